@@ -1,0 +1,44 @@
+// brindle: the game. Command line, backend, frame loop.
+#include <CLI/CLI.hpp>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/sdl/SdlApp.h"
+
+namespace {
+std::string DefaultAssets(const char* argv0) {
+    // Next to the binary, else the working directory's assets folder.
+    std::error_code ec;
+    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (!ec && std::filesystem::is_directory(exe.parent_path() / "assets")) return (exe.parent_path() / "assets").string();
+    (void)argv0;
+    return "assets";
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Brindle: a learning game for young children"};
+    Platform::Sdl::AppOptions options;
+    options.assets = DefaultAssets(argv[0]);
+    double fixedDt = 0;
+    bool probeDisplay = false;
+    app.add_flag("--headless", options.headless, "Run without a display, on SDL's dummy video and audio drivers");
+    app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the game)");
+    app.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--seconds", options.seconds, "Stop after S seconds of frame time")->check(CLI::NonNegativeNumber);
+    app.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file");
+    app.add_option("--assets", options.assets, "Asset root folder (default: next to the binary)");
+    app.add_option("--fixed-dt", fixedDt, "Advance both clocks by exactly S seconds per frame")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--width", options.width, "Window width in pixels")->check(CLI::Range(64, 16384));
+    app.add_option("--height", options.height, "Window height in pixels")->check(CLI::Range(64, 16384));
+    app.add_flag("--probe-display", probeDisplay, "Exit 0 when a display can be opened, 1 otherwise");
+    CLI11_PARSE(app, argc, argv);
+
+    if (probeDisplay) return Platform::Sdl::DisplayAvailable() ? 0 : 1;
+    if (fixedDt > 0) options.fixedDt = fixedDt;
+    return Platform::Sdl::RunApp(options);
+}

@@ -1,0 +1,24 @@
+#include "core/GUI_Loading.h"
+
+#include "platform/ComponentRegistry.h"
+#include "platform/Runtime.h"
+
+BRINDLE_COMPONENT(GUI_Loading)
+
+void GUI_Loading::OnCreate() {
+    if (instance && instance.Get() != this) {
+        Platform::Runtime::Current()->Destroy(Owner());
+        return;
+    }
+    instance = this;
+    child = Owner()->ChildCount() > 0 ? Owner()->GetChild(0) : nullptr;
+    Platform::Runtime::Current()->MarkPersistent(Owner());
+}
+
+void GUI_Loading::Show() {
+    if (instance && child) child->SetActive(true);
+}
+
+void GUI_Loading::Hide() {
+    if (instance && child) child->SetActive(false);
+}

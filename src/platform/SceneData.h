@@ -1,0 +1,64 @@
+#pragma once
+// Scene and template files: JSON object trees under assets/scenes/<Name>.json and
+// assets/templates/<Name>.json.
+//
+//   { "objects": [ { "name": "Canvas", "tag": "", "active": true,
+//                    "position": [0, 0, 0], "rotation": 0, "scale": [1, 1, 1],
+//                    "components": [ { "type": "Button", "onClickSound": "sound_button" } ],
+//                    "children": [ ... ] } ] }
+//
+// A template file holds exactly one root object. Field values: numbers, strings, bools,
+// vectors [x, y(, z)], rotations (degrees about z, [x, y, z] Euler degrees, or [x, y, z, w]),
+// colours ("#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in 0..1), curves ([[time, value], ...] or
+// [[time, value, inTangent, outTangent], ...]), gradients ({"colors": [[t, "#hex"], ...],
+// "alphas": [[t, a], ...]}), references ("@/Root/Child" for an object, "@/Root/Child:Type" for a
+// component on it; paths start at a root of the same file), "template:Name", resource paths.
+// Anything malformed, unknown or unresolved is an error naming the file, the JSON pointer and
+// the reason; a file with any error does not load.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/Runtime.h"
+
+namespace Platform {
+
+struct SceneDataError {
+    std::string file;
+    std::string pointer;
+    std::string reason;
+    std::string Message() const { return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + reason; }
+};
+
+class Runtime::TemplateStore {
+public:
+    explicit TemplateStore(Runtime& runtime) : runtime_(runtime) {}
+    // The template's prototype (inert: never registered, gets no calls), loaded once.
+    const SceneObject* Load(const std::string& name, std::vector<SceneDataError>& errors);
+    // Defines a template from text (tests, tools).
+    const SceneObject* AddFromText(const std::string& name, const std::string& text, std::vector<SceneDataError>& errors);
+    const std::filesystem::path& AssetRoot() const { return runtime_.AssetRoot(); }
+
+private:
+    Runtime& runtime_;
+    std::map<std::string, std::unique_ptr<SceneObject>> loaded_;
+    std::set<std::string> loading_;
+};
+
+// Parses a scene or template file into inert object trees. False (with errors) when anything
+// is wrong; then `roots` is left empty.
+bool LoadObjectTrees(const std::string& text, const std::string& fileName, Runtime::TemplateStore& templates,
+                     std::vector<std::unique_ptr<SceneObject>>& roots, std::vector<SceneDataError>& errors);
+
+// A deep copy: objects, components and their fields. References to objects and components inside
+// the copied tree point at their copies; references outside it are kept.
+std::unique_ptr<SceneObject> CloneTree(const SceneObject& original);
+
+// A component's fields as JSON, in the file format (references as "@/path" or "@/path:Type").
+nlohmann::json DumpFields(Component& component);
+
+}  // namespace Platform

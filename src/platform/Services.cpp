@@ -1,0 +1,8 @@
+#include "platform/Services.h"
+
+namespace Platform {
+Services& Services::Get() {
+    static Services services;
+    return services;
+}
+}  // namespace Platform

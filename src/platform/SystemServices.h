@@ -1,0 +1,46 @@
+#pragma once
+// What the device offers besides rendering and sound: its language, opening a link, files.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// The languages the device can report, by the names the locale table's system-language mapping
+// uses ("English", "Spanish", "ChineseSimplified", ...). "Unknown" when nothing maps.
+class SystemServices {
+public:
+    virtual ~SystemServices() = default;
+    virtual std::string DeviceLanguage() const = 0;
+    // Opens the address in the device's browser or app. Returns false (and logs) on failure.
+    virtual bool OpenURL(const std::string& url) = 0;
+    virtual bool FileExists(const std::string& path) const = 0;
+    virtual std::optional<std::string> ReadText(const std::string& path) const = 0;
+    virtual bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
+    // Characters that may not appear in a file name, and in a path.
+    virtual std::string InvalidFileNameChars() const = 0;
+    virtual std::string InvalidPathChars() const = 0;
+};
+
+// Records what was asked of it; the device language is whatever the test sets.
+class RecordingSystemServices : public SystemServices {
+public:
+    std::string DeviceLanguage() const override { return language; }
+    bool OpenURL(const std::string& url) override {
+        openedUrls.push_back(url);
+        return openSucceeds;
+    }
+    bool FileExists(const std::string& path) const override;
+    std::optional<std::string> ReadText(const std::string& path) const override;
+    bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) override;
+    std::string InvalidFileNameChars() const override;
+    std::string InvalidPathChars() const override;
+
+    std::string language = "English";
+    bool openSucceeds = true;
+    std::vector<std::string> openedUrls;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> writtenFiles;
+};
+
+}  // namespace Platform

@@ -1,0 +1,13 @@
+#include "scenes/NumbersController.h"
+
+#include "core/EventManager.h"
+#include "core/GameEvents.h"
+#include "platform/ComponentRegistry.h"
+
+BRINDLE_COMPONENT(NumbersController)
+
+void NumbersController::Init() {
+    // Each play scene asks for the main mix once more here, right after its game mode did.
+    EventManager::TriggerEvent(std::make_shared<GameEvent_MusicTransition>(Enviroment::Main, 1.0f));
+    initialized_ = true;
+}

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "platform/Math.h"
+#include "platform/Random.h"
+
+using namespace Platform;
+
+TEST(Quaternion, LerpClampsItsParameterAndStaysUnit) {
+    Quaternion a = Quaternion::Identity();
+    Quaternion b = Quaternion::Euler(0, 0, 90);
+    struct Case {
+        float t;
+        float expectedZ;
+    } cases[] = {{-1, 0}, {0, 0}, {0.5f, 45}, {1, 90}, {2, 90}};
+    for (auto c : cases) {
+        Quaternion q = Quaternion::Lerp(a, b, c.t);
+        EXPECT_NEAR(q.EulerAngles().z, c.expectedZ, 1e-3) << "t=" << c.t;
+        EXPECT_NEAR(Quaternion::Dot(q, q), 1.0f, 1e-5);
+    }
+}
+
+TEST(Quaternion, LerpTakesTheShorterArc) {
+    Quaternion a = Quaternion::Euler(0, 0, 10);
+    Quaternion b = Quaternion::Euler(0, 0, 350);
+    Quaternion mid = Quaternion::Lerp(a, b, 0.5f);
+    EXPECT_NEAR(mid.EulerAngles().z, 0, 1e-3);
+}
+
+TEST(Quaternion, RotatesVectorsAboutTheViewAxis) {
+    Vector3 v = Quaternion::Euler(0, 0, 90) * Vector3::Right();
+    EXPECT_NEAR(v.x, 0, 1e-5);
+    EXPECT_NEAR(v.y, 1, 1e-5);
+}
+
+TEST(Vector3, LerpClampsItsParameter) {
+    Vector3 a{0, 0, 0}, b{10, -10, 4};
+    EXPECT_EQ(Vector3::Lerp(a, b, -0.5f), a);
+    EXPECT_EQ(Vector3::Lerp(a, b, 1.5f), b);
+    EXPECT_EQ(Vector3::Lerp(a, b, 0.5f), Vector3(5, -5, 2));
+}
+
+TEST(Random, FloatRangeIncludesBothEndsAndIntRangeExcludesTheTop) {
+    Random::InitState(42);
+    bool sawMin = false, sawMax = false;
+    RandomStream s(7);
+    for (int i = 0; i < 2'000'000 && !(sawMin && sawMax); ++i) {
+        float v = s.Value();
+        ASSERT_GE(v, 0.0f);
+        ASSERT_LE(v, 1.0f);
+        sawMin |= v == 0.0f;
+        sawMax |= v == 1.0f;
+    }
+    EXPECT_TRUE(sawMin && sawMax) << "both ends of [0, 1] must be reachable";
+    int counts[3] = {};
+    for (int i = 0; i < 30000; ++i) {
+        int v = Random::Range(2, 5);
+        ASSERT_GE(v, 2);
+        ASSERT_LT(v, 5);
+        counts[v - 2]++;
+    }
+    for (int c : counts) EXPECT_NEAR(c, 10000, 600);
+    EXPECT_EQ(Random::Range(3, 3), 3);
+}
