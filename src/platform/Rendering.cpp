@@ -52,24 +52,27 @@ void SpriteRenderer::Fields(FieldVisitor& v) {
     v("flipY", flipY);
 }
 
+void SpriteRenderer::AppendQuads(const Camera& camera, Vector2 screenSize, std::vector<DrawQuad>& out) const {
+    SceneObject* o = Owner();
+    float hx = size.x * 0.5f, hy = size.y * 0.5f;
+    Vector3 local[4] = {{-hx, hy, 0}, {hx, hy, 0}, {hx, -hy, 0}, {-hx, -hy, 0}};
+    DrawQuad q;
+    for (int i = 0; i < 4; ++i) q.corners[i] = camera.WorldToScreen(o->TransformPoint(local[i]), screenSize);
+    q.color = color;
+    q.sprite = sprite.empty() ? nullptr : &sprite.path;
+    q.flipX = flipX;
+    q.flipY = flipY;
+    q.sortingOrder = sortingOrder;
+    out.push_back(q);
+}
+
 void BuildDrawList(const Runtime& runtime, const Camera& camera, Vector2 screenSize, std::vector<DrawQuad>& out) {
     out.clear();
     for (Scene* s : runtime.LoadedScenes())
-        for (SpriteRenderer* r : s->FindComponents<SpriteRenderer>()) {
-            if (!r->Enabled()) continue;
-            SceneObject* o = r->Owner();
-            float hx = r->size.x * 0.5f, hy = r->size.y * 0.5f;
-            Vector3 local[4] = {{-hx, hy, 0}, {hx, hy, 0}, {hx, -hy, 0}, {-hx, -hy, 0}};
-            DrawQuad q;
-            for (int i = 0; i < 4; ++i) q.corners[i] = camera.WorldToScreen(o->TransformPoint(local[i]), screenSize);
-            q.color = r->color;
-            q.sprite = r->sprite.empty() ? nullptr : &r->sprite.path;
-            q.flipX = r->flipX;
-            q.flipY = r->flipY;
-            q.sortingOrder = r->sortingOrder;
-            out.push_back(q);
-        }
-    std::stable_sort(out.begin(), out.end(), [](const DrawQuad& a, const DrawQuad& b) { return a.sortingOrder < b.sortingOrder; });
+        for (Renderable* r : s->FindComponents<Renderable>())
+            if (r->Enabled()) r->AppendQuads(camera, screenSize, out);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const DrawQuad& a, const DrawQuad& b) { return a.sortingOrder < b.sortingOrder; });
 }
 
 }  // namespace Platform

@@ -29,11 +29,21 @@ public:
     Vector3 ScreenToWorld(Vector2 screen, Vector2 screenSize) const;
 };
 
+struct DrawQuad;
+
+// Anything the cameras draw in world space (sprites, particles, ...). Each adds its quads, in
+// screen pixels of the given camera, to the frame's draw list.
+class Renderable : public Component {
+public:
+    virtual void AppendQuads(const Camera& camera, Vector2 screenSize, std::vector<DrawQuad>& out) const = 0;
+};
+
 // A rectangle of `size` world units centred on its object (scaled and rotated with it), tinted by
 // `color`. `sprite` names an image under the asset root; without one it draws the flat colour.
-class SpriteRenderer : public Component {
+class SpriteRenderer : public Renderable {
 public:
     void Fields(FieldVisitor& v) override;
+    void AppendQuads(const Camera& camera, Vector2 screenSize, std::vector<DrawQuad>& out) const override;
 
     AssetPath sprite;
     Color color = Color::White();
@@ -51,8 +61,8 @@ struct DrawQuad {
     int sortingOrder;
 };
 
-// The quads of every active sprite renderer in the loaded scenes as seen by `camera`, back to
-// front (sorting order, then creation order).
+// The quads of every active renderable in the loaded scenes as seen by `camera`, back to front
+// (sorting order, then scene order).
 void BuildDrawList(const Runtime& runtime, const Camera& camera, Vector2 screenSize, std::vector<DrawQuad>& out);
 
 }  // namespace Platform

@@ -1,4 +1,5 @@
 #include "platform/sdl/SdlApp.h"
+#include "platform/sdl/SdlServices.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -96,10 +97,7 @@ int RunApp(const AppOptions& options) {
     SDL_Texture* target = nullptr;
     int targetW = 0, targetH = 0;
 
-    FolderResourceStore resources(options.assets);
-    Services services = Services::Get();
-    services.resources = &resources;
-    ScopedServices installed(services);
+    ServiceHost serviceHost(options);
 
     int exitCode = 0;
     {
