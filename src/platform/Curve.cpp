@@ -1,6 +1,7 @@
 #include "platform/Curve.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Platform {
 
@@ -13,6 +14,14 @@ Curve Curve::Linear(float t0, float v0, float t1, float v1) {
     return Curve({{t0, v0, slope, slope}, {t1, v1, slope, slope}});
 }
 Curve Curve::EaseInOut(float t0, float v0, float t1, float v1) { return Curve({{t0, v0, 0, 0}, {t1, v1, 0, 0}}); }
+Curve Curve::EaseOut(float t0, float v0, float t1, float v1) {
+    float slope = (t1 != t0) ? (v1 - v0) / (t1 - t0) : 0;
+    return Curve({{t0, v0, 0, 2 * slope}, {t1, v1, 0, 0}});
+}
+Curve Curve::EaseIn(float t0, float v0, float t1, float v1) {
+    float slope = (t1 != t0) ? (v1 - v0) / (t1 - t0) : 0;
+    return Curve({{t0, v0, 0, 0}, {t1, v1, 2 * slope, 0}});
+}
 Curve Curve::Constant(float t0, float t1, float v) { return Curve({{t0, v, 0, 0}, {t1, v, 0, 0}}); }
 
 void Curve::AddKey(Keyframe k) {
@@ -23,7 +32,8 @@ void Curve::AddKey(Keyframe k) {
 
 float Curve::Evaluate(float t) const {
     if (keys_.empty()) return 0;
-    if (t <= keys_.front().time) return keys_.front().value;
+    // A NaN time compares false with every key and would fall off the end of the search.
+    if (std::isnan(t) || t <= keys_.front().time) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
     auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
     const Keyframe& b = *it;
@@ -57,6 +67,7 @@ static auto Blend(const std::vector<Key>& keys, float t, Get get, Mix mix) {
 }
 
 Color Gradient::Evaluate(float t) const {
+    if (std::isnan(t)) t = 0;
     Color c = Color::White();
     if (!colors_.empty())
         c = Blend(colors_, t, [](const GradientColorKey& k) { return k.color; },

@@ -14,19 +14,25 @@ struct Keyframe {
 };
 
 // Cubic Hermite between keys; constant (the first or last value) beyond the ends. An empty
-// curve evaluates to 0. Keys are kept sorted by time.
+// curve evaluates to 0, a NaN time gives the first value. Keys are kept sorted by time; of keys
+// with equal times the later one wins from that time on (a step).
 class Curve {
 public:
     Curve() = default;
     explicit Curve(std::vector<Keyframe> keys);
     static Curve Linear(float t0, float v0, float t1, float v1);
     static Curve EaseInOut(float t0, float v0, float t1, float v1);
+    // Quadratic ease-out (fast start, flat arrival) and ease-in (flat start) between two keys.
+    static Curve EaseOut(float t0, float v0, float t1, float v1);
+    static Curve EaseIn(float t0, float v0, float t1, float v1);
     static Curve Constant(float t0, float t1, float v);
 
     float Evaluate(float time) const;
     void AddKey(Keyframe k);
     const std::vector<Keyframe>& Keys() const { return keys_; }
     size_t Length() const { return keys_.size(); }
+    // The time of the last key (0 when empty).
+    float EndTime() const { return keys_.empty() ? 0 : keys_.back().time; }
     bool operator==(const Curve&) const = default;
 
 private:

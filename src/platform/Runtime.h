@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/Fields.h"
@@ -63,6 +64,19 @@ public:
     void Step(double realDelta);
     void AddSystem(FrameSystem* system);  // not owned
     void RemoveSystem(FrameSystem* system);
+    // An engine module owned by this Runtime (T derives from FrameSystem and is default
+    // constructible): made and added to the frame on first use, destroyed with the Runtime after
+    // every scene has been unloaded. Lets components share one system per Runtime without anyone
+    // registering it up front.
+    template <class T>
+    T& OwnedSystem() {
+        auto& slot = ownedSystems_[std::type_index(typeid(T))];
+        if (!slot) {
+            slot = std::make_unique<T>();
+            AddSystem(slot.get());
+        }
+        return static_cast<T&>(*slot);
+    }
     SequenceScheduler& Sequences() { return sequences_; }
 
     // ---- scenes ----
@@ -149,6 +163,7 @@ private:
     InputState input_;
     SequenceScheduler sequences_;
     std::vector<FrameSystem*> systems_;
+    std::map<std::type_index, std::unique_ptr<FrameSystem>> ownedSystems_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<TemplateStore> templates_;
