@@ -130,10 +130,11 @@ DateTime DateTime::AddSeconds(double seconds) const {
 DateTime DateTime::AddMonths(int64_t months) const {
     int y, m, d;
     Civil(y, m, d);
-    // Months counted from January of year 1, kept within the calendar's range.
+    // Months counted from January of year 1; past either end of the calendar the result is that end.
     const int64_t limit = 9999LL * 12;
-    const int64_t index = std::clamp<int64_t>(int64_t{y - 1} * 12 + (m - 1) + std::clamp<int64_t>(months, -limit, limit),
-                                              0, limit - 1);
+    const int64_t index = int64_t{y - 1} * 12 + (m - 1) + std::clamp<int64_t>(months, -2 * limit, 2 * limit);
+    if (index < 0) return MinValue();
+    if (index >= limit) return MaxValue();
     const int ny = static_cast<int>(index / 12 + 1);
     const int nm = static_cast<int>(index % 12 + 1);
     const int nd = std::min(d, DaysInMonth(ny, nm));

@@ -216,7 +216,7 @@ LocaleManager::DateTime LocaleManager::getDateTime(float current_date) {
     rest = (rest - static_cast<float>(minutes)) * 60.0f;
     const int32_t seconds = ToCount(std::trunc(rest));
     const int64_t span = int64_t{days} * 86400 + int64_t{hours} * 3600 + int64_t{minutes} * 60 + seconds;
-    return default_stating_date.AddTicks(span * DateTime::kTicksPerSecond);
+    return default_stating_date.AddSeconds(static_cast<double>(span));
 }
 
 std::string LocaleManager::formatDate(float current_date, const std::string& format, bool shortformat) {
