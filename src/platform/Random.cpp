@@ -25,10 +25,12 @@ uint32_t RandomStream::NextU32() {
     return static_cast<uint32_t>((s_[1] + s0) >> 32);
 }
 
-float RandomStream::Value() {
+float RandomStream::ToUnit(uint32_t bits) {
     // 24 random bits over 2^24 - 1 steps, so both 0 and 1 are reachable.
-    return static_cast<float>(NextU32() >> 8) / static_cast<float>((1u << 24) - 1);
+    return static_cast<float>(bits >> 8) / static_cast<float>((1u << 24) - 1);
 }
+
+float RandomStream::Value() { return ToUnit(NextU32()); }
 
 float RandomStream::Range(float min, float max) { return min + (max - min) * Value(); }
 

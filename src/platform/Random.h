@@ -22,6 +22,8 @@ public:
     void Seed(uint64_t seed);
     uint32_t NextU32();
     float Value();                     // [0, 1]
+    // The mapping of 32 random bits to [0, 1]: 0 gives 0, all ones give 1.
+    static float ToUnit(uint32_t bits);
     float Range(float min, float max);  // [min, max]
     int Range(int min, int max);        // [min, max)
 

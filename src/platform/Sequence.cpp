@@ -66,6 +66,7 @@ SequenceScheduler::SequenceScheduler() {
     realWaits_.reserve(64);
     processing_.reserve(64);
     records_.reserve(64);
+    freeRecords_.reserve(64);
 }
 
 SequenceScheduler::~SequenceScheduler() {

@@ -41,16 +41,17 @@ TEST(Vector3, LerpClampsItsParameter) {
 
 TEST(Random, FloatRangeIncludesBothEndsAndIntRangeExcludesTheTop) {
     Random::InitState(42);
-    bool sawMin = false, sawMax = false;
+    EXPECT_EQ(RandomStream::ToUnit(0), 0.0f);
+    EXPECT_EQ(RandomStream::ToUnit(0xFFFFFFFFu), 1.0f) << "both ends of [0, 1] are reachable";
     RandomStream s(7);
-    for (int i = 0; i < 2'000'000 && !(sawMin && sawMax); ++i) {
-        float v = s.Value();
-        ASSERT_GE(v, 0.0f);
-        ASSERT_LE(v, 1.0f);
-        sawMin |= v == 0.0f;
-        sawMax |= v == 1.0f;
+    double sum = 0;
+    for (int i = 0; i < 100000; ++i) {
+        float v = s.Range(-2.0f, 2.0f);
+        ASSERT_GE(v, -2.0f);
+        ASSERT_LE(v, 2.0f);
+        sum += v;
     }
-    EXPECT_TRUE(sawMin && sawMax) << "both ends of [0, 1] must be reachable";
+    EXPECT_NEAR(sum / 100000, 0.0, 0.03);
     int counts[3] = {};
     for (int i = 0; i < 30000; ++i) {
         int v = Random::Range(2, 5);

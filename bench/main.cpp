@@ -1,0 +1,73 @@
+// Runs every benchmark, then prints the ratios between benchmarks measured in this same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "Ratios.h"
+
+namespace Bench {
+std::vector<Ratio>& Ratios() {
+    static std::vector<Ratio> r;
+    return r;
+}
+bool AddRatio(Ratio r) {
+    Ratios().push_back(std::move(r));
+    return true;
+}
+// Label to line; a benchmark body runs several times, the last report of a figure stands.
+static std::map<std::string, std::string>& Figures() {
+    static std::map<std::string, std::string> f;
+    return f;
+}
+void ReportFigure(const std::string& label, double value, const std::string& unit) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "  %-64s %12.3f %s", label.c_str(), value, unit.c_str());
+    Figures()[label] = buf;
+}
+}  // namespace Bench
+
+namespace {
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nRatios (same run; numerator / baseline):\n");
+    int failed = 0;
+    for (const auto& r : Bench::Ratios()) {
+        auto n = reporter.times.find(r.numerator), b = reporter.times.find(r.baseline);
+        if (n == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;
+        double ratio = n->second / b->second;
+        std::string verdict;
+        if (r.goal > 0) {
+            bool ok = r.atMost ? ratio <= r.goal : ratio >= r.goal;
+            failed += ok ? 0 : 1;
+            char g[64];
+            std::snprintf(g, sizeof g, "  (goal %s %.3g: %s)", r.atMost ? "<=" : ">=", r.goal, ok ? "met" : "MISSED");
+            verdict = g;
+        }
+        std::printf("  %-64s %8.3f%s\n", r.label.c_str(), ratio, verdict.c_str());
+    }
+    if (!Bench::Figures().empty()) {
+        std::printf("\nFigures:\n");
+        for (auto& [label, line] : Bench::Figures()) std::printf("%s\n", line.c_str());
+    }
+    if (failed) std::printf("\n%d goal(s) missed\n", failed);
+    return 0;
+}

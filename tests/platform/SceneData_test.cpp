@@ -1,0 +1,216 @@
+#include "platform/SceneData.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ComponentRegistry.h"
+#include "support/SceneFixture.h"
+
+using namespace Platform;
+using TestSupport::SceneFixture;
+
+namespace {
+
+enum class Mood { Calm = 0, Happy = 1, Silly = 2 };
+
+struct Pose {
+    Vector3 pos;
+    float size = 0;
+    void Fields(FieldVisitor& v) {
+        v("pos", pos);
+        v("size", size);
+    }
+};
+
+// One field of every kind scene data supports.
+class Everything : public Component {
+public:
+    float number = 0;
+    int whole = 0;
+    bool flag = false;
+    std::string text;
+    Vector2 v2;
+    Vector3 v3;
+    Quaternion rot;
+    Color tint;
+    Curve ease;
+    Gradient fade;
+    AssetPath picture;
+    TemplateRef prefab;
+    Ref<SceneObject> object;
+    Ref<Everything> other;
+    Mood mood = Mood::Calm;
+    Pose pose;
+    std::vector<float> numbers;
+    std::vector<Ref<SceneObject>> objects;
+    std::vector<Pose> poses;
+
+    void Fields(FieldVisitor& v) override {
+        v("number", number);
+        v("whole", whole);
+        v("flag", flag);
+        v("text", text);
+        v("v2", v2);
+        v("v3", v3);
+        v("rot", rot);
+        v("tint", tint);
+        v("ease", ease);
+        v("fade", fade);
+        v("picture", picture);
+        v("prefab", prefab);
+        v("object", object);
+        v("other", other);
+        v("mood", mood);
+        v("pose", pose);
+        v("numbers", numbers);
+        v("objects", objects);
+        v("poses", poses);
+    }
+};
+}  // namespace
+BRINDLE_COMPONENT(Everything)
+
+namespace {
+
+TEST(SceneData, EveryFieldKindLoadsFromTheFile) {
+    SceneFixture f;
+    ASSERT_TRUE(f.Load(R"({"objects": [
+        {"name": "Root", "components": [{"type": "Everything",
+            "number": 1.5, "whole": -3, "flag": true, "text": "¡Hola!", "v2": [1, 2], "v3": [1, 2, 3],
+            "rot": 90, "tint": "#FF800080", "ease": [[0, 0, 0, 0], [1, 1, 0, 0]],
+            "fade": {"colors": [[0, "#000000"], [1, "#FFFFFF"]], "alphas": [[0, 1], [1, 0]]},
+            "picture": "art/animals/cow", "prefab": "template:GameMode_ToCopy",
+            "object": "@/Root/Child", "other": "@/Second:Everything", "mood": 2,
+            "pose": {"pos": [4, 5], "size": 6}, "numbers": [1, 2, 3],
+            "objects": ["@/Root", "@/Root/Child"], "poses": [{"size": 1}, {"size": 2}]}],
+         "children": [{"name": "Child"}]},
+        {"name": "Second", "components": [{"type": "Everything"}]}
+    ]})"));
+    auto* e = f.Get<Everything>("/Root");
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(e->number, 1.5f);
+    EXPECT_EQ(e->whole, -3);
+    EXPECT_TRUE(e->flag);
+    EXPECT_EQ(e->text, "¡Hola!");
+    EXPECT_EQ(e->v2, Vector2(1, 2));
+    EXPECT_EQ(e->v3, Vector3(1, 2, 3));
+    EXPECT_NEAR(e->rot.EulerAngles().z, 90, 1e-3);
+    EXPECT_EQ(e->tint.R8(), 255);
+    EXPECT_EQ(e->tint.G8(), 128);
+    EXPECT_EQ(e->tint.A8(), 128);
+    EXPECT_NEAR(e->ease.Evaluate(0.5f), 0.5f, 1e-5);
+    EXPECT_NEAR(e->fade.Evaluate(0.5f).g, 0.5f, 1e-5);
+    EXPECT_NEAR(e->fade.Evaluate(0.5f).a, 0.5f, 1e-5);
+    EXPECT_EQ(e->picture.path, "art/animals/cow");
+    EXPECT_TRUE(e->prefab);
+    EXPECT_EQ(e->object.Get(), f.Find("/Root/Child"));
+    EXPECT_EQ(e->other.Get(), f.Get<Everything>("/Second"));
+    EXPECT_EQ(e->mood, Mood::Silly);
+    EXPECT_FLOAT_EQ(e->pose.size, 6);
+    EXPECT_EQ(e->numbers, (std::vector<float>{1, 2, 3}));
+    ASSERT_EQ(e->objects.size(), 2u);
+    EXPECT_EQ(e->objects[1].Get(), f.Find("/Root/Child"));
+    ASSERT_EQ(e->poses.size(), 2u);
+    EXPECT_FLOAT_EQ(e->poses[1].size, 2);
+
+    // The same declaration dumps the fields back in the file's terms.
+    nlohmann::json dump = DumpFields(*e);
+    EXPECT_EQ(dump["object"], "@/Root/Child");
+    EXPECT_EQ(dump["other"], "@/Second:Everything");
+    EXPECT_EQ(dump["prefab"], "template:GameMode_ToCopy");
+    EXPECT_EQ(dump["poses"][1]["size"], 2);
+}
+
+TEST(SceneData, ACopyHasEqualFieldsAndItsOwnInnerReferences) {
+    SceneFixture f;
+    ASSERT_TRUE(f.Load(R"({"objects": [
+        {"name": "Root", "components": [{"type": "Everything", "number": 2, "object": "@/Root/Child",
+                                          "other": "@/Outside:Everything", "objects": ["@/Root/Child"]}],
+         "children": [{"name": "Child"}]},
+        {"name": "Outside", "components": [{"type": "Everything"}]}
+    ]})"));
+    SceneObject* copy = f.runtime.Instantiate(*f.Find("/Root"));
+    auto* e = copy->GetComponent<Everything>();
+    EXPECT_FLOAT_EQ(e->number, 2);
+    EXPECT_EQ(e->object.Get(), copy->Find("Child"));
+    EXPECT_EQ(e->objects[0].Get(), copy->Find("Child"));
+    EXPECT_EQ(e->other.Get(), f.Get<Everything>("/Outside")) << "references out of the copied tree are kept";
+}
+
+struct BadFile {
+    const char* name;
+    const char* json;
+    const char* pointer;  // expected JSON pointer in the message
+    const char* reason;   // expected part of the reason
+};
+
+class SceneDataErrors : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(SceneDataErrors, NameTheFilePointerAndReasonAndTheSceneDoesNotLoad) {
+    const BadFile& c = GetParam();
+    SceneFixture f;
+    ASSERT_TRUE(f.Load(R"({"objects": [{"name": "Before"}]})", "Before"));
+    EXPECT_FALSE(f.runtime.LoadSceneFromText("Broken", c.json, "scenes/Broken.json"));
+    EXPECT_EQ(f.runtime.ActiveSceneName(), "Before") << "the current scene stays";
+    ASSERT_GE(f.log.Count(LogLevel::Error), 2u);
+    std::string prefix = std::string("scenes/Broken.json: ") + c.pointer + ": ";
+    bool found = false;
+    for (const std::string& line : f.log.Texts(LogLevel::Error))
+        found |= line.rfind(prefix, 0) == 0 && line.find(c.reason) != std::string::npos;
+    EXPECT_TRUE(found) << "no error line '" << prefix << "..." << c.reason << "...' in:\n" << f.ErrorText();
+    EXPECT_EQ(f.log.Texts(LogLevel::Error).back(), "Scene 'Broken' did not load");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneDataErrors,
+    ::testing::Values(
+        BadFile{"NotJson", R"({"objects": [)", "/", "not valid JSON"},
+        BadFile{"NoObjects", R"({"things": []})", "/", "\"objects\" array"},
+        BadFile{"UnknownType", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                "/objects/0/components/0/type", "unknown component type 'Nope'"},
+        BadFile{"AbstractType", R"({"objects": [{"name": "A", "components": [{"type": "GameMode_Base"}]}]})",
+                "/objects/0/components/0/type", "abstract"},
+        BadFile{"UnknownField", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "numbr": 1}]}]})",
+                "/objects/0/components/0/numbr", "unknown field 'numbr'"},
+        BadFile{"UnknownStructField",
+                R"({"objects": [{"name": "A", "components": [{"type": "Everything", "pose": {"sise": 1}}]}]})",
+                "/objects/0/components/0/pose/sise", "unknown field 'sise'"},
+        BadFile{"WrongValueType", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "whole": 1.5}]}]})",
+                "/objects/0/components/0/whole", "expected a whole number"},
+        BadFile{"BadColour", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "tint": "#12"}]}]})",
+                "/objects/0/components/0/tint", "expected \"#RRGGBB\""},
+        BadFile{"UnresolvedObject",
+                R"({"objects": [{"name": "A", "components": [{"type": "Everything", "object": "@/A/Missing"}]}]})",
+                "/objects/0/components/0/object", "no object at '/A/Missing'"},
+        BadFile{"MissingComponent",
+                R"({"objects": [{"name": "A", "components": [{"type": "Everything", "other": "@/B"}]}, {"name": "B"}]})",
+                "/objects/0/components/0/other", "has no component"},
+        BadFile{"UnknownTemplate",
+                R"({"objects": [{"name": "A", "components": [{"type": "Everything", "prefab": "template:Nope"}]}]})",
+                "/objects/0/components/0/prefab", "template 'Nope' did not load"},
+        BadFile{"ArrayElement",
+                R"({"objects": [{"name": "A", "components": [{"type": "Everything", "numbers": [1, "two"]}]}]})",
+                "/objects/0/components/0/numbers/1", "expected a number"},
+        BadFile{"NamelessObject", R"({"objects": [{"children": []}]})", "/objects/0/name", "non-empty name"},
+        BadFile{"UnknownObjectKey", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour",
+                "unknown object key"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SceneData, AMissingSceneFileIsAnErrorAndChangesNothing) {
+    SceneFixture f;
+    ASSERT_TRUE(f.Load(R"({"objects": []})", "Here"));
+    EXPECT_FALSE(f.runtime.LoadSceneNow("NoSuchScene"));
+    EXPECT_FALSE(f.runtime.LoadSceneNow("../scenes/SCENE_MAIN"));
+    EXPECT_EQ(f.runtime.ActiveSceneName(), "Here");
+    EXPECT_TRUE(f.log.Contains("Scene 'NoSuchScene' not found"));
+}
+
+TEST(SceneData, EveryShippedSceneLoads) {
+    for (const std::string& name : SceneFixture().runtime.SceneList()) {
+        SceneFixture f;
+        EXPECT_TRUE(f.runtime.LoadSceneNow(name)) << name << "\n" << f.ErrorText();
+    }
+}
+
+}  // namespace
