@@ -33,7 +33,7 @@ void Curve::AddKey(Keyframe k) {
 float Curve::Evaluate(float t) const {
     if (keys_.empty()) return 0;
     // A NaN time compares false with every key and would fall off the end of the search.
-    if (std::isnan(t) || t <= keys_.front().time) return keys_.front().value;
+    if (std::isnan(t) || t < keys_.front().time) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
     auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
     const Keyframe& b = *it;
@@ -52,18 +52,18 @@ Gradient::Gradient(std::vector<GradientColorKey> colors, std::vector<GradientAlp
     std::stable_sort(alphas_.begin(), alphas_.end(), [](auto& a, auto& b) { return a.time < b.time; });
 }
 
+// Of keys with equal times the later one holds from that time on, as in Curve.
 template <class Key, class Get, class Mix>
 static auto Blend(const std::vector<Key>& keys, float t, Get get, Mix mix) {
-    if (t <= keys.front().time) return get(keys.front());
     if (t >= keys.back().time) return get(keys.back());
-    for (size_t i = 1; i < keys.size(); ++i) {
-        if (t <= keys[i].time) {
-            float span = keys[i].time - keys[i - 1].time;
-            float s = span > 0 ? (t - keys[i - 1].time) / span : 1;
-            return mix(get(keys[i - 1]), get(keys[i]), s);
-        }
-    }
-    return get(keys.back());
+    // The first key later than t; none earlier means t is before the first key.
+    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; });
+    if (it == keys.begin()) return get(keys.front());
+    const Key& b = *it;
+    const Key& a = *(it - 1);
+    float span = b.time - a.time;
+    float s = span > 0 ? (t - a.time) / span : 1;
+    return mix(get(a), get(b), s);
 }
 
 Color Gradient::Evaluate(float t) const {
