@@ -31,7 +31,13 @@ double RoundHalfEven(double x) {
     return r;
 }
 
-std::string TwoDigits(int32_t value) { return (value <= 9 && value >= 0 ? "0" : "") + std::to_string(value); }
+std::string TwoDigits(int32_t value) {
+    std::string out(value <= 9 && value >= 0 ? 1 : 0, '0');
+    return out.append(std::to_string(value));
+}
+
+// "$" and the text. (Built by appending: GCC 12 misreports prepending to a temporary.)
+std::string Dollars(const std::string& text) { return std::string(1, '$').append(text); }
 
 }  // namespace
 
@@ -80,18 +86,18 @@ std::string LocaleManager::formatNumber(int64_t number) {
 
 std::string LocaleManager::formatNumber(std::string_view num) { return Group(num, mile_separator); }
 
-std::string LocaleManager::formatMoney(float number, int32_t decimals) { return "$" + formatNumber(number, decimals); }
+std::string LocaleManager::formatMoney(float number, int32_t decimals) { return Dollars(formatNumber(number, decimals)); }
 
 std::string LocaleManager::formatMoneyShort(float number, int32_t decimals) {
-    return "$" + formatNumberShort(number, decimals);
+    return Dollars(formatNumberShort(number, decimals));
 }
 
 std::string LocaleManager::formatMoneyShortDecimals(float number, int32_t decimals) {
-    return "$" + formatNumberShort(number, decimals);
+    return Dollars(formatNumberShort(number, decimals));
 }
 
 std::string LocaleManager::formatMoneyShortDigits(float number, int32_t decimals, int32_t digits) {
-    return "$" + formatNumberShortDigits(number, decimals, digits);
+    return Dollars(formatNumberShortDigits(number, decimals, digits));
 }
 
 namespace {
@@ -187,10 +193,11 @@ std::string LocaleManager::formatTimeLeft(float time) {
     if (hours < 0) hours = 0;
     std::string out;
     if (days == 1)
-        out = "1 " + Unicode::ToLower(GetLiteral("_dia_short"));
+        out.append("1 ").append(Unicode::ToLower(GetLiteral("_dia_short")));
     else if (days > 1)
-        out = std::to_string(days) + " " + Unicode::ToLower(GetLiteral("_dias_short"));
-    if (days <= 5 && hours != 0) out += " " + std::to_string(hours) + Unicode::ToLower(GetLiteral("_hora_short"));
+        out.append(std::to_string(days)).append(" ").append(Unicode::ToLower(GetLiteral("_dias_short")));
+    if (days <= 5 && hours != 0)
+        out.append(" ").append(std::to_string(hours)).append(Unicode::ToLower(GetLiteral("_hora_short")));
     return out;
 }
 

@@ -74,6 +74,7 @@ std::string_view CellOf(const std::vector<std::string_view>& cells, size_t index
 void TwoCells(std::string_view line, size_t a, size_t b, std::string_view& cellA, std::string_view& cellB) {
     cellA = {};
     cellB = {};
+    if (line.empty()) return;
     const size_t last = a > b ? a : b;
     const char* p = line.data();
     const char* end = p + line.size();
@@ -109,10 +110,10 @@ std::string Unescape(std::string_view cell) {
 
 void LocaleManager::RestoreInitialState() {
     locale.reset();
-    mile_separator = ",";
-    decimal_separator = ".";
+    mile_separator = std::string(",");
+    decimal_separator = std::string(".");
     isSimbolic = false;
-    currentLanguage = "";
+    currentLanguage.clear();
     localLanguageLoaded = false;
     isTestMode = false;
     isInitialized = false;
@@ -148,8 +149,8 @@ void LocaleManager::loadCurrentLocale() {
     std::string stored;
     if (prefs) stored = prefs->GetString(kLanguageKey).value_or("");
 
-    mile_separator = " ";
-    decimal_separator = ".";
+    mile_separator = std::string(" ");
+    decimal_separator = std::string(".");
     isSimbolic = false;
 
     if (stored.empty()) {
@@ -166,8 +167,8 @@ void LocaleManager::loadCurrentLocale() {
 
     // A missing separator entry looks up as its own key, which is never a separator.
     if (Unicode::Length(mile_separator) >= 2) {
-        mile_separator = " ";
-        decimal_separator = ".";
+        mile_separator = std::string(" ");
+        decimal_separator = std::string(".");
         isSimbolic = false;
     }
 }
