@@ -8,6 +8,7 @@
 #include "Ratios.h"
 #include "platform/Runtime.h"
 #include "platform/SceneObject.h"
+#include "StateMachine.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -28,26 +29,6 @@ public:
     Platform::Sequence Once() { co_await Platform::NextFrame(); }
 };
 
-// The same two-step loop written by hand.
-class Ticker {
-public:
-    virtual ~Ticker() = default;
-    virtual void Tick() = 0;
-};
-class WalkerMachine : public Ticker {
-public:
-    int steps = 0;
-    int state = 0;
-    void Tick() override {
-        if (state == 0) {
-            ++steps;
-            state = 1;
-        } else {
-            steps += 2;
-            state = 0;
-        }
-    }
-};
 
 void BM_SequenceResume(benchmark::State& state) {
     Platform::Runtime runtime;
@@ -68,7 +49,7 @@ BENCHMARK(BM_SequenceResume);
 
 void BM_StateMachineTick(benchmark::State& state) {
     std::vector<std::unique_ptr<Ticker>> machines;
-    for (int i = 0; i < kCount; ++i) machines.push_back(std::make_unique<WalkerMachine>());
+    for (int i = 0; i < kCount; ++i) machines.push_back(MakeWalkerMachine());
     for (auto _ : state)
         for (auto& m : machines) m->Tick();
     benchmark::DoNotOptimize(machines.front().get());

@@ -27,8 +27,7 @@ size_t EventManager::HandlerKeyHash::operator()(const HandlerKey& k) const noexc
     return h;
 }
 
-EventManager* EventManager::Instance() {
-    if (EventManager* bus = s_Instance.Get()) return bus;
+EventManager* EventManager::FindInstance() {
     Platform::Runtime* rt = Platform::Runtime::Current();
     s_Instance = rt ? rt->FindComponentInAllScenes<EventManager>() : nullptr;
     return s_Instance.Get();
@@ -71,22 +70,7 @@ bool EventManager::AnyEventDelegate::Contains(uint64_t wrapperId) const {
     return false;
 }
 
-void EventManager::AnyEventDelegate::Invoke(GameEvent& e) const {
-    // The copy keeps this list alive even if a handler replaces or clears the stored one.
-    AnyEventDelegate hold(*this);
-    for (const Wrapper& w : hold.list_->entries) {
-        // A handler whose target has been destroyed is skipped rather than called on freed memory.
-        if (w.hasLiveness && !w.liveness.Get()) continue;
-        w.invoke(w.key, e);
-    }
-}
-
 // ---- registration ----
-EventManager::AnyEventDelegate* EventManager::Entry(EventClassId cls) {
-    if (cls >= delegates.size()) return nullptr;
-    return delegates[cls] ? &delegates[cls] : nullptr;
-}
-
 const EventManager::Wrapper* EventManager::AddWrapper(const HandlerKey& key, Platform::Ref<Platform::Object> liveness,
                                                       void (*invoke)(const HandlerKey&, GameEvent&),
                                                       EventClassId cls) {
@@ -118,14 +102,9 @@ size_t EventManager::ListenedClassCount() const {
 }
 
 // ---- delivery ----
-void EventManager::prTriggerEvent(const std::shared_ptr<GameEvent>& e) {
-    EventClassId cls = e->ClassId();
-    AnyEventDelegate* entry = Entry(cls);
-    if (!entry) return;
-    entry->Invoke(*e);
-    if (onceLookups.empty()) return;
+void EventManager::CleanUpOnce(EventClassId cls) {
     // One-shot clean-up, against the list stored now (handlers may have changed it).
-    entry = Entry(cls);
+    AnyEventDelegate* entry = Entry(cls);
     if (!entry) return;
     AnyEventDelegate current = *entry;
     for (const Wrapper& w : *current.Entries()) {

@@ -73,7 +73,10 @@ public:
     // ---- static operations ----
     // The current bus: the cached one while it lives, else the first EventManager found in the
     // loaded scenes (cached, possibly null). Never created on demand.
-    static EventManager* Instance();
+    static EventManager* Instance() {
+        if (EventManager* bus = s_Instance.Get()) return bus;
+        return FindInstance();
+    }
     template <class T>
     static void AddListener(EventDelegate<T> del) {
         if (EventManager* bus = Instance()) bus->prAddListener<T>(del);
@@ -138,7 +141,15 @@ private:
         // Without the last occurrence of the wrapper; null when nothing is left.
         AnyEventDelegate Remove(uint64_t wrapperId) const;
         bool Contains(uint64_t wrapperId) const;
-        void Invoke(GameEvent& e) const;
+        void Invoke(GameEvent& e) const {
+            // The copy keeps this list alive even if a handler replaces or clears the stored one.
+            AnyEventDelegate hold(*this);
+            for (const Wrapper& w : hold.list_->entries) {
+                // A handler whose target has been destroyed is skipped, not called on freed memory.
+                if (w.hasLiveness && !w.liveness.Get()) continue;
+                w.invoke(w.key, e);
+            }
+        }
         const std::vector<Wrapper>* Entries() const { return list_ ? &list_->entries : nullptr; }
 
     private:
@@ -172,12 +183,22 @@ private:
     void prRemoveListener(const EventDelegate<T>& del) {
         RemoveWrapper(del.key_, EventClassIdOf<T>());
     }
-    void prTriggerEvent(const std::shared_ptr<GameEvent>& e);
+    void prTriggerEvent(const std::shared_ptr<GameEvent>& e) {
+        AnyEventDelegate* entry = Entry(e->ClassId());
+        if (!entry) return;
+        entry->Invoke(*e);
+        if (!onceLookups.empty()) CleanUpOnce(e->ClassId());
+    }
+    void CleanUpOnce(EventClassId cls);
+    static EventManager* FindInstance();
 
     const Wrapper* AddWrapper(const HandlerKey& key, Platform::Ref<Platform::Object> liveness,
                               void (*invoke)(const HandlerKey&, GameEvent&), EventClassId cls);
     void RemoveWrapper(const HandlerKey& key, EventClassId cls);
-    AnyEventDelegate* Entry(EventClassId cls);
+    AnyEventDelegate* Entry(EventClassId cls) {
+        if (cls >= delegates.size()) return nullptr;
+        return delegates[cls] ? &delegates[cls] : nullptr;
+    }
 
     static Platform::Ref<EventManager> s_Instance;
     std::deque<std::shared_ptr<GameEvent>> m_eventQueue;

@@ -10,11 +10,13 @@ namespace detail {
 EventClassId NextEventClassId();
 }
 
-// A small dense id per event class, assigned on first use.
+// A small dense id per event class, assigned during static initialization (reading it needs no
+// guard, which matters on the delivery path).
+template <class T>
+inline const EventClassId kEventClassId = detail::NextEventClassId();
 template <class T>
 EventClassId EventClassIdOf() {
-    static const EventClassId id = detail::NextEventClassId();
-    return id;
+    return kEventClassId<T>;
 }
 
 class GameEvent : public std::enable_shared_from_this<GameEvent> {

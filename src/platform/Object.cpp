@@ -2,10 +2,6 @@
 
 namespace Platform {
 namespace detail {
-std::vector<SlotEntry>& SlotTable() {
-    static std::vector<SlotEntry> table;
-    return table;
-}
 static std::vector<uint32_t>& FreeSlots() {
     static std::vector<uint32_t> free;
     return free;

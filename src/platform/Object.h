@@ -34,8 +34,10 @@ struct SlotEntry {
     Object* object = nullptr;
     uint32_t generation = 1;
 };
-// The slot table; slots of destroyed objects are reused with a new generation.
-std::vector<SlotEntry>& SlotTable();
+// The slot table; slots of destroyed objects are reused with a new generation. Constant-
+// initialized (no guard on access): every Ref dereference reads it.
+inline std::vector<SlotEntry> g_slotTable;
+inline std::vector<SlotEntry>& SlotTable() { return g_slotTable; }
 inline Object* LookUp(uint32_t slot, uint32_t generation) {
     auto& table = SlotTable();
     if (slot >= table.size()) return nullptr;

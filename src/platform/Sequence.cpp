@@ -44,23 +44,16 @@ void SequenceFrameFree(void* p, size_t size) {
 
 // ---- Waits ----
 namespace {
-SequenceScheduler*& CurrentScheduler() {
-    static SequenceScheduler* current = nullptr;
-    return current;
-}
 enum Clock { kFrame, kGame, kReal };
 }  // namespace
 
-SequenceScheduler* SequenceScheduler::Current() { return CurrentScheduler(); }
-
-void WaitSeconds::await_suspend(std::coroutine_handle<> h) const { CurrentScheduler()->WaitGame(h, seconds); }
-void WaitRealtime::await_suspend(std::coroutine_handle<> h) const { CurrentScheduler()->WaitReal(h, seconds); }
-void NextFrame::await_suspend(std::coroutine_handle<> h) const { CurrentScheduler()->WaitFrame(h); }
+void WaitSeconds::await_suspend(std::coroutine_handle<> h) const { SequenceScheduler::Current()->WaitGame(h, seconds); }
+void WaitRealtime::await_suspend(std::coroutine_handle<> h) const { SequenceScheduler::Current()->WaitReal(h, seconds); }
 
 // ---- Scheduler ----
 SequenceScheduler::SequenceScheduler() {
-    previous_ = CurrentScheduler();
-    CurrentScheduler() = this;
+    previous_ = current_;
+    current_ = this;
     nextFrame_.reserve(64);
     gameWaits_.reserve(64);
     realWaits_.reserve(64);
@@ -71,7 +64,7 @@ SequenceScheduler::SequenceScheduler() {
 
 SequenceScheduler::~SequenceScheduler() {
     StopEverything();
-    CurrentScheduler() = previous_;
+    current_ = previous_;
 }
 
 SequenceHandle SequenceScheduler::Start(Component* owner, Sequence sequence) {
@@ -98,15 +91,15 @@ SequenceHandle SequenceScheduler::Start(Component* owner, Sequence sequence) {
     return handle;
 }
 
-void SequenceScheduler::Run(uint32_t index, std::coroutine_handle<> h) {
-    uint32_t saved = current_;
-    current_ = index;
+inline void SequenceScheduler::Run(uint32_t index, std::coroutine_handle<> h) {
+    uint32_t saved = current_record_;
+    current_record_ = index;
     records_[index].resumeDepth++;
     h.resume();
     // records_ may have grown (a sequence started another): index again.
     Record& r = records_[index];
     r.resumeDepth--;
-    current_ = saved;
+    current_record_ = saved;
     if (r.resumeDepth == 0 && (r.root.done() || r.stopRequested)) Finish(index);
 }
 
@@ -159,16 +152,12 @@ void SequenceScheduler::StopEverything() {
 }
 
 void SequenceScheduler::WaitGame(std::coroutine_handle<> h, double seconds) {
-    assert(current_ != UINT32_MAX && "WaitSeconds awaited outside a started sequence");
-    gameWaits_.push_back({current_, records_[current_].generation, h, frame_, gameTime_ + seconds});
+    assert(current_record_ != UINT32_MAX && "WaitSeconds awaited outside a started sequence");
+    gameWaits_.push_back({current_record_, records_[current_record_].generation, h, frame_, gameTime_ + seconds});
 }
 void SequenceScheduler::WaitReal(std::coroutine_handle<> h, double seconds) {
-    assert(current_ != UINT32_MAX && "WaitRealtime awaited outside a started sequence");
-    realWaits_.push_back({current_, records_[current_].generation, h, frame_, realTime_ + seconds});
-}
-void SequenceScheduler::WaitFrame(std::coroutine_handle<> h) {
-    assert(current_ != UINT32_MAX && "NextFrame awaited outside a started sequence");
-    nextFrame_.push_back({current_, records_[current_].generation, h, frame_, 0});
+    assert(current_record_ != UINT32_MAX && "WaitRealtime awaited outside a started sequence");
+    realWaits_.push_back({current_record_, records_[current_record_].generation, h, frame_, realTime_ + seconds});
 }
 
 bool SequenceScheduler::Alive(const Waiter& w) const {
@@ -176,7 +165,8 @@ bool SequenceScheduler::Alive(const Waiter& w) const {
     return r.active && r.generation == w.generation && !r.stopRequested;
 }
 
-void SequenceScheduler::Drain(std::vector<Waiter>& live, int clock) {
+template <int Clock>
+void SequenceScheduler::Drain(std::vector<Waiter>& live) {
     // Waits added while resuming go to `live` and wait for a later frame; the list being walked
     // is a separate buffer. Both keep their capacity, so a warm frame allocates nothing.
     constexpr double kSlack = 1e-6;  // absorbs the rounding of summed frame deltas
@@ -184,8 +174,8 @@ void SequenceScheduler::Drain(std::vector<Waiter>& live, int clock) {
     for (const Waiter& w : processing_) {
         if (!Alive(w)) continue;
         bool due = w.startFrame < frame_;
-        if (due && clock == kGame) due = gameTime_ + kSlack >= w.until;
-        if (due && clock == kReal) due = realTime_ + kSlack >= w.until;
+        if constexpr (Clock == kGame) due = due && gameTime_ + kSlack >= w.until;
+        if constexpr (Clock == kReal) due = due && realTime_ + kSlack >= w.until;
         if (due)
             Run(w.record, w.handle);
         else
@@ -201,9 +191,9 @@ void SequenceScheduler::SetClock(uint64_t frame, double gameTime, double realTim
 }
 
 void SequenceScheduler::Resume() {
-    Drain(nextFrame_, kFrame);
-    Drain(gameWaits_, kGame);
-    Drain(realWaits_, kReal);
+    Drain<kFrame>(nextFrame_);
+    Drain<kGame>(gameWaits_);
+    Drain<kReal>(realWaits_);
 }
 
 }  // namespace Platform

@@ -102,7 +102,7 @@ struct WaitRealtime {  // real seconds
 };
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const;
+    inline void await_suspend(std::coroutine_handle<> h) const;
     void await_resume() const noexcept {}
 };
 
@@ -132,11 +132,14 @@ public:
     // Used by the wait objects.
     void WaitGame(std::coroutine_handle<> h, double seconds);
     void WaitReal(std::coroutine_handle<> h, double seconds);
-    void WaitFrame(std::coroutine_handle<> h);
+    void WaitFrame(std::coroutine_handle<> h) {
+        nextFrame_.push_back({current_record_, records_[current_record_].generation, h, frame_, 0});
+    }
 
-    static SequenceScheduler* Current();
+    static SequenceScheduler* Current() { return current_; }
 
 private:
+    static inline SequenceScheduler* current_ = nullptr;
     struct Record {
         Sequence::Handle root;
         const Component* owner = nullptr;
@@ -156,16 +159,19 @@ private:
     void Run(uint32_t record, std::coroutine_handle<> h);
     void Finish(uint32_t record);
     bool Alive(const Waiter& w) const;
-    void Drain(std::vector<Waiter>& live, int clock);
+    template <int Clock>
+    void Drain(std::vector<Waiter>& live);
 
     std::vector<Record> records_;
     std::vector<uint32_t> freeRecords_;
     std::vector<Waiter> nextFrame_, gameWaits_, realWaits_, processing_;
-    uint32_t current_ = UINT32_MAX;
+    uint32_t current_record_ = UINT32_MAX;
     size_t running_ = 0;
     uint64_t frame_ = 0;
     double gameTime_ = 0, realTime_ = 0;
     SequenceScheduler* previous_ = nullptr;
 };
+
+inline void NextFrame::await_suspend(std::coroutine_handle<> h) const { SequenceScheduler::Current()->WaitFrame(h); }
 
 }  // namespace Platform
