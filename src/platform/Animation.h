@@ -29,15 +29,17 @@
 //               itself; "Body/Head": a descendant). "property" and its key values:
 //                 "position"  [x, y] or [x, y, z]: an offset in the parent's units, added to
 //                             wherever the object is (code may move it meanwhile); on a UI
-//                             element, to its anchored position, in canvas units
+//                             element (a component with a Vector2 field "anchoredPosition"),
+//                             to that anchored position, in canvas units
 //                 "scale"     s (uniform) or [sx, sy]: a factor on the rest scale (the object's
 //                             local scale when the controller was bound)
 //                 "rotation"  degrees about the view axis, added to the object's rotation
 //                 "tint"      "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)]: multiplies the rest colour
 //                 "alpha"     a: multiplies the rest alpha
 //                 "active"    true/false or 1/0: sets the target's activation (always a step)
-//               "tint" and "alpha" act on the target's Tintable component, else its
-//               SpriteRenderer, else its UI graphic (image or text). The rest colour is the colour the target had when the track
+//               "tint" and "alpha" act on the target's Tintable component, else on the first
+//               of its components that declares a Color field "color" (SpriteRenderer, UI
+//               images and texts). The rest colour is the colour the target had when the track
 //               first wrote it, and again whenever something else changed it since.
 //               "keys": [time, value...] arrays (values flattened: [0.5, 0, 0.2] for a position)
 //               or {"t": time, "v": value, "ease": segment ease} objects, in ascending time.
@@ -68,8 +70,8 @@
 
 namespace Platform {
 
-// Implemented by components whose colour an animation may tint (sprites, UI images and texts).
-// GetTint/SetTint read and write the colour the component draws with.
+// Implemented by components whose colour an animation may tint but that have no plain "color"
+// field. GetTint/SetTint read and write the colour the component draws with.
 class Tintable {
 public:
     virtual Color GetTint() const = 0;

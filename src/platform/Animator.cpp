@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <tuple>
+#include <type_traits>
 
 #include "platform/AnimationDriver.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Log.h"
-#include "platform/Rendering.h"
 #include "platform/SceneObject.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Graphic.h"
 
 BRINDLE_COMPONENT_NAMED(Platform::Animator, "Animator")
 
@@ -24,6 +24,54 @@ const std::string& EmptyString() {
     static const std::string empty;
     return empty;
 }
+// The address of a component's declared field of type T with the given name (Fields.h), or null.
+template <class T>
+class FieldFinder : public FieldVisitor {
+public:
+    explicit FieldFinder(const char* name) : name_(name) {}
+    T* found = nullptr;
+
+    void Visit(const char* n, float& v) override { Match(n, v); }
+    void Visit(const char* n, int& v) override { Match(n, v); }
+    void Visit(const char* n, bool& v) override { Match(n, v); }
+    void Visit(const char* n, std::string& v) override { Match(n, v); }
+    void Visit(const char* n, Vector2& v) override { Match(n, v); }
+    void Visit(const char* n, Vector3& v) override { Match(n, v); }
+    void Visit(const char* n, Quaternion& v) override { Match(n, v); }
+    void Visit(const char* n, Color& v) override { Match(n, v); }
+    void Visit(const char* n, Curve& v) override { Match(n, v); }
+    void Visit(const char* n, Gradient& v) override { Match(n, v); }
+    void Visit(const char* n, AssetPath& v) override { Match(n, v); }
+    void Visit(const char* n, TemplateRef& v) override { Match(n, v); }
+    void VisitRef(const char*, const RefAccess&) override {}
+    bool BeginStruct(const char*) override { return false; }
+    void EndStruct() override {}
+    size_t BeginArray(const char*, size_t currentSize) override {
+        ++depth_;
+        return currentSize;  // leaves the vector as it is
+    }
+    void EndArray() override { --depth_; }
+
+private:
+    template <class U>
+    void Match(const char* n, U& v) {
+        if constexpr (std::is_same_v<T, U>)
+            if (!found && depth_ == 0 && n && std::strcmp(n, name_) == 0) found = &v;
+    }
+    const char* name_;
+    int depth_ = 0;
+};
+
+template <class T>
+std::pair<Component*, T*> FindField(SceneObject* o, const char* name) {
+    for (auto& c : o->Components()) {
+        FieldFinder<T> finder(name);
+        c->Fields(finder);
+        if (finder.found) return {c.get(), finder.found};
+    }
+    return {nullptr, nullptr};
+}
+
 float Smooth(float w) {
     w = Mathf::Clamp01(w);
     return w * w * (3 - 2 * w);
@@ -88,18 +136,22 @@ void Animator::Bind() {
                     target = comp.get();
                     break;
                 }
-            if (!target) target = o->GetComponent<SpriteRenderer>();
-            if (!target) target = o->GetComponent<UIGraphic>();
+            if (!target) std::tie(target, b.colorField) = FindField<Color>(o, "color");
             if (!target) {
                 Debug::LogError("Animator on '" + self->Path() + "': '" + o->Path() +
-                                "' has nothing to tint (no Tintable, SpriteRenderer or UI graphic) for '" +
-                                controller_->Name() + "'; that track is skipped");
+                                "' has nothing to tint (no Tintable component, no component with a 'color' field) "
+                                "for '" + controller_->Name() + "'; that track is skipped");
                 b.object = Ref<SceneObject>();
                 continue;
             }
             b.component = Ref<Component>(target);
         } else if (spec.kind == AnimBindingKind::Position) {
-            if (auto* rect = o->GetComponent<RectTransform>()) b.component = Ref<Component>(rect);
+            // UI elements are placed by their rect transform's anchored position.
+            auto [rect, field] = FindField<Vector2>(o, "anchoredPosition");
+            if (rect) {
+                b.component = Ref<Component>(rect);
+                b.positionField = field;
+            }
         }
     }
 }
@@ -113,29 +165,20 @@ void Animator::Unbind() {
 bool Animator::GetColorOf(const Binding& b, Color& out) {
     Component* c = b.component.Get();
     if (!c) return false;
-    if (auto* t = dynamic_cast<Tintable*>(c)) {
-        out = t->GetTint();
-        return true;
-    }
-    if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
-        out = s->color;
-        return true;
-    }
-    if (auto* g = dynamic_cast<UIGraphic*>(c)) {
-        out = g->color;
-        return true;
-    }
-    return false;
+    if (b.colorField)
+        out = *b.colorField;
+    else
+        out = dynamic_cast<Tintable*>(c)->GetTint();
+    return true;
 }
 
 void Animator::SetColorOf(const Binding& b, Color c) {
     Component* target = b.component.Get();
-    if (auto* t = dynamic_cast<Tintable*>(target))
-        t->SetTint(c);
-    else if (auto* s = dynamic_cast<SpriteRenderer*>(target))
-        s->color = c;
-    else if (auto* g = dynamic_cast<UIGraphic*>(target))
-        g->color = c;
+    if (!target) return;
+    if (b.colorField)
+        *b.colorField = c;
+    else
+        dynamic_cast<Tintable*>(target)->SetTint(c);
 }
 
 const std::string& Animator::CurrentStateName() const {
@@ -276,8 +319,8 @@ void Animator::Write(Binding& b, AnimBindingKind kind, Vector3 offset, Vector2 s
     b.live = true;
     switch (kind) {
         case AnimBindingKind::Position:
-            if (auto* rect = dynamic_cast<RectTransform*>(b.component.Get()))
-                rect->anchoredPosition += (offset - b.offset).xy();
+            if (b.positionField && b.component.Get())
+                *b.positionField += (offset - b.offset).xy();
             else
                 o->SetLocalPosition(o->LocalPosition() + (offset - b.offset));
             b.offset = offset;

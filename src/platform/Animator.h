@@ -62,9 +62,12 @@ public:
 private:
     struct Binding {
         Ref<SceneObject> object;   // null when the target is missing
-        // Color bindings: the Tintable, SpriteRenderer or UI graphic; Position bindings: the UI
-        // RectTransform, if the target is a UI element (its anchored position moves).
+        // Color bindings: the Tintable, or the component whose "color" field is colorField;
+        // Position bindings on UI elements: the component whose "anchoredPosition" field is
+        // positionField. The field pointers are used only while `component` is alive.
         Ref<Component> component;
+        Color* colorField = nullptr;
+        Vector2* positionField = nullptr;
         Vector3 restScale{1, 1, 1};
         Color restColor;
         Color lastWritten;

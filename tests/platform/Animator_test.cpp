@@ -249,6 +249,48 @@ TEST_F(AnimatorTest, TriggerLogRecordsEveryCallWithItsOutcome) {
     EXPECT_FALSE(log.Events().back().taken);
 }
 
+namespace {
+// Stand-ins for UI elements: a graphic with a plain "color" field and a rect placed by its
+// anchored position, and a component tinted through the Tintable interface.
+class FakeGraphic : public Component {
+public:
+    void Fields(FieldVisitor& v) override {
+        v("anchoredPosition", anchoredPosition);
+        v("color", color);
+    }
+    Vector2 anchoredPosition{10, 20};
+    Color color = Color(1, 1, 1, 1);
+};
+class FakeTintable : public Component, public Tintable {
+public:
+    Color GetTint() const override { return tint; }
+    void SetTint(Color c) override { tint = c; }
+    Color tint = Color(0.5f, 0.5f, 0.5f, 1);
+};
+}  // namespace
+
+TEST(AnimatorScene, TintsAndMovesUIStyleTargetsThroughTheirFields) {
+    TestSupport::SceneFixture f{kDt};
+    ASSERT_TRUE(f.Load(R"({"objects": [{"name": "Caption", "components": [{"type": "Animator"}],
+                                         "children": [{"name": "Label"}]}]})"));
+    SceneObject* caption = f.Find("/Caption");
+    auto* graphic = caption->AddComponent<FakeGraphic>();
+    auto* label = f.Find("/Caption/Label")->AddComponent<FakeTintable>();
+    f.runtime.Adopt(caption);
+    Animator* a = caption->GetComponent<Animator>();
+    a->SetController(ParseOrFail(R"({"defaultState": "S", "states": {"S": {"clip": {"tracks": [
+        {"property": "position", "keys": [[0, 0, 0], [1, 0, -100]]},
+        {"property": "alpha", "keys": [[0, 1], [1, 0]]},
+        {"target": "Label", "property": "tint", "keys": [[0, "#FF0000"], [1, "#FF0000"]]}]}}}})"));
+    f.Step(4);
+    EXPECT_FLOAT_EQ(graphic->anchoredPosition.x, 10);
+    EXPECT_FLOAT_EQ(graphic->anchoredPosition.y, -30) << "20 - 50";
+    EXPECT_EQ(caption->LocalPosition(), Vector3()) << "a UI element's transform position is left alone";
+    EXPECT_FLOAT_EQ(graphic->color.a, 0.5f);
+    EXPECT_EQ(label->tint, Color(0.5f, 0, 0, 1));
+    EXPECT_EQ(f.ErrorText(), "");
+}
+
 TEST(AnimatorScene, ControllerFromSceneDataBreathesAndMissingTargetsAreReported) {
     TestSupport::SceneFixture f{kDt};
     ASSERT_TRUE(f.Load(R"({"objects": [
