@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <fstream>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,9 @@
 #include "platform/ResourceStore.h"
 #include "platform/Runtime.h"
 #include "platform/Services.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlRender.h"
+#include "platform/ui/EventSystem.h"
 
 namespace Platform::Sdl {
 
@@ -25,30 +30,18 @@ bool IsDummyDriver(const char* driver) {
            std::strcmp(driver, "evdev") == 0;
 }
 
-void Draw(SDL_Renderer* renderer, const Runtime& runtime, int w, int h, std::vector<DrawQuad>& quads) {
-    Camera* camera = Camera::Main();
-    Color bg = camera ? camera->backgroundColor : Color::Black();
-    SDL_SetRenderDrawColor(renderer, bg.R8(), bg.G8(), bg.B8(), 255);
-    SDL_RenderClear(renderer);
-    if (!camera) return;
-    BuildDrawList(runtime, *camera, {static_cast<float>(w), static_cast<float>(h)}, quads);
-    SDL_Vertex v[4];
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    for (const DrawQuad& q : quads) {
-        SDL_Color c{q.color.R8(), q.color.G8(), q.color.B8(), q.color.A8()};
-        for (int i = 0; i < 4; ++i) v[i] = {{q.corners[i].x, q.corners[i].y}, c, {0, 0}};
-        SDL_RenderGeometry(renderer, nullptr, v, 4, indices, 6);
+bool SaveScreenshot(SdlRenderer& renderer, int w, int h, const std::string& path) {
+    // Read back the frame as 32-bit ARGB and encode it as PNG.
+    std::optional<Image> image = renderer.ReadCurrentTarget(w, h);
+    std::vector<uint8_t> png = image ? renderer.EncodePNG(*image) : std::vector<uint8_t>{};
+    bool ok = !png.empty();
+    if (ok) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        out.close();
+        ok = static_cast<bool>(out);
     }
-}
-
-bool SaveScreenshot(SDL_Renderer* renderer, int w, int h, const std::string& path) {
-    // Read back the render target as 32-bit ARGB and encode it as PNG.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) return false;
-    bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0 &&
-              IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok) Debug::LogError(std::string("Screenshot to '") + path + "' failed: " + SDL_GetError());
-    SDL_FreeSurface(surface);
+    if (!ok) Debug::LogError("Screenshot to '" + path + "' failed");
     return ok;
 }
 
@@ -75,6 +68,7 @@ int RunApp(const AppOptions& options) {
         return 2;
     }
     IMG_Init(IMG_INIT_PNG);
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is not a finger; fingers come as touch events
 
     Uint32 windowFlags = options.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     SDL_Window* window = SDL_CreateWindow("Brindle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
@@ -103,6 +97,15 @@ int RunApp(const AppOptions& options) {
     {
         Runtime runtime(options.assets);
         runtime.SetFixedDelta(options.fixedDt);
+        SdlRenderer drawing(renderer, runtime);
+        ScopedGraphicsDevice graphics(&drawing);
+        EventSystem events(runtime);
+        SdlInput input;
+        {
+            int w, h;
+            SDL_GetRendererOutputSize(renderer, &w, &h);
+            Display::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+        }
         std::string scene = options.scene;
         if (scene.empty()) {
             auto list = runtime.SceneList();
@@ -115,22 +118,27 @@ int RunApp(const AppOptions& options) {
         }
         if (exitCode == 0 && !runtime.LoadSceneNow(scene)) exitCode = 1;
 
-        std::vector<DrawQuad> quads;
         auto last = std::chrono::steady_clock::now();
         int frames = 0;
         while (exitCode == 0) {
+            int w, h, windowW, windowH;
+            SDL_GetRendererOutputSize(renderer, &w, &h);
+            SDL_GetWindowSize(window, &windowW, &windowH);
+            Vector2 output{static_cast<float>(w), static_cast<float>(h)};
+            Display::SetScreenSize(output);
             runtime.Input().BeginFrame();
             SDL_Event ev;
             while (SDL_PollEvent(&ev)) {
                 if (ev.type == SDL_QUIT) runtime.Quit();
+                input.Handle(ev, runtime.Input(), {static_cast<float>(windowW), static_cast<float>(windowH)}, output);
             }
+            input.FinishFrame(runtime.Input());
             auto now = std::chrono::steady_clock::now();
             double real = std::chrono::duration<double>(now - last).count();
             last = now;
             runtime.Step(real);
+            input.UpdateTextInput(runtime.Input());
 
-            int w, h;
-            SDL_GetRendererOutputSize(renderer, &w, &h);
             if (!target || w != targetW || h != targetH) {
                 if (target) SDL_DestroyTexture(target);
                 target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -138,11 +146,11 @@ int RunApp(const AppOptions& options) {
                 targetH = h;
             }
             SDL_SetRenderTarget(renderer, target);
-            Draw(renderer, runtime, w, h, quads);
+            drawing.DrawFrame(w, h);
             ++frames;
             bool last_frame = runtime.QuitRequested() || (options.frames >= 0 && frames >= options.frames) ||
                               (options.seconds >= 0 && runtime.Clock().realTime + 1e-9 >= options.seconds);
-            if (last_frame && !options.screenshot.empty() && !SaveScreenshot(renderer, w, h, options.screenshot))
+            if (last_frame && !options.screenshot.empty() && !SaveScreenshot(drawing, w, h, options.screenshot))
                 exitCode = 1;
             SDL_SetRenderTarget(renderer, nullptr);
             SDL_RenderCopy(renderer, target, nullptr, nullptr);

@@ -1,0 +1,292 @@
+#include "platform/sdl/SdlRender.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+#include "platform/ui/UITree.h"
+
+namespace Platform::Sdl {
+
+namespace {
+SDL_Texture* const kNothingDrawn = reinterpret_cast<SDL_Texture*>(-1);
+
+SDL_Color ToSdl(const Color& c) { return {c.R8(), c.G8(), c.B8(), c.A8()}; }
+
+// An SDL_RWops writing into a byte vector.
+struct VectorSink {
+    std::vector<uint8_t>* bytes;
+    size_t pos;
+};
+Sint64 SinkSize(SDL_RWops* rw) { return static_cast<Sint64>(static_cast<VectorSink*>(rw->hidden.unknown.data1)->bytes->size()); }
+Sint64 SinkSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    auto* s = static_cast<VectorSink*>(rw->hidden.unknown.data1);
+    Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<Sint64>(s->pos) : static_cast<Sint64>(s->bytes->size());
+    Sint64 p = base + offset;
+    if (p < 0) return SDL_SetError("seek before start");
+    s->pos = static_cast<size_t>(p);
+    return p;
+}
+size_t SinkRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+size_t SinkWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* s = static_cast<VectorSink*>(rw->hidden.unknown.data1);
+    size_t n = size * count;
+    if (s->pos + n > s->bytes->size()) s->bytes->resize(s->pos + n);
+    std::memcpy(s->bytes->data() + s->pos, data, n);
+    s->pos += n;
+    return count;
+}
+int SinkClose(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Runtime& runtime)
+    : renderer_(renderer), runtime_(runtime), sprites_(renderer, runtime.AssetRoot()), texts_(renderer, runtime.AssetRoot()) {
+    quads_.reserve(1024);
+    vertices_.reserve(4096);
+    indices_.reserve(6144);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (RenderTexture* t : targets_) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backendHandle));
+        t->backendHandle = nullptr;
+    }
+}
+
+void SdlRenderer::Flush(RenderStats& stats) {
+    if (indices_.empty()) return;
+    if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, batchBlend_);
+    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+    ++stats.drawCalls;
+    if (batchTexture_ != lastDrawn_) ++stats.textureChanges;
+    lastDrawn_ = batchTexture_;
+    vertices_.clear();
+    indices_.clear();
+}
+
+void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats) {
+    auto emit = [&](SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4],
+                    const Color& color) {
+        if (texture != batchTexture_ || blend != batchBlend_) {
+            Flush(stats);
+            batchTexture_ = texture;
+            batchBlend_ = blend;
+        }
+        int base = static_cast<int>(vertices_.size());
+        SDL_Color c = ToSdl(color);
+        for (int i = 0; i < 4; ++i)
+            vertices_.push_back(SDL_Vertex{{corners[i].x, static_cast<float>(targetH) - corners[i].y}, c, uv[i]});
+        for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+        ++stats.quads;
+    };
+    auto regionUv = [](const TextAtlas::Region& r, SDL_FPoint (&uv)[4]) {
+        int tw = 1, th = 1;
+        SDL_QueryTexture(r.page, nullptr, nullptr, &tw, &th);
+        float u0 = static_cast<float>(r.rect.x) / tw, v0 = static_cast<float>(r.rect.y) / th;
+        float u1 = static_cast<float>(r.rect.x + r.rect.w) / tw, v1 = static_cast<float>(r.rect.y + r.rect.h) / th;
+        uv[0] = {u0, v0};
+        uv[1] = {u1, v0};
+        uv[2] = {u1, v1};
+        uv[3] = {u0, v1};
+    };
+    for (const DrawQuad& q : quads) {
+        SDL_BlendMode blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        SDL_FPoint uv[4];
+        if (q.text) {
+            const TextRenderer::Rendered* r = texts_.Render(*q.text);
+            if (!r || !r->region.page) continue;
+            float minX = q.corners[0].x, maxX = minX, minY = q.corners[0].y, maxY = minY;
+            for (const Vector2& c : q.corners) {
+                minX = std::min(minX, c.x);
+                maxX = std::max(maxX, c.x);
+                minY = std::min(minY, c.y);
+                maxY = std::max(maxY, c.y);
+            }
+            float s = r->drawScale;
+            float cw = r->contentWidth * s, ch = r->contentHeight * s, m = r->margin * s;
+            int column = static_cast<int>(q.text->alignment) % 3, row = static_cast<int>(q.text->alignment) / 3;
+            float x0 = minX + (column == 0 ? 0 : column == 1 ? (maxX - minX - cw) * 0.5f : maxX - minX - cw);
+            float top = maxY - (row == 0 ? 0 : row == 1 ? (maxY - minY - ch) * 0.5f : maxY - minY - ch);
+            // Whole pixels keep glyphs sharp when drawn at their own size.
+            x0 = std::round(x0);
+            top = std::round(top);
+            const Vector2 corners[4] = {{x0 - m, top + m}, {x0 + cw + m, top + m}, {x0 + cw + m, top - ch - m}, {x0 - m, top - ch - m}};
+            regionUv(r->region, uv);
+            emit(r->region.page, blend, corners, uv, q.color);
+            continue;
+        }
+        SDL_Texture* texture = nullptr;
+        if (q.sprite) {
+            float shownHeight = (q.corners[0] - q.corners[3]).Magnitude();
+            texture = sprites_.Get(*q.sprite, shownHeight);
+            if (!texture) continue;
+            float u0 = q.uv.x, v0 = q.uv.y, u1 = q.uv.x + q.uv.width, v1 = q.uv.y + q.uv.height;
+            if (q.flipX) std::swap(u0, u1);
+            if (q.flipY) std::swap(v0, v1);
+            uv[0] = {u0, v0};
+            uv[1] = {u1, v0};
+            uv[2] = {u1, v1};
+            uv[3] = {u0, v1};
+        } else {
+            TextAtlas::Region white = texts_.Atlas().White();
+            if (!white.page) continue;
+            texture = white.page;
+            regionUv(white, uv);
+            // The block's centre only, so filtering never reaches past its edge.
+            SDL_FPoint centre{(uv[0].x + uv[2].x) * 0.5f, (uv[0].y + uv[2].y) * 0.5f};
+            for (auto& p : uv) p = centre;
+        }
+        emit(texture, blend, q.corners, uv, q.color);
+    }
+}
+
+void SdlRenderer::DrawWorld(const Camera& camera, Vector2 targetSize, int targetH, RenderStats& stats) {
+    BuildDrawList(runtime_, camera, targetSize, quads_);
+    DrawQuads(quads_, targetH, stats);
+}
+
+void SdlRenderer::DrawFrame(int w, int h) {
+    RenderStats stats;
+    lastDrawn_ = kNothingDrawn;
+    Vector2 size{static_cast<float>(w), static_cast<float>(h)};
+    Display::SetScreenSize(size);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+
+    Rect display = Display::DisplayRect(size);
+    SDL_Rect clip{static_cast<int>(std::lround(display.x)), static_cast<int>(std::lround(h - display.yMax())),
+                  static_cast<int>(std::lround(display.width)), static_cast<int>(std::lround(display.height))};
+
+    std::vector<Camera*> cameras;
+    for (Scene* s : runtime_.LoadedScenes())
+        for (Camera* c : s->FindComponents<Camera>())
+            if (c->Enabled() && !c->targetTexture && !c->IsDestroyPending()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    if (!cameras.empty()) {
+        Color bg = cameras.front()->backgroundColor;
+        SDL_SetRenderDrawColor(renderer_, bg.R8(), bg.G8(), bg.B8(), 255);
+        SDL_RenderFillRect(renderer_, &clip);
+    }
+    SDL_RenderSetClipRect(renderer_, &clip);
+    for (Camera* c : cameras) DrawWorld(*c, size, h, stats);
+    BuildUIDrawList(runtime_, quads_);
+    DrawQuads(quads_, h, stats);
+    Flush(stats);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    lastStats_ = stats;
+    sprites_.EndFrame();
+    texts_.EndFrame();
+}
+
+SDL_Texture* SdlRenderer::EnsureTarget(RenderTexture& target) {
+    auto* tex = static_cast<SDL_Texture*>(target.backendHandle);
+    if (tex) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+        if (w == target.Width() && h == target.Height()) return tex;
+        Release(target);
+    }
+    tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, target.Width(), target.Height());
+    if (!tex) {
+        Debug::LogError(std::string("Render texture: cannot create: ") + SDL_GetError());
+        return nullptr;
+    }
+    target.backendHandle = tex;
+    targets_.push_back(&target);
+    return tex;
+}
+
+void SdlRenderer::Release(RenderTexture& target) {
+    auto it = std::find(targets_.begin(), targets_.end(), &target);
+    if (it == targets_.end()) return;  // not ours
+    SDL_DestroyTexture(static_cast<SDL_Texture*>(target.backendHandle));
+    target.backendHandle = nullptr;
+    targets_.erase(it);
+}
+
+bool SdlRenderer::RenderCamera(const Camera& camera, RenderTexture& target) {
+    SDL_Texture* tex = EnsureTarget(target);
+    if (!tex) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_Texture* previousDrawn = lastDrawn_;
+    if (SDL_SetRenderTarget(renderer_, tex) != 0) {
+        Debug::LogError(std::string("Render texture: cannot draw into it: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    Color bg = camera.backgroundColor;
+    SDL_SetRenderDrawColor(renderer_, bg.R8(), bg.G8(), bg.B8(), bg.A8());
+    SDL_RenderClear(renderer_);
+    RenderStats stats;
+    lastDrawn_ = kNothingDrawn;
+    DrawWorld(camera, target.Size(), target.Height(), stats);
+    Flush(stats);
+    lastDrawn_ = previousDrawn;
+    SDL_SetRenderTarget(renderer_, previous);
+    return true;
+}
+
+std::optional<Image> SdlRenderer::ReadCurrentTarget(int w, int h) {
+    Image image(w, h);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, image.Pixels().data(), w * 4) != 0) {
+        Debug::LogError(std::string("Reading pixels failed: ") + SDL_GetError());
+        return std::nullopt;
+    }
+    return image;
+}
+
+std::optional<Image> SdlRenderer::ReadPixels(RenderTexture& target) {
+    auto* tex = static_cast<SDL_Texture*>(target.backendHandle);
+    if (!tex) {
+        Debug::LogError("ReadPixels: the render texture was never rendered into");
+        return std::nullopt;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, tex);
+    auto image = ReadCurrentTarget(target.Width(), target.Height());
+    SDL_SetRenderTarget(renderer_, previous);
+    return image;
+}
+
+std::vector<uint8_t> SdlRenderer::EncodePNG(const Image& image) {
+    std::vector<uint8_t> bytes;
+    if (image.Width() <= 0 || image.Height() <= 0) {
+        Debug::LogError("EncodeToPNG: the image is empty");
+        return bytes;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.Pixels().data()), image.Width(),
+                                                              image.Height(), 32, image.Width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!surface || !rw) {
+        if (surface) SDL_FreeSurface(surface);
+        if (rw) SDL_FreeRW(rw);
+        Debug::LogError(std::string("EncodeToPNG: ") + SDL_GetError());
+        return bytes;
+    }
+    VectorSink sink{&bytes, 0};
+    rw->size = SinkSize;
+    rw->seek = SinkSeek;
+    rw->read = SinkRead;
+    rw->write = SinkWrite;
+    rw->close = SinkClose;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &sink;
+    bool ok = IMG_SavePNG_RW(surface, rw, 1) == 0;
+    SDL_FreeSurface(surface);
+    if (!ok) {
+        Debug::LogError(std::string("EncodeToPNG failed: ") + SDL_GetError());
+        bytes.clear();
+    }
+    return bytes;
+}
+
+}  // namespace Platform::Sdl

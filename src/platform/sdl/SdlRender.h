@@ -1,0 +1,66 @@
+#pragma once
+// The SDL renderer behind the engine's drawing model: draws every screen camera's world quads and
+// then the UI canvases into the current render target, renders cameras into render textures,
+// reads pixels back and encodes PNG (the engine's GraphicsDevice).
+//
+// Draw calls are batched: consecutive quads with the same texture and blend mode go out in one
+// SDL_RenderGeometry call. Flat-colour quads and texts share the text atlas (its white block), so
+// they batch with each other. The stats of the last screen frame count draw calls and texture
+// changes (a draw call whose texture differs from the previous call's, the first included).
+#include <SDL.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "platform/sdl/SdlText.h"
+#include "platform/sdl/SdlTexture.h"
+
+namespace Platform {
+class Runtime;
+}
+
+namespace Platform::Sdl {
+
+class SdlRenderer : public GraphicsDevice {
+public:
+    SdlRenderer(SDL_Renderer* renderer, const Runtime& runtime);
+    ~SdlRenderer() override;
+
+    // One frame on the current render target of size w x h: black bars outside the display
+    // area, screen cameras in depth order (the first clears to its background), then the UI.
+    void DrawFrame(int w, int h);
+    // The current render target's pixels.
+    std::optional<Image> ReadCurrentTarget(int w, int h);
+
+    bool RenderCamera(const Camera& camera, RenderTexture& target) override;
+    std::optional<Image> ReadPixels(RenderTexture& target) override;
+    std::vector<uint8_t> EncodePNG(const Image& image) override;
+    void Release(RenderTexture& target) override;
+    RenderStats LastFrameStats() const override { return lastStats_; }
+
+    SpriteCache& Sprites() { return sprites_; }
+    TextRenderer& Texts() { return texts_; }
+    SDL_Renderer* Renderer() const { return renderer_; }
+
+private:
+    void DrawWorld(const Camera& camera, Vector2 targetSize, int targetH, RenderStats& stats);
+    void DrawQuads(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats);
+    void Flush(RenderStats& stats);
+    SDL_Texture* EnsureTarget(RenderTexture& target);
+
+    SDL_Renderer* renderer_;
+    const Runtime& runtime_;
+    SpriteCache sprites_;
+    TextRenderer texts_;
+    std::vector<DrawQuad> quads_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    SDL_Texture* batchTexture_ = nullptr;
+    SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
+    SDL_Texture* lastDrawn_ = reinterpret_cast<SDL_Texture*>(-1);
+    RenderStats lastStats_;
+    std::vector<RenderTexture*> targets_;  // render textures holding one of our textures
+};
+
+}  // namespace Platform::Sdl

@@ -1,0 +1,442 @@
+#include "platform/sdl/SdlText.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+
+namespace Platform::Sdl {
+
+namespace {
+const char* const kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kComfortaaBold = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+const char* const kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+
+bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+// Scripts written without spaces: a line may break before any of their characters.
+bool BreaksAnywhere(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x20000 && c <= 0x2FFFF);
+}
+// Punctuation that must not start a line (！，。 and the like).
+bool NoLineStart(char32_t c) {
+    static const char32_t kClosers[] = {U'!', U'?', U'.', U',', U':', U';', U')', 0xFF01, 0xFF0C, 0x3001,
+                                        0x3002, 0xFF1F, 0xFF09, 0x300D, 0x300F, 0xFF0E, 0xFF1A, 0xFF1B};
+    return std::find(std::begin(kClosers), std::end(kClosers), c) != std::end(kClosers);
+}
+}  // namespace
+
+// ---- atlas ----
+TextAtlas::TextAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}
+TextAtlas::~TextAtlas() { Clear(); }
+
+void TextAtlas::Clear() {
+    for (Page& p : pages_) SDL_DestroyTexture(p.texture);
+    pages_.clear();
+}
+
+TextAtlas::Page& TextAtlas::NewPage() {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, PageSize, PageSize);
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        // Clear the page, then put the white block for flat quads at its corner.
+        std::vector<uint32_t> zero(static_cast<size_t>(PageSize) * 64, 0);
+        for (int y = 0; y < PageSize; y += 64) {
+            SDL_Rect r{0, y, PageSize, 64};
+            SDL_UpdateTexture(t, &r, zero.data(), PageSize * 4);
+        }
+        uint32_t white[8 * 8];
+        std::fill(std::begin(white), std::end(white), 0xFFFFFFFFu);
+        SDL_Rect w{0, 0, 8, 8};
+        SDL_UpdateTexture(t, &w, white, 8 * 4);
+    }
+    pages_.push_back(Page{t, {}, 10});
+    return pages_.back();
+}
+
+bool TextAtlas::Place(Page& page, int w, int h, SDL_Rect& out) {
+    const int pad = 2;
+    for (Shelf& s : page.shelves)
+        if (h <= s.height && h * 3 >= s.height * 2 && s.x + w + pad <= PageSize) {
+            out = {s.x, s.y, w, h};
+            s.x += w + pad;
+            return true;
+        }
+    if (page.nextY + h + pad > PageSize || w + pad > PageSize) return false;
+    page.shelves.push_back(Shelf{page.nextY, h, w + pad});
+    out = {0, page.nextY, w, h};
+    page.nextY += h + pad;
+    return true;
+}
+
+TextAtlas::Region TextAtlas::Add(SDL_Surface* surface) {
+    Region r;
+    if (!surface || surface->w > PageSize - 4 || surface->h > PageSize - 14) return r;
+    if (pages_.empty()) NewPage();
+    for (Page& p : pages_)
+        if (p.texture && Place(p, surface->w, surface->h, r.rect)) {
+            r.page = p.texture;
+            break;
+        }
+    if (!r.page) {
+        Page& p = NewPage();
+        if (!p.texture || !Place(p, surface->w, surface->h, r.rect)) return Region{};
+        r.page = p.texture;
+    }
+    SDL_UpdateTexture(r.page, &r.rect, surface->pixels, surface->pitch);
+    return r;
+}
+
+TextAtlas::Region TextAtlas::White() {
+    if (pages_.empty()) NewPage();
+    return Region{pages_.front().texture, {2, 2, 4, 4}};
+}
+
+bool TextAtlas::EndFrame() {
+    if (pages_.size() <= static_cast<size_t>(MaxPages)) return false;
+    Clear();
+    return true;
+}
+
+// ---- fonts ----
+FontChain::FontChain(std::vector<std::filesystem::path> files) {
+    for (auto& f : files) {
+        TTF_Font* font = TTF_OpenFont(f.string().c_str(), 32);
+        if (!font) {
+            Debug::LogWarning("Font '" + f.string() + "' not available: " + TTF_GetError());
+            continue;
+        }
+        fonts_.push_back(font);
+        sizes_.push_back(32);
+    }
+}
+
+FontChain::~FontChain() {
+    for (TTF_Font* f : fonts_) TTF_CloseFont(f);
+}
+
+TTF_Font* FontChain::At(size_t index, int pixelSize) {
+    if (sizes_[index] != pixelSize) {
+        TTF_SetFontSize(fonts_[index], pixelSize);
+        sizes_[index] = pixelSize;
+    }
+    return fonts_[index];
+}
+
+int FontChain::FontFor(char32_t cp) {
+    if (auto it = provider_.find(cp); it != provider_.end()) return it->second;
+    int found = -1;
+    for (size_t i = 0; i < fonts_.size(); ++i)
+        if (TTF_GlyphIsProvided32(fonts_[i], cp)) {
+            found = static_cast<int>(i);
+            break;
+        }
+    provider_.emplace(cp, found);
+    return found;
+}
+
+// ---- text ----
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot)
+    : renderer_(renderer), root_(std::move(assetRoot)), atlas_(renderer) {
+    if (TTF_Init() == 0)
+        ttfStarted_ = true;
+    else
+        Debug::LogError(std::string("Text: SDL_ttf did not start: ") + TTF_GetError());
+}
+
+TextRenderer::~TextRenderer() {
+    cache_.clear();
+    for (SDL_Texture* t : ownTextures_) SDL_DestroyTexture(t);
+    families_.clear();
+    if (ttfStarted_) TTF_Quit();
+}
+
+std::u32string TextRenderer::DecodeUtf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        char32_t cp = 0;
+        bool ok = len > 0 && i + len <= s.size();
+        if (ok) {
+            cp = len == 1 ? c : (c & (0x7F >> len));
+            for (int k = 1; k < len; ++k) {
+                unsigned char cc = static_cast<unsigned char>(s[i + k]);
+                if ((cc & 0xC0) != 0x80) {
+                    ok = false;
+                    break;
+                }
+                cp = (cp << 6) | (cc & 0x3F);
+            }
+        }
+        if (ok && (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        out.push_back(ok ? cp : 0xFFFD);
+        i += ok ? len : 1;
+    }
+    return out;
+}
+
+std::string TextRenderer::EncodeUtf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+int TextRenderer::QuantizeSize(float pixelSize) {
+    if (!(pixelSize > 1)) return 1;
+    if (pixelSize <= 40) return static_cast<int>(std::lround(pixelSize));
+    const float step = std::pow(2.0f, 1.0f / 16.0f);
+    float k = std::round(std::log(pixelSize / 40.0f) / std::log(step));
+    return std::min(1024, static_cast<int>(std::lround(40.0f * std::pow(step, k))));
+}
+
+FontChain* TextRenderer::Family(const std::string& family) {
+    if (auto it = families_.find(family); it != families_.end()) return it->second.get();
+    std::vector<std::filesystem::path> files;
+    if (family.empty() || family == "rounded") {
+        files = {kComfortaaBold, kDejaVuBold, kDroidFallback};
+    } else if (family == "sans") {
+        files = {kDejaVu, kDroidFallback};
+    } else {
+        std::filesystem::path p(family);
+        bool safe = !p.is_absolute() && family.find("..") == std::string::npos;
+        if (safe) files.push_back(root_ / (p.has_extension() ? family : family + ".ttf"));
+        else Debug::LogError("Text: font '" + family + "' is not a path inside the asset folder");
+        files.insert(files.end(), {kComfortaaBold, kDejaVuBold, kDroidFallback});
+    }
+    auto chain = std::make_unique<FontChain>(files);
+    if (chain->Size() == 0) Debug::LogError("Text: no font of the family '" + family + "' could be opened");
+    return families_.emplace(family, std::move(chain)).first->second.get();
+}
+
+size_t TextRenderer::FontCount(const std::string& family) { return Family(family)->Size(); }
+
+std::vector<TextRenderer::Run> TextRenderer::Runs(FontChain& chain, std::u32string_view text) {
+    std::vector<Run> runs;
+    for (char32_t c : text) {
+        int provider = chain.FontFor(c);
+        int f = std::max(0, provider);  // nothing has it: the first font draws its missing-glyph box
+        // Spaces stay in the current run when its font has them.
+        if (!runs.empty() && (runs.back().font == f || (IsSpace(c) && provider >= 0))) {
+            runs.back().text.push_back(c);
+            continue;
+        }
+        runs.push_back(Run{f, std::u32string(1, c)});
+    }
+    return runs;
+}
+
+std::vector<TextRenderer::Run> TextRenderer::SplitRuns(const std::string& family, std::u32string_view text) {
+    return Runs(*Family(family), text);
+}
+
+std::vector<char32_t> TextRenderer::MissingGlyphs(const std::string& family, std::string_view utf8) {
+    FontChain& chain = *Family(family);
+    std::vector<char32_t> missing;
+    for (char32_t c : DecodeUtf8(utf8))
+        if (c != U'\n' && chain.FontFor(c) < 0) missing.push_back(c);
+    return missing;
+}
+
+int TextRenderer::Measure(FontChain& chain, std::u32string_view text, int size) {
+    if (chain.Size() == 0) return 0;
+    int total = 0;
+    std::vector<Run> runs = Runs(chain, text);
+    for (const Run& r : runs) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(chain.At(static_cast<size_t>(r.font), size), EncodeUtf8(r.text).c_str(), &w, &h);
+        total += w;
+    }
+    return total;
+}
+
+int TextRenderer::LineHeight(FontChain& chain, int size, float lineSpacing) {
+    int skip = 0;
+    for (size_t i = 0; i < chain.Size(); ++i) skip = std::max(skip, TTF_FontLineSkip(chain.At(i, size)));
+    return std::max(1, static_cast<int>(std::lround(skip * lineSpacing)));
+}
+
+std::vector<TextRenderer::Line> TextRenderer::Layout(FontChain& chain, const std::u32string& text, int size,
+                                                     float wrapWidth) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(U'\n', start);
+        if (end == std::u32string::npos) end = text.size();
+        std::u32string paragraph = text.substr(start, end - start);
+        if (wrapWidth <= 0) {
+            lines.push_back({paragraph, Measure(chain, paragraph, size)});
+        } else {
+            // Greedy: take break points while the line fits; a single piece wider than the box
+            // goes on a line of its own.
+            size_t lineStart = 0;
+            while (true) {
+                size_t best = std::u32string::npos;
+                int bestWidth = 0;
+                for (size_t i = lineStart + 1; i <= paragraph.size(); ++i) {
+                    bool breakHere = i == paragraph.size() || IsSpace(paragraph[i]) ||
+                                     ((BreaksAnywhere(paragraph[i]) || BreaksAnywhere(paragraph[i - 1])) &&
+                                      !NoLineStart(paragraph[i]) && !IsSpace(paragraph[i - 1]));
+                    if (!breakHere) continue;
+                    std::u32string_view candidate(paragraph.data() + lineStart, i - lineStart);
+                    while (!candidate.empty() && IsSpace(candidate.back())) candidate.remove_suffix(1);
+                    int w = Measure(chain, candidate, size);
+                    if (w <= wrapWidth || best == std::u32string::npos) {
+                        best = i;
+                        bestWidth = w;
+                        if (w > wrapWidth) break;
+                    } else {
+                        break;
+                    }
+                }
+                if (best == std::u32string::npos) best = paragraph.size();
+                std::u32string lineText = paragraph.substr(lineStart, best - lineStart);
+                while (!lineText.empty() && IsSpace(lineText.back())) lineText.pop_back();
+                lines.push_back({lineText, bestWidth});
+                lineStart = best;
+                while (lineStart < paragraph.size() && IsSpace(paragraph[lineStart])) ++lineStart;
+                if (lineStart >= paragraph.size()) break;
+            }
+        }
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+SDL_Surface* TextRenderer::Rasterize(FontChain& chain, const std::vector<Line>& lines, int size, float lineSpacing,
+                                     TextAnchor alignment, int& margin, int& contentW, int& contentH) {
+    int lineHeight = LineHeight(chain, size, lineSpacing);
+    int baseSkip = LineHeight(chain, size, 1.0f);
+    int ascent = 0;
+    for (size_t i = 0; i < chain.Size(); ++i) ascent = std::max(ascent, TTF_FontAscent(chain.At(i, size)));
+    int width = 1;
+    for (const Line& l : lines) width = std::max(width, l.width);
+    int height = std::max(1, lineHeight * static_cast<int>(lines.size()));
+    // Room for glyphs that reach past their advance (italics, overhangs).
+    margin = std::max(2, size / 8);
+    contentW = width;
+    contentH = height;
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, width + 2 * margin, height + 2 * margin, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_FillRect(out, nullptr, 0);
+    int column = static_cast<int>(alignment) % 3;
+    const SDL_Color white{255, 255, 255, 255};
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const Line& l = lines[li];
+        int x = margin + (column == 0 ? 0 : column == 1 ? (width - l.width) / 2 : width - l.width);
+        int baseline = margin + static_cast<int>(li) * lineHeight + (lineHeight - baseSkip) / 2 + ascent;
+        std::vector<Run> runs = Runs(chain, l.text);
+        for (const Run& r : runs) {
+            TTF_Font* font = chain.At(static_cast<size_t>(r.font), size);
+            std::string utf8 = EncodeUtf8(r.text);
+            int advance = 0, h = 0;
+            TTF_SizeUTF8(font, utf8.c_str(), &advance, &h);
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, utf8.c_str(), white)) {
+                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+                SDL_Rect dst{x, baseline - TTF_FontAscent(font), s->w, s->h};
+                SDL_BlitSurface(s, nullptr, out, &dst);
+                SDL_FreeSurface(s);
+            }
+            x += advance;
+        }
+    }
+    return out;
+}
+
+const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
+    if (block.text.empty() || !ttfStarted_) return nullptr;
+    FontChain& chain = *Family(block.font);
+    if (chain.Size() == 0) return nullptr;
+    int q = QuantizeSize(block.pixelSize);
+    float ratio = block.pixelSize > 0 ? q / block.pixelSize : 1.0f;
+    Vector2 box{block.box.x * ratio, block.box.y * ratio};
+    int boxW = static_cast<int>(std::lround(box.x)), boxH = static_cast<int>(std::lround(box.y));
+    int minSize = std::max(1, static_cast<int>(std::floor(block.minPixelSize * ratio)));
+
+    std::string key = block.text;
+    key += '\x1f';
+    key += block.font + '\x1f' + std::to_string(q) + ',' + std::to_string(block.wrap ? boxW : -1) + ',' +
+           std::to_string(block.bestFit ? boxH : -1) + ',' + std::to_string(block.bestFit ? minSize : 0) + ',' +
+           std::to_string(static_cast<int>(block.alignment) % 3) + ',' + std::to_string(block.lineSpacing);
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second.rendered;
+    }
+
+    std::u32string text = DecodeUtf8(block.text);
+    float wrapWidth = block.wrap ? std::max(1.0f, box.x) : 0.0f;
+    int size = q;
+    std::vector<Line> lines = Layout(chain, text, size, wrapWidth);
+    auto fits = [&](const std::vector<Line>& ls, int s) {
+        int w = 0;
+        for (const Line& l : ls) w = std::max(w, l.width);
+        return w <= box.x + 0.5f && LineHeight(chain, s, block.lineSpacing) * static_cast<float>(ls.size()) <= box.y + 0.5f;
+    };
+    if (block.bestFit && !fits(lines, size)) {
+        // The largest size in [minSize, q] that fits, else minSize.
+        int lo = std::min(minSize, q), hi = q - 1, best = lo;
+        while (lo <= hi) {
+            int mid = (lo + hi) / 2;
+            if (fits(Layout(chain, text, mid, wrapWidth), mid)) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        size = best;
+        lines = Layout(chain, text, size, wrapWidth);
+    }
+    Rendered r;
+    SDL_Surface* surface =
+        Rasterize(chain, lines, size, block.lineSpacing, block.alignment, r.margin, r.contentWidth, r.contentHeight);
+    if (!surface) return nullptr;
+    ++rasterizations_;
+    r.region = atlas_.Add(surface);
+    if (!r.region.page) {
+        // Too large for an atlas page: a texture of its own.
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+        if (t) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            r.region = {t, {0, 0, surface->w, surface->h}};
+            ownTextures_.push_back(t);
+        }
+    }
+    SDL_FreeSurface(surface);
+    r.drawScale = 1.0f / ratio;
+    r.pixelSize = size;
+    r.lines = static_cast<int>(lines.size());
+    return &cache_.emplace(std::move(key), Entry{r, frame_}).first->second.rendered;
+}
+
+void TextRenderer::EndFrame() {
+    ++frame_;
+    if (atlas_.EndFrame()) {
+        cache_.clear();
+        for (SDL_Texture* t : ownTextures_) SDL_DestroyTexture(t);
+        ownTextures_.clear();
+    }
+}
+
+}  // namespace Platform::Sdl

@@ -1,0 +1,60 @@
+#pragma once
+// Sprite textures: SVG and PNG files under the asset root, decoded with typed loads only (the
+// file's extension picks the decoder; content is never sniffed). SVGs are rasterized at the
+// height they are shown at, rounded up to a bucket of a geometric series (ratio 1.25) so that a
+// zoom re-rasterizes only when it crosses a bucket; PNGs are decoded once at their own size.
+// Textures unused for a while are freed at the end of a frame.
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Platform::Sdl {
+
+class SpriteCache {
+public:
+    SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot);
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    // The texture for `path` drawn about `pixelHeight` pixels high, or null when the file is
+    // missing or cannot be decoded (logged once per path).
+    SDL_Texture* Get(const std::string& path, float pixelHeight);
+    // Frees textures not used for `keepFrames` frames.
+    void EndFrame();
+
+    // The bucketed rasterization height for a shown height.
+    static int BucketHeight(float pixelHeight);
+    int Rasterizations() const { return rasterizations_; }
+    size_t TextureCount() const { return textures_.size(); }
+
+    static constexpr uint64_t keepFrames = 240;
+
+private:
+    enum class Kind { Svg, Png };
+    struct Source {
+        Kind kind;
+        std::vector<uint8_t> bytes;
+    };
+    struct Entry {
+        SDL_Texture* texture;
+        uint64_t lastUsed;
+    };
+    const Source* LoadSource(const std::string& path);
+    SDL_Texture* Decode(const Source& src, int height);
+
+    SDL_Renderer* renderer_;
+    std::filesystem::path root_;
+    std::unordered_map<std::string, Source> sources_;
+    std::unordered_set<std::string> failed_;
+    std::unordered_map<std::string, Entry> textures_;  // key: path + '#' + bucket height
+    uint64_t frame_ = 0;
+    int rasterizations_ = 0;
+};
+
+}  // namespace Platform::Sdl

@@ -1,0 +1,65 @@
+#pragma once
+// The pointer's way into the scene (frame step 2). The raycaster finds, under a screen point and
+// front to back: first UI graphics that are raycast targets (canvases from the highest sorting
+// order down, within a canvas the last drawn first), then enabled 2D box colliders on active
+// objects, seen through the main camera (higher sprite sorting order first, then later in scene
+// order first, as they are drawn).
+//
+// Delivery: a press goes to the first hit that handles the pointer: the hit object, or else its
+// nearest ancestor, with an active component whose HandlesPointer() is true. Every such component
+// on that object gets OnPress; hits behind it get nothing. Drags while held and the release go to
+// the same object (wherever the pointer is then). A press also makes that object the selected
+// one (text fields take focus this way); a press on nothing clears the selection.
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Ref.h"
+#include "platform/Runtime.h"
+
+namespace Platform {
+
+class SceneObject;
+class Component;
+
+struct RaycastResult {
+    SceneObject* object = nullptr;  // what was hit (the graphic's or collider's object)
+    Component* source = nullptr;    // the UIGraphic or BoxCollider2D that was hit
+    bool isUI = false;
+    Vector3 worldPosition;          // colliders: the world point hit
+};
+
+class EventSystem : public FrameSystem {
+public:
+    // Registers itself with the runtime for frame step 2 and becomes the current event system.
+    explicit EventSystem(Runtime& runtime);
+    ~EventSystem() override;
+    EventSystem(const EventSystem&) = delete;
+    EventSystem& operator=(const EventSystem&) = delete;
+
+    static EventSystem* Current();
+
+    // Everything under the screen point, front to back (cleared first).
+    void RaycastAll(Vector2 screen, std::vector<RaycastResult>& out) const;
+    // The object that would take a press at this hit (the hit object or an ancestor), or null.
+    static SceneObject* PointerHandlerFor(const RaycastResult& hit);
+
+    // Step 2: reads the runtime's pointer state and delivers press, drag and release.
+    void DeliverPointer() override;
+    // The same deliveries on demand (a cursor driven by a remote, tools, tests).
+    SceneObject* Press(Vector2 screen);
+    void Drag(Vector2 screen);
+    void Release(Vector2 screen);
+
+    SceneObject* Pressed() const { return pressed_.Get(); }
+    SceneObject* Selected() const { return selected_.Get(); }
+    void SetSelected(SceneObject* object) { selected_ = Ref<SceneObject>(object); }
+
+private:
+    Runtime& runtime_;
+    EventSystem* previous_;
+    Ref<SceneObject> pressed_;
+    Ref<SceneObject> selected_;
+    mutable std::vector<RaycastResult> hits_;
+};
+
+}  // namespace Platform
