@@ -1,7 +1,10 @@
 #include "platform/ResourceStore.h"
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
+
+#include "platform/Log.h"
 
 namespace Platform {
 
@@ -37,6 +40,36 @@ std::optional<std::string> FolderResourceStore::LoadText(const std::string& path
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::shared_ptr<const AudioClip> FolderResourceStore::LoadAudioClip(const std::string& path) const {
+    if (auto it = clips_.find(path); it != clips_.end()) return it->second;
+    auto file = Resolve(path, {".wav", ".ogg"});
+    if (!file || !decoder_) return nullptr;
+    // The type comes from the extension alone; a path given with another extension is not a clip.
+    std::string ext = file->extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    AudioFileType type;
+    if (ext == ".wav") {
+        type = AudioFileType::Wav;
+    } else if (ext == ".ogg") {
+        type = AudioFileType::Ogg;
+    } else {
+        return nullptr;
+    }
+    auto clip = decoder_->Decode(file->string(), type, path);
+    if (!clip) {
+        Debug::LogWarning("Audio file '" + file->string() + "' could not be decoded");
+        return nullptr;
+    }
+    clips_[path] = clip;
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> MemoryResourceStore::LoadAudioClip(const std::string& path) const {
+    ++clipLoads;
+    auto it = clips.find(path);
+    return it == clips.end() ? nullptr : it->second;
 }
 
 std::optional<std::string> MemoryResourceStore::LoadText(const std::string& path) const {

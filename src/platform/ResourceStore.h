@@ -4,9 +4,12 @@
 // writes whatever log line its own contract asks for.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/AudioClip.h"
 
 namespace Platform {
 
@@ -18,6 +21,14 @@ public:
     // The file a path without extension resolves to, trying the given extensions in order.
     virtual std::optional<std::filesystem::path> Resolve(const std::string& path,
                                                          const std::vector<std::string>& extensions) const = 0;
+    // Audio clips: tried with .wav, then .ogg; decoded as the extension says. Loaded clips are
+    // cached by path, so asking again returns the same clip. Nothing (and no log line) when the
+    // clip is missing; a file that exists but does not decode writes a warning.
+    virtual std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& /*path*/) const { return nullptr; }
+    // The picture a sprite path resolves to: .svg, then .png.
+    std::optional<std::filesystem::path> ResolveSprite(const std::string& path) const {
+        return Resolve(path, {".svg", ".png"});
+    }
 };
 
 // Resources from a folder on disk.
@@ -27,10 +38,16 @@ public:
     std::optional<std::string> LoadText(const std::string& path) const override;
     std::optional<std::filesystem::path> Resolve(const std::string& path,
                                                  const std::vector<std::string>& extensions) const override;
+    std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& path) const override;
     const std::filesystem::path& Root() const { return root_; }
+    // The decoder for audio files (not owned; the backend's). Without one no clip loads.
+    void SetAudioDecoder(AudioDecoder* decoder) { decoder_ = decoder; }
+    void ClearAudioCache() { clips_.clear(); }
 
 private:
     std::filesystem::path root_;
+    AudioDecoder* decoder_ = nullptr;
+    mutable std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
 };
 
 // Resources held in memory by path (without extension): for tests.
@@ -40,7 +57,10 @@ public:
     std::optional<std::filesystem::path> Resolve(const std::string&, const std::vector<std::string>&) const override {
         return std::nullopt;
     }
+    std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& path) const override;
     std::map<std::string, std::string> texts;
+    std::map<std::string, std::shared_ptr<const AudioClip>> clips;  // by path without extension
+    mutable int clipLoads = 0;                                       // LoadAudioClip calls
 };
 
 }  // namespace Platform

@@ -6,11 +6,13 @@ namespace Platform {
 class PreferenceStore;
 class ResourceStore;
 class SystemServices;
+class AudioMixer;
 
 struct Services {
     PreferenceStore* prefs = nullptr;
     ResourceStore* resources = nullptr;
     SystemServices* system = nullptr;
+    AudioMixer* audio = nullptr;  // the mix the audio device plays
 
     static Services& Get();
 };

@@ -1,0 +1,86 @@
+#include "platform/AudioSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/Log.h"
+#include "platform/ResourceStore.h"
+#include "platform/Services.h"
+
+BRINDLE_COMPONENT_NAMED(Platform::AudioSource, "AudioSource")
+
+namespace Platform {
+
+void AudioSource::Fields(FieldVisitor& v) {
+    v("clip", clipPath_);
+    v("playOnAwake", playOnAwake_);
+    v("loop", loop_);
+    v("volume", volume_);
+    // The group travels as its name; an unknown name keeps the current group.
+    std::string output = MixerGroupName(output_);
+    v("output", output);
+    if (auto g = ParseMixerGroup(output); g && *g != MixerGroup::Master) output_ = *g;
+    volume_ = std::isfinite(volume_) ? std::clamp(volume_, 0.0f, 1.0f) : 1.0f;
+}
+
+void AudioSource::OnCreate() {
+    if (clip_ || clipPath_.empty()) return;
+    ResourceStore* store = Services::Get().resources;
+    if (store) clip_ = store->LoadAudioClip(clipPath_.path);
+    if (!clip_) Debug::LogError("AudioSource: Can't find audio clip -> " + clipPath_.path);
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake_ && clip_) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDestroy() { Stop(); }
+
+AudioMixer* AudioSource::Mixer() const { return Services::Get().audio; }
+
+void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
+    Stop();
+    clip_ = std::move(clip);
+}
+
+void AudioSource::Play() {
+    Stop();
+    AudioMixer* mixer = Mixer();
+    if (!mixer || !clip_) return;
+    voice_ = mixer->Play(clip_, VoiceSettings{loop_, volume_, output_});
+    playingOn_ = voice_ ? mixer : nullptr;
+}
+
+void AudioSource::Stop() {
+    // The mixer may have been replaced (tests swap services); only the one that holds the voice
+    // is asked, and only while it is still the installed one.
+    if (voice_ && playingOn_ && playingOn_ == Mixer()) playingOn_->Stop(voice_);
+    voice_ = 0;
+    playingOn_ = nullptr;
+}
+
+bool AudioSource::IsPlaying() const {
+    return voice_ && playingOn_ && playingOn_ == Mixer() && playingOn_->IsPlaying(voice_);
+}
+
+double AudioSource::Time() const { return IsPlaying() ? playingOn_->VoiceTime(voice_) : 0.0; }
+
+void AudioSource::SetLoop(bool loop) {
+    loop_ = loop;
+    if (IsPlaying()) playingOn_->SetVoiceLoop(voice_, loop);
+}
+
+void AudioSource::SetVolume(float volume) {
+    volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : volume_;
+    if (IsPlaying()) playingOn_->SetVoiceVolume(voice_, volume_);
+}
+
+void AudioSource::SetOutput(MixerGroup group) {
+    if (group == MixerGroup::Master) return;
+    output_ = group;
+    if (IsPlaying()) playingOn_->SetVoiceGroup(voice_, group);
+}
+
+}  // namespace Platform

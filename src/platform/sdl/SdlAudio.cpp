@@ -1,0 +1,132 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/Log.h"
+
+namespace Platform::Sdl {
+
+namespace {
+constexpr int kBufferFrames = 1024;
+
+bool OpenMixerDevice(int rate) {
+    return Mix_OpenAudioDevice(rate, AUDIO_F32SYS, 2, kBufferFrames, nullptr, 0) == 0;
+}
+
+// Converts interleaved audio of any SDL format to float at `rate`, with `outChannels` channels.
+// The whole buffer is converted at once, so nothing is lost at its end.
+std::vector<float> Convert(const Uint8* data, Uint32 bytes, SDL_AudioFormat format, int channels, int srcRate,
+                           int outChannels, int rate) {
+    std::vector<float> out;
+    SDL_AudioCVT cvt;
+    int built = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), srcRate, AUDIO_F32SYS,
+                                  static_cast<Uint8>(outChannels), rate);
+    if (built < 0) return out;
+    std::vector<Uint8> buffer(static_cast<size_t>(bytes) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+    std::memcpy(buffer.data(), data, bytes);
+    cvt.buf = buffer.data();
+    cvt.len = static_cast<int>(bytes);
+    if (built > 0 && SDL_ConvertAudio(&cvt) != 0) return out;
+    size_t produced = built > 0 ? static_cast<size_t>(cvt.len_cvt) : bytes;
+    out.resize(produced / sizeof(float));
+    std::memcpy(out.data(), buffer.data(), out.size() * sizeof(float));
+    return out;
+}
+}  // namespace
+
+SdlAudioDevice::SdlAudioDevice(AudioMixer& mixer) : mixer_(mixer) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Debug::LogWarning(std::string("Audio unavailable: ") + SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    bool opened = OpenMixerDevice(mixer.SampleRate());
+    if (!opened) {
+        // No usable device (no sound server, no card): play into the dummy driver, so clips still
+        // decode and the game keeps its timing.
+        Debug::LogWarning(std::string("No audio device (") + SDL_GetError() + "); playing silently");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenMixerDevice(mixer.SampleRate());
+    }
+    if (!opened) {
+        Debug::LogWarning(std::string("Audio unavailable: ") + SDL_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    open_ = true;
+    Mix_HookMusic(&SdlAudioDevice::Callback, &mixer_);
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    if (!open_) return;
+    // Closing waits for a running callback to return; after it the mixer is never called again.
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::string SdlAudioDevice::Driver() const {
+    const char* d = open_ ? SDL_GetCurrentAudioDriver() : nullptr;
+    return d ? d : "";
+}
+
+void SdlAudioDevice::Callback(void* mixer, unsigned char* stream, int bytes) {
+    auto* m = static_cast<AudioMixer*>(mixer);
+    size_t frames = static_cast<size_t>(bytes) / (sizeof(float) * static_cast<size_t>(m->Channels()));
+    m->Render(reinterpret_cast<float*>(stream), frames);
+}
+
+std::shared_ptr<const AudioClip> SdlAudioDecoder::Decode(const std::string& file, AudioFileType type,
+                                                         const std::string& name) {
+    switch (type) {
+        case AudioFileType::Wav: return DecodeWav(file, name);
+        case AudioFileType::Ogg: return DecodeOgg(file, name);
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeWav(const std::string& file, const std::string& name) {
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1, &spec, &data, &bytes)) return nullptr;
+    int outChannels = spec.channels == 1 ? 1 : 2;
+    std::vector<float> samples = Convert(data, bytes, spec.format, spec.channels, spec.freq, outChannels, sampleRate_);
+    SDL_FreeWAV(data);
+    if (samples.empty() && bytes != 0) return nullptr;
+    return std::make_shared<const AudioClip>(name, sampleRate_, outChannels, std::move(samples));
+}
+
+std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeOgg(const std::string& file, const std::string& name) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (!rw) return nullptr;
+    char magic[4] = {};
+    bool isOgg = SDL_RWread(rw, magic, 1, 4) == 4 && std::memcmp(magic, "OggS", 4) == 0;
+    if (!isOgg || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0) {
+        SDL_RWclose(rw);
+        return nullptr;
+    }
+    // The chunk comes in the open device's format.
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&rate, &format, &channels)) {
+        SDL_RWclose(rw);
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    if (!chunk) return nullptr;
+    int outChannels = channels == 1 ? 1 : 2;
+    std::vector<float> samples = Convert(chunk->abuf, chunk->alen, format, channels, rate, outChannels, sampleRate_);
+    Mix_FreeChunk(chunk);
+    if (samples.empty()) return nullptr;
+    return std::make_shared<const AudioClip>(name, sampleRate_, outChannels, std::move(samples));
+}
+
+}  // namespace Platform::Sdl

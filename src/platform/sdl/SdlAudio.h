@@ -1,0 +1,49 @@
+#pragma once
+// The audio device and the decoders: SDL plays the engine's AudioMixer, and decodes WAV (SDL)
+// and Ogg Vorbis (SDL_mixer) files into clips.
+#include <memory>
+#include <string>
+
+#include "platform/AudioClip.h"
+#include "platform/AudioMixer.h"
+
+namespace Platform::Sdl {
+
+// Opens the default output device (float, stereo, the mixer's rate) and lets its callback pull
+// the mixer's Render. If the configured driver has no usable device, falls back to SDL's dummy
+// driver with a warning, so the game's timing (clip lengths, fades) works without sound. The
+// mixer must outlive the device; the device stops calling it when closed.
+class SdlAudioDevice {
+public:
+    explicit SdlAudioDevice(AudioMixer& mixer);
+    ~SdlAudioDevice();
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    bool IsOpen() const { return open_; }
+    // The SDL audio driver in use ("pulseaudio", "dummy", "disk", ...); empty when closed.
+    std::string Driver() const;
+
+private:
+    static void Callback(void* mixer, unsigned char* stream, int bytes);
+    AudioMixer& mixer_;
+    bool open_ = false;
+};
+
+// Decodes into float clips at `sampleRate`, keeping mono as mono and mixing more than two
+// channels down to stereo. WAV needs nothing else; Ogg Vorbis needs an open SdlAudioDevice.
+// A file is decoded only as the type it was asked for: an .ogg must start with an Ogg page and a
+// .wav is read by the WAV reader alone.
+class SdlAudioDecoder : public AudioDecoder {
+public:
+    explicit SdlAudioDecoder(int sampleRate) : sampleRate_(sampleRate) {}
+    std::shared_ptr<const AudioClip> Decode(const std::string& file, AudioFileType type,
+                                            const std::string& name) override;
+
+private:
+    std::shared_ptr<const AudioClip> DecodeWav(const std::string& file, const std::string& name);
+    std::shared_ptr<const AudioClip> DecodeOgg(const std::string& file, const std::string& name);
+    int sampleRate_;
+};
+
+}  // namespace Platform::Sdl

@@ -1,0 +1,124 @@
+// Audio clips from the resource store: resolution by path without extension, typed decoding,
+// caching, and what a missing or broken file gives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Log.h"
+#include "platform/ResourceStore.h"
+
+using namespace Platform;
+
+namespace {
+
+// Records what it was asked to decode; "broken" files fail.
+class FakeDecoder : public AudioDecoder {
+public:
+    std::shared_ptr<const AudioClip> Decode(const std::string& file, AudioFileType type,
+                                            const std::string& name) override {
+        calls.emplace_back(std::filesystem::path(file).filename().string(), type);
+        if (file.find("broken") != std::string::npos) return nullptr;
+        return AudioClip::Tone(name, 440, 0.5, 0.1f);
+    }
+    std::vector<std::pair<std::string, AudioFileType>> calls;
+};
+
+class AudioResources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("brindle-audio-res-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root);
+        for (const char* f : {"Audio/Sound/both.wav", "Audio/Sound/both.ogg", "Audio/Sound/only.ogg",
+                              "Audio/Sound/UPPER.WAV", "Audio/Sound/broken.wav", "Audio/Sound/text.txt",
+                              "art/cat.svg", "art/cat.png", "art/dog.png"})
+            Touch(f);
+        store = FolderResourceStore(root);
+        store.SetAudioDecoder(&decoder);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    void Touch(const std::string& rel) {
+        std::filesystem::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel) << "x";
+    }
+
+    std::filesystem::path root;
+    FakeDecoder decoder;
+    FolderResourceStore store{""};
+};
+
+}  // namespace
+
+TEST_F(AudioResources, ResolvesWavBeforeOggAndDecodesByExtension) {
+    struct Case {
+        const char* path;
+        const char* file;
+        AudioFileType type;
+    };
+    const Case cases[] = {
+        {"Audio/Sound/both", "both.wav", AudioFileType::Wav},
+        {"Audio/Sound/only", "only.ogg", AudioFileType::Ogg},
+        {"Audio/Sound/only.ogg", "only.ogg", AudioFileType::Ogg},
+        {"Audio/Sound/UPPER.WAV", "UPPER.WAV", AudioFileType::Wav},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        decoder.calls.clear();
+        auto clip = store.LoadAudioClip(c.path);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->Name(), c.path);
+        ASSERT_EQ(decoder.calls.size(), 1u);
+        EXPECT_EQ(decoder.calls[0].first, c.file);
+        EXPECT_EQ(decoder.calls[0].second, c.type);
+    }
+}
+
+TEST_F(AudioResources, ClipsAreCachedByPath) {
+    auto a = store.LoadAudioClip("Audio/Sound/both");
+    auto b = store.LoadAudioClip("Audio/Sound/both");
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(decoder.calls.size(), 1u);
+    store.ClearAudioCache();
+    EXPECT_NE(store.LoadAudioClip("Audio/Sound/both"), a);
+}
+
+TEST_F(AudioResources, MissingOrUnusablePathsGiveNothingAndNoLogLine) {
+    LogCapture log;
+    for (const char* path : {"Audio/Sound/none", "", "Audio/Sound/text", "Audio/Sound/text.txt",
+                             "../Audio/Sound/both", "/etc/passwd", "Audio/../../x"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(store.LoadAudioClip(path));
+    }
+    EXPECT_TRUE(decoder.calls.empty()) << "no file of another type reaches the decoder";
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(AudioResources, AFileThatDoesNotDecodeWarnsAndIsNotCached) {
+    LogCapture log;
+    EXPECT_FALSE(store.LoadAudioClip("Audio/Sound/broken"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    EXPECT_FALSE(store.LoadAudioClip("Audio/Sound/broken"));
+    EXPECT_EQ(decoder.calls.size(), 2u);
+}
+
+TEST_F(AudioResources, WithoutADecoderNoClipLoads) {
+    FolderResourceStore bare(root);
+    EXPECT_FALSE(bare.LoadAudioClip("Audio/Sound/both"));
+}
+
+TEST_F(AudioResources, SpritesResolveSvgBeforePng) {
+    EXPECT_EQ(store.ResolveSprite("art/cat")->filename(), "cat.svg");
+    EXPECT_EQ(store.ResolveSprite("art/dog")->filename(), "dog.png");
+    EXPECT_FALSE(store.ResolveSprite("art/cow"));
+    EXPECT_FALSE(store.ResolveSprite("../art/cat"));
+}
+
+TEST(MemoryAudioResources, ReturnsItsClipsAndCountsLoads) {
+    MemoryResourceStore m;
+    m.clips["Audio/Sound/a"] = AudioClip::Tone("a", 440, 0.1, 0.1f);
+    EXPECT_TRUE(m.LoadAudioClip("Audio/Sound/a"));
+    EXPECT_FALSE(m.LoadAudioClip("Audio/Sound/b"));
+    EXPECT_EQ(m.clipLoads, 2);
+}

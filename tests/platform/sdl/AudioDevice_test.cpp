@@ -1,0 +1,191 @@
+// The SDL audio backend: decoding the game's WAV and Ogg clips, typed loads only, and the real
+// device playing the mixer (dummy and disk drivers), recorded and measured.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/AudioMixer.h"
+#include "platform/Log.h"
+#include "platform/ResourceStore.h"
+#include "platform/sdl/SdlAudio.h"
+
+using namespace Platform;
+using namespace Platform::Sdl;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRate = 48000;
+
+fs::path TempDir(const std::string& name) {
+    fs::path p = fs::temp_directory_path() / ("brindle-sdlaudio-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// Forces an SDL hint over the environment (ctest sets SDL_AUDIODRIVER) for one scope.
+class ScopedHint {
+public:
+    ScopedHint(const char* name, const char* value) : name_(name) {
+        SDL_SetHintWithPriority(name, value, SDL_HINT_OVERRIDE);
+    }
+    ~ScopedHint() { SDL_ResetHint(name_); }
+
+private:
+    const char* name_;
+};
+
+// Frames (of `channels`) whose absolute sample exceeds `threshold`, from the first to the last.
+std::pair<size_t, size_t> LoudSpan(const std::vector<float>& s, int channels, float threshold) {
+    size_t first = SIZE_MAX, last = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (std::fabs(s[i]) > threshold) {
+            first = std::min(first, i / channels);
+            last = i / channels;
+        }
+    return {first, last};
+}
+
+}  // namespace
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { store.SetAudioDecoder(&decoder); }
+    AudioMixer mixer{kRate, 2};
+    SdlAudioDecoder decoder{kRate};
+    FolderResourceStore store{BRINDLE_ASSETS};
+};
+
+TEST_F(SdlAudioTest, TheGamesClipsDecodeWithTheirLengths) {
+    SdlAudioDevice device(mixer);  // Ogg decoding goes through the open device
+    ASSERT_TRUE(device.IsOpen());
+    struct Case {
+        const char* path;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"Audio/Sound/sound_button", 0.18},
+        {"Audio/Sound/sound_open_panel", 0.33},
+        {"Audio/Sound/performance_button", 0.32},
+        {"Audio/Music/music_main", 8.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto clip = store.LoadAudioClip(c.path);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->SampleRate(), kRate);
+        EXPECT_NEAR(clip->Length(), c.seconds, 0.01);
+        AudioLevel level = MeasureLevel(clip->Samples());
+        EXPECT_GT(level.peak, 0.3f);
+        EXPECT_LT(level.peak, 0.6f) << "headroom for overlapping sounds";
+        // Soft attack: the first 2 ms stay well under the peak.
+        EXPECT_LT(MeasureLevel(clip->Samples().data(), static_cast<size_t>(0.002 * kRate) * clip->Channels()).peak,
+                  level.peak * 0.5f);
+    }
+}
+
+TEST_F(SdlAudioTest, WavDecodesWithoutADevice) {
+    auto clip = store.LoadAudioClip("Audio/Sound/sound_button");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->Channels(), 1);
+}
+
+TEST_F(SdlAudioTest, FilesAreDecodedOnlyAsTheTypeTheirNameSays) {
+    SdlAudioDevice device(mixer);
+    fs::path dir = TempDir("typed");
+    fs::copy_file(fs::path(BRINDLE_ASSETS) / "Audio/Sound/sound_button.wav", dir / "wav_named.ogg");
+    fs::copy_file(fs::path(BRINDLE_ASSETS) / "Audio/Music/music_main.ogg", dir / "ogg_named.wav");
+    std::ofstream(dir / "garbage.wav") << "RIFF....not really";
+    std::ofstream(dir / "garbage.ogg") << "OggS but nothing else";
+    std::ofstream(dir / "empty.ogg");
+    FolderResourceStore typed(dir);
+    typed.SetAudioDecoder(&decoder);
+    LogCapture log;
+    for (const char* path : {"wav_named", "ogg_named", "garbage", "empty"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(typed.LoadAudioClip(path));
+    }
+    EXPECT_FALSE(typed.LoadAudioClip("garbage.ogg"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 5u) << "each existing file that does not decode says so";
+    fs::remove_all(dir);
+}
+
+TEST_F(SdlAudioTest, TheDeviceMixIsLoudWhileAClipPlaysAndSilentAfter) {
+    ScopedHint driver(SDL_HINT_AUDIODRIVER, "dummy");
+    SdlAudioDevice device(mixer);
+    ASSERT_TRUE(device.IsOpen());
+    EXPECT_EQ(device.Driver(), "dummy");
+    auto clip = store.LoadAudioClip("Audio/Sound/sound_button");
+    ASSERT_TRUE(clip);
+
+    mixer.StartRecording(kRate * 2);
+    VoiceId voice = mixer.Play(clip, {});
+    Sleep(0.9);
+    std::vector<float> recorded = mixer.StopRecording();
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+    const size_t frames = recorded.size() / 2;
+    ASSERT_GT(frames, static_cast<size_t>(0.4 * kRate)) << "the device pulled the mix in real time";
+
+    auto [first, last] = LoudSpan(recorded, 2, 0.01f);
+    ASSERT_NE(first, SIZE_MAX) << "the clip was heard";
+    EXPECT_NEAR(static_cast<double>(last - first) / kRate, clip->Length(), 0.03);
+    AudioLevel during = MeasureLevel(recorded.data() + first * 2, static_cast<size_t>(0.1 * kRate) * 2);
+    EXPECT_GT(during.rms, 0.15f);
+    EXPECT_NEAR(during.peak, MeasureLevel(clip->Samples()).peak, 0.02);
+    size_t quietFrom = last + static_cast<size_t>(0.05 * kRate);  // past the clip's faint tail
+    ASSERT_LT(quietFrom * 2, recorded.size());
+    EXPECT_EQ(MeasureLevel(recorded.data() + quietFrom * 2, recorded.size() - quietFrom * 2).peak, 0.0f);
+}
+
+// SDL's disk driver writes what the device would play into a file: the whole path through SDL,
+// format conversion included.
+TEST_F(SdlAudioTest, TheDiskDriverRecordsTheClipAtItsGroupVolume) {
+    fs::path dir = TempDir("disk");
+    fs::path out = dir / "out.raw";
+    ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    {
+        ScopedHint driver(SDL_HINT_AUDIODRIVER, "disk");
+        SdlAudioDevice device(mixer);
+        if (!device.IsOpen() || device.Driver() != "disk") GTEST_SKIP() << "SDL built without its disk driver";
+        mixer.SetFloat("SoundVolume", -6.0206f);  // half the amplitude
+        auto clip = store.LoadAudioClip("Audio/Sound/sound_open_panel");
+        ASSERT_TRUE(clip);
+        Sleep(0.1);
+        mixer.Play(clip, {});
+        Sleep(0.8);
+    }
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream raw(out, std::ios::binary | std::ios::ate);
+    size_t bytes = static_cast<size_t>(raw.tellg());
+    raw.seekg(0);
+    std::vector<float> f(bytes / sizeof(float));
+    raw.read(reinterpret_cast<char*>(f.data()), static_cast<std::streamsize>(f.size() * sizeof(float)));
+    ASSERT_GT(f.size(), static_cast<size_t>(0.5 * kRate) * 2);
+    auto [first, last] = LoudSpan(f, 2, 0.01f);
+    ASSERT_NE(first, SIZE_MAX);
+    EXPECT_NEAR(static_cast<double>(last - first) / kRate, 0.33, 0.04);
+    EXPECT_NEAR(MeasureLevel(f).peak, 0.25f, 0.02) << "-6 dB of a clip peaking at 0.5";
+    size_t quietFrom = last + static_cast<size_t>(0.05 * kRate);
+    ASSERT_LT(quietFrom * 2, f.size());
+    EXPECT_EQ(MeasureLevel(f.data() + quietFrom * 2, f.size() - quietFrom * 2).peak, 0.0f);
+    fs::remove_all(dir);
+}
+
+TEST_F(SdlAudioTest, ClosingTheDeviceWhileVoicesPlayIsSafe) {
+    for (int i = 0; i < 3; ++i) {
+        SdlAudioDevice device(mixer);
+        auto clip = store.LoadAudioClip("Audio/Sound/performance_button");
+        for (int k = 0; k < 8; ++k) mixer.Play(clip, {k % 2 == 0, 1.0f, MixerGroup::Voices});
+        Sleep(0.03);
+    }
+    mixer.StopAll();
+}
