@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     app.add_option("--seconds", options.seconds, "Stop after S seconds of frame time")->check(CLI::NonNegativeNumber);
     app.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file");
     app.add_option("--assets", options.assets, "Asset root folder (default: next to the binary)");
+    app.add_option("--prefs", options.prefs, "Folder of the preference file (default: the user's preference folder)");
     app.add_option("--fixed-dt", fixedDt, "Advance both clocks by exactly S seconds per frame")
         ->check(CLI::PositiveNumber);
     app.add_option("--width", options.width, "Window width in pixels")->check(CLI::Range(64, 16384));

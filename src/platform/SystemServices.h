@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Platform {
@@ -22,6 +23,13 @@ public:
     virtual std::string InvalidFileNameChars() const = 0;
     virtual std::string InvalidPathChars() const = 0;
 };
+
+// The device-language name of a locale: an ISO 639 language code ("pt", "zh"), optionally with a
+// script and a region in the same string ("zh-Hant", "pt_BR") or in `country` ("TW", "Hans_CN").
+// Chinese is told apart by script (Hans simplified, Hant traditional), else by region (TW, HK, MO
+// traditional; CN, SG, MY simplified); with neither it is plain "Chinese". "Unknown" for anything
+// unlisted or empty.
+std::string SystemLanguageName(std::string_view language, std::string_view country = {});
 
 // Records what was asked of it; the device language is whatever the test sets.
 class RecordingSystemServices : public SystemServices {

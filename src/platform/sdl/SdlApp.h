@@ -9,6 +9,7 @@ namespace Platform::Sdl {
 struct AppOptions {
     bool headless = false;
     std::string assets;      // asset root
+    std::string prefs;       // preference folder (empty: the user's folder from SDL)
     std::string scene;       // empty: the first scene of the game
     int frames = -1;         // stop after this many frames (-1: no limit)
     double seconds = -1;     // stop after this many real seconds of the frame clock (-1: no limit)

@@ -1,22 +1,50 @@
 #include "platform/sdl/SdlServices.h"
 
+#include "platform/AudioMixer.h"
 #include "platform/ResourceStore.h"
 #include "platform/Services.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlPrefs.h"
+#include "platform/sdl/SdlSystem.h"
 
 namespace Platform::Sdl {
 
+namespace {
+constexpr int kMixRate = 48000;
+}
+
+// Members are destroyed in reverse order: the services are uninstalled first, the device is
+// closed (no more callbacks) before the mixer goes.
 struct ServiceHost::Impl {
-    explicit Impl(const AppOptions& options) : resources(options.assets), installed(Make(*this)) {}
+    explicit Impl(const AppOptions& options)
+        : mixer(kMixRate, 2),
+          device(mixer),
+          decoder(kMixRate),
+          resources(options.assets),
+          prefs(OpenPreferenceStore(options.prefs)),
+          system(!options.headless),
+          installed(Make(*this)) {}
     static Services Make(Impl& self) {
+        self.resources.SetAudioDecoder(&self.decoder);
         Services s = Services::Get();
         s.resources = &self.resources;
+        s.prefs = self.prefs.get();
+        s.system = &self.system;
+        s.audio = &self.mixer;
         return s;
     }
+    AudioMixer mixer;
+    SdlAudioDevice device;
+    SdlAudioDecoder decoder;
     FolderResourceStore resources;
+    std::unique_ptr<PreferenceStore> prefs;
+    SdlSystemServices system;
     ScopedServices installed;
 };
 
 ServiceHost::ServiceHost(const AppOptions& options) : impl_(std::make_unique<Impl>(options)) {}
 ServiceHost::~ServiceHost() = default;
+
+AudioMixer& ServiceHost::Mixer() { return impl_->mixer; }
 
 }  // namespace Platform::Sdl

@@ -1,0 +1,95 @@
+#include "platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace Platform {
+
+namespace {
+std::string Reason(const std::string& what, const std::filesystem::path& p) {
+    return what + " '" + p.string() + "': " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
+const char* WriteStepName(WriteStep step) {
+    switch (step) {
+        case WriteStep::BeforeTempWrite: return "BeforeTempWrite";
+        case WriteStep::PartialTempWrite: return "PartialTempWrite";
+        case WriteStep::AfterTempWrite: return "AfterTempWrite";
+        case WriteStep::AfterTempSync: return "AfterTempSync";
+        case WriteStep::AfterRename: return "AfterRename";
+        case WriteStep::AfterFolderSync: return "AfterFolderSync";
+    }
+    return "?";
+}
+
+std::string TempPrefixFor(const std::filesystem::path& file) { return file.filename().string() + ".tmp-"; }
+
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error,
+                         const WriteStepHook& hook) {
+    auto fail = [&](std::string reason) {
+        if (error) *error = std::move(reason);
+        return false;
+    };
+    auto step = [&](WriteStep s) {
+        if (hook) hook(s);
+    };
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    std::filesystem::path temp = folder / (TempPrefixFor(file) + std::to_string(::getpid()));
+
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(Reason("cannot create", temp));
+    step(WriteStep::BeforeTempWrite);
+    size_t half = bytes.size() / 2;
+    bool ok = WriteAll(fd, bytes.data(), half);
+    if (ok) step(WriteStep::PartialTempWrite);
+    ok = ok && WriteAll(fd, bytes.data() + half, bytes.size() - half);
+    if (ok) step(WriteStep::AfterTempWrite);
+    if (!ok || ::fsync(fd) != 0) {
+        std::string reason = Reason(ok ? "cannot flush" : "cannot write", temp);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(reason);
+    }
+    if (::close(fd) != 0) {
+        std::string reason = Reason("cannot close", temp);
+        ::unlink(temp.c_str());
+        return fail(reason);
+    }
+    step(WriteStep::AfterTempSync);
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        std::string reason = Reason("cannot rename over", file);
+        ::unlink(temp.c_str());
+        return fail(reason);
+    }
+    step(WriteStep::AfterRename);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return fail(Reason("cannot open folder", folder));
+    int rc = ::fsync(dir);
+    // Some file systems cannot flush a folder (EINVAL); the rename itself has happened then.
+    bool synced = rc == 0 || errno == EINVAL;
+    std::string reason = synced ? std::string() : Reason("cannot flush folder", folder);
+    ::close(dir);
+    if (!synced) return fail(reason);
+    step(WriteStep::AfterFolderSync);
+    return true;
+}
+
+}  // namespace Platform

@@ -1,0 +1,32 @@
+#pragma once
+// Replacing a file so that a crash or kill at any moment leaves either its old or its new
+// contents: the bytes go to a temporary file in the same folder, which is flushed to the device,
+// renamed over the target, and then the folder itself is flushed so the rename is durable.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// The points between the steps of a replacement, in order (tests stop a process at each).
+enum class WriteStep {
+    BeforeTempWrite,   // temporary file created, nothing written
+    PartialTempWrite,  // half of the bytes written
+    AfterTempWrite,    // all bytes written, not yet flushed
+    AfterTempSync,     // temporary file flushed and closed
+    AfterRename,       // renamed over the target
+    AfterFolderSync,   // folder flushed: done
+};
+const char* WriteStepName(WriteStep step);
+using WriteStepHook = std::function<void(WriteStep)>;
+
+// Replaces `file` with `bytes`. False on failure, with the reason in *error (the target is then
+// unchanged and the temporary file removed).
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr,
+                         const WriteStepHook& hook = {});
+
+// The temporary files a replacement of `file` uses start with this name.
+std::string TempPrefixFor(const std::filesystem::path& file);
+
+}  // namespace Platform

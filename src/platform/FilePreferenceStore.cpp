@@ -1,0 +1,129 @@
+#include "platform/FilePreferenceStore.h"
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+
+namespace Platform {
+
+namespace {
+bool IsValidUtf8(const std::string& s) {
+    try {
+        (void)nlohmann::json(s).dump();
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+}  // namespace
+
+std::string SerializePreferences(const std::map<std::string, std::string>& values) {
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [k, v] : values) j[k] = v;
+    return j.dump();
+}
+
+std::optional<std::map<std::string, std::string>> ParsePreferences(const std::string& text) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    std::map<std::string, std::string> values;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (!it.value().is_string()) return std::nullopt;
+        values[it.key()] = it.value().get<std::string>();
+    }
+    return values;
+}
+
+FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, std::string fileName)
+    : file_(std::move(folder) / std::move(fileName)) {
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    if (ec) Debug::LogError("Preference folder '" + file_.parent_path().string() + "' cannot be created: " + ec.message());
+    Load();
+}
+
+void FilePreferenceStore::Load() {
+    std::error_code ec;
+    // Leftovers of a write that was interrupted: never the committed contents.
+    const std::string prefix = TempPrefixFor(file_);
+    for (std::filesystem::directory_iterator it(file_.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) == 0) std::filesystem::remove(it->path(), ec);
+    }
+
+    if (!std::filesystem::exists(file_, ec)) return;
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+        Debug::LogError("Preference file '" + file_.string() + "' cannot be read; not writing over it in this run");
+        writeBlocked_ = true;
+        return;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    in.close();
+    if (auto parsed = ParsePreferences(ss.str())) {
+        values_ = std::move(*parsed);
+        return;
+    }
+
+    std::filesystem::path aside = file_;
+    aside += ".corrupt-" + Timestamp();
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
+        aside = file_;
+        aside += ".corrupt-" + Timestamp() + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(file_, aside, ec);
+    if (ec) {
+        Debug::LogError("Preference file '" + file_.string() + "' cannot be parsed and cannot be moved aside (" +
+                        ec.message() + "); starting empty without writing over it");
+        writeBlocked_ = true;
+        return;
+    }
+    setAside_ = aside;
+    Debug::LogError("Preference file '" + file_.string() + "' cannot be parsed; kept as '" + aside.string() +
+                    "', starting empty");
+}
+
+bool FilePreferenceStore::Save() {
+    if (writeBlocked_) return false;
+    std::string error;
+    if (WriteFileAtomically(file_, SerializePreferences(values_), &error, hook_)) return true;
+    Debug::LogError("Preferences not saved: " + error);
+    return false;
+}
+
+std::optional<std::string> FilePreferenceStore::GetString(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool FilePreferenceStore::SetString(const std::string& key, const std::string& value) {
+    if (!IsValidUtf8(key) || !IsValidUtf8(value)) {
+        Debug::LogError("Preference '" + key + "' not stored: key and value must be UTF-8 text");
+        return false;
+    }
+    values_[key] = value;
+    return Save();
+}
+
+bool FilePreferenceStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+
+void FilePreferenceStore::DeleteKey(const std::string& key) {
+    if (values_.erase(key) != 0) Save();
+}
+
+}  // namespace Platform
