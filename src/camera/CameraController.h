@@ -1,19 +1,36 @@
 #pragma once
-// Owns all scripted camera motion of a scene: others raise GameEvent_MoveCamera or
-// GameEvent_MoveCameraDefault. Lives on the scene's orthographic camera.
+// Owns all scripted camera motion of a scene. Others raise GameEvent_MoveCamera with a target pose
+// or GameEvent_MoveCameraDefault to return to the pose the camera had at scene start; the
+// controller glides position, rotation and orthographic size there over the target's duration (game
+// seconds), optionally through the ease curve. One move at a time: a new request stops the running
+// one and starts from wherever the camera is. Lives on the scene's orthographic camera.
+#include <memory>
+
 #include "platform/Component.h"
+#include "platform/Curve.h"
 #include "platform/Math.h"
+#include "platform/Ref.h"
+#include "platform/Sequence.h"
+
+class GameEvent_MoveCamera;
+class GameEvent_MoveCameraDefault;
+
+namespace Platform {
+class Camera;
+class SceneObject;
+}  // namespace Platform
 
 namespace Brindle::Game {
 
 class CameraController : public Platform::Component {
 public:
-    // A camera pose, shared by reference between a raiser and the controller.
+    // A camera pose, shared by reference between a raiser and the controller, which writes into it
+    // (the depth, and the duration when it has none).
     struct CameraSetting {
-        Platform::Vector3 pos{0, 0, 0};
-        Platform::Quaternion rot{0, 0, 0, 0};
-        float cameraSize = 0;
-        float moveDuration = -1;  // zero or negative: the default duration
+        Platform::Vector3 pos{0, 0, 0};         // world; only x and y take effect
+        Platform::Quaternion rot{0, 0, 0, 0};  // world
+        float cameraSize = 0;                   // orthographic size (half the visible height)
+        float moveDuration = -1;                // game seconds; zero or negative: the default
         bool useAnimationEase = true;
 
         void Fields(Platform::FieldVisitor& v) {
@@ -25,14 +42,46 @@ public:
         }
     };
 
-    // The standard move duration in seconds, waited by the performances after each request.
+    // The default move duration in game seconds, waited by the performances after each request.
     static inline float cameraMove_duration = 1.2f;
 
+    void Fields(Platform::FieldVisitor& v) override { v("cameraMove_moveEase", cameraMove_moveEase); }
+
+    // Called once by the scene's GameController: records the default pose and starts listening.
     void Init();
-    bool Initialized() const { return initialized_; }
+    void OnDestroy() override;
+
+    Platform::Vector3 GetCurrentCameraPosition() const;
+
+    void OnMoveRequest(GameEvent_MoveCamera& moveEvent);
+    void OnMoveDefaultRequest(GameEvent_MoveCameraDefault& moveEvent);
+
+    bool Initialized() const;
+    const std::shared_ptr<CameraSetting>& DefaultCameraSetting() const { return _defaultCameraSetting; }
+
+    // Editor-set: normalized time 0..1 to the interpolation parameter (expected to go 0 to 1).
+    Platform::Curve cameraMove_moveEase;
 
 private:
-    bool initialized_ = false;
+    Platform::Sequence cOnMoveRequest(std::shared_ptr<CameraSetting> toSetting);
+    std::shared_ptr<CameraSetting> CurrentPose() const;
+    void StartMove(std::shared_ptr<CameraSetting> to);
+
+    std::shared_ptr<CameraSetting> _defaultCameraSetting;
+    Platform::Ref<Platform::SceneObject> _myTrans;
+    Platform::Ref<Platform::Camera> _myCamera;
+    Platform::SequenceHandle _moveCorroutine;
+};
+
+// On a touchable scene object: when pressed, asks the camera to move to its setting.
+class ObjectMoveCamera : public Platform::Component {
+public:
+    void Fields(Platform::FieldVisitor& v) override { v("toSetting", *toSetting); }
+    bool HandlesPointer() const override { return true; }
+    void OnPress(Platform::Vector2 screen) override;
+
+    // Shared with the camera controller, which may write into it.
+    std::shared_ptr<CameraController::CameraSetting> toSetting = std::make_shared<CameraController::CameraSetting>();
 };
 
 }  // namespace Brindle::Game

@@ -10,9 +10,10 @@ void GUI_Loading::OnCreate() {
         Platform::Runtime::Current()->Destroy(Owner());
         return;
     }
+    Platform::Runtime::Current()->MarkPersistent(Owner());
     instance = this;
     child = Owner()->ChildCount() > 0 ? Owner()->GetChild(0) : nullptr;
-    Platform::Runtime::Current()->MarkPersistent(Owner());
+    Hide();
 }
 
 void GUI_Loading::Show() {

@@ -1,10 +1,14 @@
 #pragma once
-// Switches scenes through the loading scene. The target of the switch in progress is static, so it
-// outlives the scene in which it was set.
+// Switches scenes through the loading scene: on GameEvent_LoadScene it shows the loading overlay,
+// waits half a second of real time and loads "scene_descarga" in the background; the loading
+// scene's Descarga then loads the target at once. The target is static, so it outlives the scene in
+// which it was set.
 #include <cstdint>
 #include <string>
 
 #include "platform/Component.h"
+
+class GameEvent_LoadScene;
 
 namespace Brindle::Game {
 
@@ -15,7 +19,31 @@ public:
 
     static const char* SceneName(SceneType scene);
 
+    void OnCreate() override;   // registers OnSceneLoad
+    void OnDestroy() override;  // removes it
+
+    // Listener: begins cLoadScene with the event's scene.
+    void OnSceneLoad(GameEvent_LoadScene& loadEvent);
+
+    // Loads the scene named after _sceneToLoad, at once (in this frame's scene-switch step),
+    // replacing the current scene.
+    static void LoadSceneDescarga();
+    // The name of the active scene.
+    static std::string GetSceneName();
+
     static inline SceneType _sceneToLoad = SCENE_MAIN;
+
+    // The real-time wait before the loading scene replaces the requesting one, in real seconds.
+    static constexpr float kOverlayDelay = 0.5f;
+
+private:
+    Platform::Sequence cLoadScene(SceneType _scene);
+};
+
+// Placed in the loading scene: on scene start, loads the target of the switch in progress.
+class Descarga : public Platform::Component {
+public:
+    void OnSceneStart() override;
 };
 
 }  // namespace Brindle::Game

@@ -57,6 +57,13 @@ namespace {
 const char* kOverlay = R"({"name": "Loading", "components": [{"type": "GUI_Loading"}],
                             "children": [{"name": "Panel"}]})";
 
+// A switch in progress: the overlay was created by an earlier scene and shown before the switch.
+void ShowOverlayFromEarlierScene(SceneFixture& f) {
+    ASSERT_TRUE(f.Load(std::string(R"({"objects": [)") + kOverlay + "]}", "Earlier"));
+    GUI_Loading::Show();
+    ASSERT_TRUE(GUI_Loading::child->ActiveSelf());
+}
+
 std::string MenuScene(const std::string& gameModeField) {
     return std::string(R"({"objects": [
         {"name": "Bus", "components": [{"type": "EventManager"}, {"type": "TransitionProbe"}]},
@@ -80,6 +87,7 @@ protected:
 };
 
 TEST_F(SceneRuntime, MainMenuStartsServicesInOrderThenTheModeThenHidesTheOverlay) {
+    ShowOverlayFromEarlierScene(f);
     ASSERT_TRUE(f.Load(MenuScene(R"(, "gameModeType": "template:GameMode_Main")")));
     ASSERT_EQ(g_seen.size(), 1u);
     const TransitionSeen& t = g_seen[0];
@@ -105,6 +113,7 @@ TEST_F(SceneRuntime, MainMenuStartsServicesInOrderThenTheModeThenHidesTheOverlay
 }
 
 TEST_F(SceneRuntime, PlaySceneAsksForTheMainMixTwiceAndHidesTheOverlayAfterTheController) {
+    ShowOverlayFromEarlierScene(f);
     ASSERT_TRUE(f.Load(std::string(R"({"objects": [
         {"name": "Bus", "components": [{"type": "EventManager"}, {"type": "TransitionProbe"}]},
         )") + kOverlay + R"(,
@@ -125,6 +134,7 @@ TEST_F(SceneRuntime, PlaySceneAsksForTheMainMixTwiceAndHidesTheOverlayAfterTheCo
 }
 
 TEST_F(SceneRuntime, MissingGameModeTypeLogsTheErrorAndLeavesEverythingUninitialized) {
+    ShowOverlayFromEarlierScene(f);
     ASSERT_TRUE(f.Load(MenuScene("")));
     auto errors = f.log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
