@@ -40,18 +40,25 @@ void DeliverTo(SceneObject* object, F&& call) {
 }
 }  // namespace
 
-EventSystem::EventSystem(Runtime& runtime) : runtime_(runtime), previous_(CurrentEventSystem()) {
+EventSystem::EventSystem(Runtime& runtime) : runtime_(runtime), explicit_(true), previous_(CurrentEventSystem()) {
     CurrentEventSystem() = this;
     runtime_.AddSystem(this);
     hits_.reserve(16);
 }
 
+EventSystem::EventSystem() : runtime_(*Runtime::Current()), explicit_(false) { hits_.reserve(16); }
+
 EventSystem::~EventSystem() {
+    if (!explicit_) return;  // the Runtime removes the systems it owns
     runtime_.RemoveSystem(this);
     CurrentEventSystem() = previous_;
 }
 
-EventSystem* EventSystem::Current() { return CurrentEventSystem(); }
+EventSystem* EventSystem::Current() {
+    if (EventSystem* e = CurrentEventSystem()) return e;
+    Runtime* rt = Runtime::Current();
+    return rt ? &rt->OwnedSystem<EventSystem>() : nullptr;
+}
 
 void EventSystem::RaycastAll(Vector2 screen, std::vector<RaycastResult>& out) const {
     out.clear();

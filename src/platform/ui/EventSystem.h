@@ -30,12 +30,18 @@ struct RaycastResult {
 
 class EventSystem : public FrameSystem {
 public:
-    // Registers itself with the runtime for frame step 2 and becomes the current event system.
+    // Registers itself with the runtime for frame step 2 and becomes the current event system
+    // until it is destroyed (the app makes one for its run).
     explicit EventSystem(Runtime& runtime);
+    // The form Runtime::OwnedSystem makes (it registers it): serves the current Runtime.
+    EventSystem();
     ~EventSystem() override;
     EventSystem(const EventSystem&) = delete;
     EventSystem& operator=(const EventSystem&) = delete;
 
+    // The last one made with a Runtime and still alive; else the current Runtime's own one,
+    // made on first use (so tests and tools have one without setting it up); null without a
+    // Runtime.
     static EventSystem* Current();
 
     // Everything under the screen point, front to back (cleared first).
@@ -56,7 +62,8 @@ public:
 
 private:
     Runtime& runtime_;
-    EventSystem* previous_;
+    bool explicit_;
+    EventSystem* previous_ = nullptr;
     Ref<SceneObject> pressed_;
     Ref<SceneObject> selected_;
     mutable std::vector<RaycastResult> hits_;

@@ -105,10 +105,11 @@ void InputField::OnFrame() {
                 break;
             }
         }
-        focused = IsFocused();
     }
-    if (wasFocused_ && !focused) onEndEdit.Invoke(text_);
-    wasFocused_ = focused;
+    bool now = IsFocused();
+    // Focus lost since the last frame, or gained and ended within this one.
+    if ((wasFocused_ || focused) && !now) onEndEdit.Invoke(text_);
+    wasFocused_ = now;
     UpdateDisplay();
 }
 

@@ -1,0 +1,202 @@
+// Pixel probes of the SDL backend: tinted sprites, rotated cameras, letterboxing, render textures
+// and PNG encoding, sprite rasterization sizes and batching.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <string>
+
+#include "platform/Rendering.h"
+#include "platform/sdl/SdlTexture.h"
+#include "platform/sdl/RenderFixture.h"
+
+using namespace Platform;
+using TestSupport::ColorNear;
+
+namespace {
+
+class RenderTest : public TestSupport::RenderFixture {
+protected:
+    // A camera of orthographic size 5 at the origin with a black background, plus `objects`.
+    bool Load(const std::string& objects, float cameraRotation = 0) {
+        return f.Load(R"({"objects": [
+            {"name": "Cam", "tag": "MainCamera", "rotation": )" + std::to_string(cameraRotation) + R"(,
+             "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#000000"}]})" +
+                      (objects.empty() ? "" : ",") + objects + "]}");
+    }
+    // Renders the main camera into a fresh w x h texture and reads it back.
+    Image RenderToTexture(int w, int h) {
+        RenderTexture target(w, h);
+        Camera* cam = Camera::Main();
+        cam->targetTexture = &target;
+        EXPECT_TRUE(cam->Render());
+        std::optional<Image> image = GraphicsDevice::Current()->ReadPixels(target);
+        cam->targetTexture = nullptr;
+        EXPECT_TRUE(image.has_value());
+        return image ? *image : Image();
+    }
+};
+
+TEST_F(RenderTest, ASpriteIsTintedByItsColour) {
+    // The plate's middle is white, so the tint shows as it is; a flat quad shows its colour.
+    ASSERT_TRUE(Load(R"(
+        {"name": "Plate", "position": [-4, 0], "components": [{"type": "SpriteRenderer",
+            "sprite": "art/showcase/rounded.svg", "color": "#FF8000", "size": [5, 1.5]}]},
+        {"name": "Flat", "position": [4, 0], "components": [{"type": "SpriteRenderer", "color": "#3366CC",
+            "size": [2, 2]}]})"));
+    Image image = RenderToTexture(320, 180);
+    // 18 px per world unit, centre at (160, 90).
+    EXPECT_TRUE(ColorNear(TestSupport::RenderFixture::RGBAt(image, 160 - 4 * 18, 90), 0xFF8000));
+    EXPECT_TRUE(ColorNear(TestSupport::RenderFixture::RGBAt(image, 160 + 4 * 18, 90), 0x3366CC));
+    EXPECT_TRUE(ColorNear(TestSupport::RenderFixture::RGBAt(image, 160, 90), 0x000000));
+}
+
+TEST_F(RenderTest, ARotatedCameraShowsTheWorldTurnedTheOtherWay) {
+    ASSERT_TRUE(Load(R"({"name": "Red", "position": [3, 0], "components": [{"type": "SpriteRenderer",
+        "color": "#FF0000", "size": [1, 1]}]})", 90));
+    Image image = RenderToTexture(320, 180);
+    // The camera turned a quarter counter-clockwise: the point 3 units to the right shows 3 units
+    // below the centre, and nothing is left on the right.
+    EXPECT_TRUE(ColorNear(TestSupport::RenderFixture::RGBAt(image, 160, 90 - 3 * 18), 0xFF0000));
+    EXPECT_TRUE(ColorNear(TestSupport::RenderFixture::RGBAt(image, 160 + 3 * 18, 90), 0x000000));
+}
+
+TEST_F(RenderTest, AWindowOutsideTheAspectRangeGetsBlackBarsAndTheDesignAreaStaysVisible) {
+    ASSERT_TRUE(f.Load(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "orthographicSize": 5,
+            "backgroundColor": "#2040A0"}]},
+        {"name": "RightEdge", "position": [8.6, 0], "components": [{"type": "SpriteRenderer", "color": "#FFFF00",
+            "size": [0.4, 0.4]}]}
+    ]})"));
+    struct Case {
+        const char* name;
+        int w, h;
+        int barX, barY;  // a pixel that must be a bar (-1: none expected)
+    };
+    const Case cases[] = {
+        {"square: letterbox", 400, 400, 200, 20},
+        {"4:3 tablet: no bars", 400, 300, -1, -1},
+        {"19.5:9 phone: no bars", 520, 240, -1, -1},
+        {"ultra-wide: pillarbox", 800, 200, 10, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image = DrawScreen(c.w, c.h);
+        if (c.barX >= 0) {
+            EXPECT_TRUE(ColorNear(RGBAt(image, c.barX, c.barY), 0x000000));
+            EXPECT_TRUE(ColorNear(RGBAt(image, c.w - 1 - c.barX, c.h - 1 - c.barY), 0x000000));
+        }
+        EXPECT_TRUE(ColorNear(RGBAt(image, c.w / 2, c.h / 2), 0x2040A0));
+        // The marker near the right end of the 16:9 design rectangle is inside at every aspect.
+        Vector2 marker = Camera::Main()->WorldToScreen({8.6f, 0, 0}, {float(c.w), float(c.h)});
+        EXPECT_LT(marker.x, c.w - 1);
+        EXPECT_TRUE(ColorNear(RGBAt(image, int(marker.x), int(marker.y)), 0xFFFF00));
+    }
+}
+
+TEST_F(RenderTest, ARenderTextureReadsBackAsArgbAndEncodesToAPng) {
+    ASSERT_TRUE(Load(R"({"name": "Green", "components": [{"type": "SpriteRenderer", "color": "#00C040",
+        "size": [4, 4]}]})"));
+    Image image = RenderToTexture(64, 36);
+    ASSERT_EQ(image.Width(), 64);
+    ASSERT_EQ(image.Height(), 36);
+    EXPECT_EQ(image.GetPixelARGB(32, 18) >> 24, 0xFFu);
+    EXPECT_TRUE(ColorNear(image.GetPixelARGB(32, 18), 0x00C040));
+
+    std::vector<uint8_t> png = image.EncodeToPNG();
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::string(png.begin(), png.begin() + 4), "\x89PNG");
+    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+    SDL_Surface* decoded = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    ASSERT_NE(decoded, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+    ASSERT_NE(argb, nullptr);
+    EXPECT_EQ(argb->w, 64);
+    EXPECT_EQ(argb->h, 36);
+    for (int y : {0, 18, 35})
+        for (int x : {0, 32, 63}) {
+            uint32_t p = static_cast<uint32_t*>(argb->pixels)[y * (argb->pitch / 4) + x];
+            EXPECT_EQ(p, image.GetPixelARGB(x, y)) << x << "," << y;
+        }
+    SDL_FreeSurface(argb);
+}
+
+TEST_F(RenderTest, EncodingAnEmptyImageFailsLoudly) {
+    EXPECT_TRUE(Image().EncodeToPNG().empty());
+    EXPECT_TRUE(f.log.Contains("EncodeToPNG"));
+}
+
+TEST_F(RenderTest, FlipMirrorsTheSprite) {
+    // The star's face looks the same either way, so probe the flat left/right halves of a PNG-free
+    // case: the plate's lower lip is darker on the bottom; flipped in y it is on top.
+    ASSERT_TRUE(Load(R"({"name": "Plate", "components": [{"type": "SpriteRenderer",
+        "sprite": "art/showcase/rounded.svg", "size": [10, 3], "flipY": true}]})"));
+    Image flipped = RenderToTexture(320, 180);
+    f.Get<SpriteRenderer>("/Plate")->flipY = false;
+    Image upright = RenderToTexture(320, 180);
+    // Just inside the top and bottom borders (3 units = 54 px high, centred at y 90).
+    uint32_t flippedTop = RGBAt(flipped, 160, 90 + 25), uprightTop = RGBAt(upright, 160, 90 + 25);
+    uint32_t flippedBottom = RGBAt(flipped, 160, 90 - 25), uprightBottom = RGBAt(upright, 160, 90 - 25);
+    EXPECT_EQ(flippedTop, uprightBottom);
+    EXPECT_EQ(flippedBottom, uprightTop);
+    EXPECT_NE(uprightTop, uprightBottom);
+}
+
+TEST_F(RenderTest, SvgsAreRasterizedPerSizeBucketNotPerFrame) {
+    ASSERT_TRUE(Load(R"({"name": "Star", "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star",
+        "size": [2, 2]}]})"));
+    auto& sprites = drawing->Sprites();
+    EXPECT_EQ(sprites.BucketHeight(100), sprites.BucketHeight(104));
+    EXPECT_LT(sprites.BucketHeight(100), sprites.BucketHeight(200));
+    EXPECT_GE(sprites.BucketHeight(100), 100);
+    auto* star = f.Find("/Star");
+    for (int frame = 0; frame < 10; ++frame) {
+        star->SetLocalScale({1 + frame * 0.002f, 1 + frame * 0.002f, 1});  // a slow zoom
+        DrawScreen(320, 180);
+    }
+    EXPECT_EQ(sprites.Rasterizations(), 1);
+    star->SetLocalScale({3, 3, 1});
+    DrawScreen(320, 180);
+    EXPECT_EQ(sprites.Rasterizations(), 2);
+}
+
+TEST_F(RenderTest, MissingAndUnsafeSpritesAreLoggedOnceAndSkipped) {
+    ASSERT_TRUE(Load(R"(
+        {"name": "Missing", "components": [{"type": "SpriteRenderer", "sprite": "art/nothing_here"}]},
+        {"name": "Outside", "components": [{"type": "SpriteRenderer", "sprite": "../secret.png"}]},
+        {"name": "Gif", "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star.gif"}]})"));
+    DrawScreen(100, 100);
+    DrawScreen(100, 100);
+    EXPECT_EQ(f.log.Count(LogLevel::Error), 3u);
+    EXPECT_TRUE(f.log.Contains("not a path inside the asset folder"));
+    EXPECT_TRUE(f.log.Contains("unsupported image type"));
+}
+
+TEST_F(RenderTest, AFewTexturesCostAFewTextureChangesWhateverTheSpriteCount) {
+    std::string objects;
+    for (int i = 0; i < 300; ++i) {
+        // Three layers: flat quads, stars, chicks; each layer one texture.
+        const char* sprite = i < 100 ? "" : i < 200 ? "art/showcase/star.svg" : "art/showcase/chick.svg";
+        int order = i < 100 ? 0 : i < 200 ? 1 : 2;
+        if (!objects.empty()) objects += ",";
+        objects += R"({"name": "S)" + std::to_string(i) + R"(", "position": [)" + std::to_string(-8 + (i % 40) * 0.4f) +
+                   "," + std::to_string(-4 + (i / 40)) + R"(], "components": [{"type": "SpriteRenderer", "sprite": ")" +
+                   sprite + R"(", "sortingOrder": )" + std::to_string(order) + R"(, "size": [0.5, 0.5]}]})";
+    }
+    objects += R"(, {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Panel", "components": [{"type": "RectTransform", "sizeDelta": [600, 400]}, {"type": "Image"}], "children": [
+            {"name": "A", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "One"}]},
+            {"name": "B", "components": [{"type": "RectTransform"}, {"type": "Image", "color": "#FF0000"}]},
+            {"name": "C", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "Two"}]}]}]})";
+    ASSERT_TRUE(Load(objects));
+    DrawScreen(640, 360);
+    RenderStats stats = GraphicsDevice::Current()->LastFrameStats();
+    EXPECT_EQ(stats.quads, 300 + 4);
+    // Flat quads, stars, chicks, then the UI (flat and text share the atlas).
+    EXPECT_EQ(stats.textureChanges, 4);
+    EXPECT_LE(stats.drawCalls, 4);
+}
+
+}  // namespace
