@@ -457,6 +457,7 @@ TEST(AnimationContent, EveryShippedControllerLoadsWithItsTriggers) {
         {"anim/caption", {"In", "Out"}},
         {"anim/color", {"Bounce", "Hide", "Show", "Press"}},
         {"anim/number", {"Start", "ToIdle", "End", "Bounce"}},
+        {"anim/showcase", {"Press"}},
     };
     TestSupport::SceneFixture f{kDt};
     std::set<std::string> listed;
