@@ -271,7 +271,8 @@ int TextRenderer::Measure(FontChain& chain, std::u32string_view text, int size) 
 
 int TextRenderer::LineHeight(FontChain& chain, int size, float lineSpacing) {
     int skip = 0;
-    for (size_t i = 0; i < chain.Size(); ++i) skip = std::max(skip, TTF_FontLineSkip(chain.At(i, size)));
+    for (size_t i = 0; i < chain.Size(); ++i)
+        if (usedFonts_ & (1u << i)) skip = std::max(skip, TTF_FontLineSkip(chain.At(i, size)));
     return std::max(1, static_cast<int>(std::lround(skip * lineSpacing)));
 }
 
@@ -328,7 +329,8 @@ SDL_Surface* TextRenderer::Rasterize(FontChain& chain, const std::vector<Line>& 
     int lineHeight = LineHeight(chain, size, lineSpacing);
     int baseSkip = LineHeight(chain, size, 1.0f);
     int ascent = 0;
-    for (size_t i = 0; i < chain.Size(); ++i) ascent = std::max(ascent, TTF_FontAscent(chain.At(i, size)));
+    for (size_t i = 0; i < chain.Size(); ++i)
+        if (usedFonts_ & (1u << i)) ascent = std::max(ascent, TTF_FontAscent(chain.At(i, size)));
     int width = 1;
     for (const Line& l : lines) width = std::max(width, l.width);
     int height = std::max(1, lineHeight * static_cast<int>(lines.size()));
@@ -385,6 +387,10 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     }
 
     std::u32string text = DecodeUtf8(block.text);
+    // Line metrics come from the fonts this text uses (the first font when it uses none).
+    usedFonts_ = 0;
+    for (const Run& run : Runs(chain, text)) usedFonts_ |= 1u << std::min(run.font, 31);
+    if (usedFonts_ == 0) usedFonts_ = 1;
     float wrapWidth = block.wrap ? std::max(1.0f, box.x) : 0.0f;
     int size = q;
     std::vector<Line> lines = Layout(chain, text, size, wrapWidth);

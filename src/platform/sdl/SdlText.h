@@ -145,6 +145,7 @@ private:
     std::vector<SDL_Texture*> ownTextures_;  // texts too large for an atlas page
     uint64_t frame_ = 0;
     int rasterizations_ = 0;
+    uint32_t usedFonts_ = ~0u;  // bit i: font i of the chain is in the text being laid out
     bool ttfStarted_ = false;
 };
 

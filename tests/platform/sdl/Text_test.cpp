@@ -1,0 +1,159 @@
+// Text through SDL_ttf: every script the game shows draws without missing glyphs, runs split by
+// font, wrapping, best fit, caching.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/TextBlock.h"
+#include "platform/sdl/RenderFixture.h"
+#include "platform/sdl/SdlText.h"
+
+using namespace Platform;
+using Platform::Sdl::TextRenderer;
+
+namespace {
+
+class TextTest : public TestSupport::RenderFixture {
+protected:
+    TextRenderer& texts() { return drawing->Texts(); }
+    static TextBlock Block(const std::string& text, Vector2 box, float size = 32) {
+        TextBlock b;
+        b.text = text;
+        b.pixelSize = size;
+        b.box = box;
+        return b;
+    }
+};
+
+struct Script {
+    const char* name;
+    const char* text;
+};
+const Script kScripts[] = {
+    {"Latin", "Hello! Großartig, ça va?"},
+    {"Cyrillic", "Привет! Ёжик"},
+    {"Vietnamese", "Xin chào! Tiếng Việt, người, đẹp"},
+    {"Chinese simplified", "你好！我们的动物"},
+    {"Chinese traditional", "你們好！動物們"},
+    {"Japanese", "こんにちは！カタカナ、漢字"},
+};
+
+TEST_F(TextTest, EveryScriptIsCoveredByTheDefaultFontChain) {
+    ASSERT_GE(texts().FontCount(""), 2u) << "the fonts from tools/install-deps are missing";
+    for (const Script& s : kScripts) {
+        std::vector<char32_t> missing = texts().MissingGlyphs("", s.text);
+        std::string list;
+        for (char32_t c : missing) list += TextRenderer::EncodeUtf8(std::u32string(1, c)) + " ";
+        EXPECT_TRUE(missing.empty()) << s.name << ": no font has " << list;
+    }
+}
+
+TEST_F(TextTest, EveryScriptDrawsInkInsideItsLabel) {
+    Display::SetScreenSize({960, 540});
+    std::string labels;
+    for (size_t i = 0; i < std::size(kScripts); ++i) {
+        if (!labels.empty()) labels += ",";
+        labels += R"({"name": "L)" + std::to_string(i) + R"(", "components": [{"type": "RectTransform",
+            "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 150],
+            "anchoredPosition": [0, )" + std::to_string(-static_cast<int>(i) * 170) + R"(]},
+            {"type": "Text", "fontSize": 70, "color": "#FFFFFF", "text": ")" + kScripts[i].text + R"("}]})";
+    }
+    ASSERT_TRUE(f.Load(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "backgroundColor": "#000000"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + labels + "]}]}"));
+    Image image = DrawScreen(960, 540);
+    // Canvas scale 0.5: each label is a 75 px band from the top.
+    for (size_t i = 0; i < std::size(kScripts); ++i) {
+        int top = static_cast<int>(i) * 85, bottom = top + 75;
+        int lit = 0;
+        for (int y = top; y < bottom && y < 540; ++y)
+            for (int x = 0; x < 960; ++x)
+                if (((image.GetPixelARGB(x, y) >> 8) & 0xFF) > 128) ++lit;
+        EXPECT_GT(lit, 300) << kScripts[i].name;
+    }
+}
+
+TEST_F(TextTest, StringsSplitIntoRunsByTheFirstFontThatHasEachCharacter) {
+    auto runs = texts().SplitRuns("", TextRenderer::DecodeUtf8("Hi 你好 ok"));
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].text, U"Hi ");
+    EXPECT_EQ(runs[1].text, U"你好 ");
+    EXPECT_EQ(runs[2].text, U"ok");
+    EXPECT_NE(runs[0].font, runs[1].font);
+    EXPECT_EQ(runs[0].font, runs[2].font);
+}
+
+TEST_F(TextTest, MalformedUtf8BecomesReplacementCharacters) {
+    EXPECT_EQ(TextRenderer::DecodeUtf8("a\xC3"), U"a\uFFFD");
+    EXPECT_EQ(TextRenderer::DecodeUtf8("\xED\xA0\x80z"), U"\uFFFD\uFFFD\uFFFDz");  // a surrogate
+    EXPECT_EQ(TextRenderer::DecodeUtf8("Ё"), U"Ё");
+    EXPECT_EQ(TextRenderer::EncodeUtf8(U"Ё你"), "Ё你");
+}
+
+TEST_F(TextTest, WrappingBreaksBetweenWordsAndBetweenCjkCharacters) {
+    struct Case {
+        const char* text;
+        bool wrap;
+        int minLines, maxLines;
+    };
+    const Case cases[] = {
+        {"one two three four five six seven", true, 3, 8},
+        {"one two three four five six seven", false, 1, 1},
+        {"我们的动物我们的动物我们的动物", true, 2, 6},
+        {"first\nsecond", false, 2, 2},
+        {"Unbreakablewordthatiswiderthanthebox", true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        TextBlock b = Block(c.text, {200, 1000});
+        b.wrap = c.wrap;
+        const TextRenderer::Rendered* r = texts().Render(b);
+        ASSERT_NE(r, nullptr) << c.text;
+        EXPECT_GE(r->lines, c.minLines) << c.text;
+        EXPECT_LE(r->lines, c.maxLines) << c.text;
+        if (c.wrap && c.minLines > 1) {
+            EXPECT_LE(r->contentWidth, 200) << c.text;
+        }
+    }
+}
+
+TEST_F(TextTest, BestFitShrinksUntilTheTextFitsButNotBelowTheMinimum) {
+    TextBlock b = Block("A long sentence for a small box", {300, 80}, 80);
+    b.bestFit = true;
+    b.minPixelSize = 10;
+    const TextRenderer::Rendered* r = texts().Render(b);
+    ASSERT_NE(r, nullptr);
+    EXPECT_LT(r->pixelSize, 80);
+    EXPECT_GE(r->pixelSize, 10);
+    EXPECT_LE(r->contentWidth, 300);
+    EXPECT_LE(r->contentHeight, 80);
+
+    b.text = "Hi";
+    b.box = {300, 120};
+    EXPECT_EQ(texts().Render(b)->pixelSize, 80);  // fits already: the largest size
+
+    b.text = "Far too many words to ever fit in such a very small box at all";
+    b.box = {60, 12};
+    b.minPixelSize = 14;
+    EXPECT_EQ(texts().Render(b)->pixelSize, 14);
+}
+
+TEST_F(TextTest, RenderedTextsAreCachedAndSizesAreQuantized) {
+    TextBlock b = Block("Cached", {400, 100}, 50);
+    texts().Render(b);
+    texts().Render(b);
+    EXPECT_EQ(texts().Rasterizations(), 1);
+    // A label scaled a little by an animation: its size and box grow together.
+    b.pixelSize *= 1.008f;
+    b.box = b.box * 1.008f;
+    texts().Render(b);
+    EXPECT_EQ(texts().Rasterizations(), 1);
+    b.text = "Changed";
+    texts().Render(b);
+    EXPECT_EQ(texts().Rasterizations(), 2);
+    EXPECT_EQ(TextRenderer::QuantizeSize(20.4f), 20);
+    EXPECT_EQ(TextRenderer::QuantizeSize(0), 1);
+}
+
+TEST_F(TextTest, EmptyTextDrawsNothing) { EXPECT_EQ(texts().Render(Block("", {100, 100})), nullptr); }
+
+}  // namespace
