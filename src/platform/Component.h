@@ -9,6 +9,8 @@
 //   OnDisable     when it stops being enabled and active (also just before it is destroyed)
 //   OnDestroy     in the end-of-frame flush, children before parents
 //   OnQuit        once, when the application quits, before anything is destroyed
+//   OnEnterBackground  when the application is about to go to the background (a phone may kill it
+//                 there without destroying anything: save what must not be lost)
 //   OnPress / OnRelease / OnDrag   pointer events delivered to this object, with the pointer's
 //                 screen position; only when HandlesPointer() is true
 #include <string>
@@ -42,6 +44,7 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnQuit() {}
+    virtual void OnEnterBackground() {}
     virtual bool HandlesPointer() const { return false; }
     virtual void OnPress(Vector2 /*screen*/) {}
     virtual void OnRelease(Vector2 /*screen*/) {}

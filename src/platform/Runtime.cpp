@@ -423,6 +423,14 @@ void Runtime::UnloadScenes(bool includePersistent) {
 
 void Runtime::UnloadAll() { UnloadScenes(true); }
 
+void Runtime::EnterBackground() {
+    auto list = frameList_;
+    list.insert(list.end(), pendingFrame_.begin(), pendingFrame_.end());
+    for (auto& r : list)
+        if (Component* c = r.Get())
+            if (!c->IsDestroyPending()) c->OnEnterBackground();
+}
+
 void Runtime::Quit() {
     if (!quitCalled_) {
         quitCalled_ = true;

@@ -134,6 +134,9 @@ public:
     // Calls OnQuit everywhere (once) and asks the app to stop after this frame.
     void Quit();
     bool QuitRequested() const { return quitRequested_; }
+    // Calls OnEnterBackground on every live component, in creation order. The backend calls it
+    // the moment the system says the application leaves the foreground.
+    void EnterBackground();
     // Destroys every scene now (OnDisable, OnDestroy), as at shutdown.
     void UnloadAll();
 

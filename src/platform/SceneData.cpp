@@ -391,7 +391,7 @@ private:
 };
 
 const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", "rotation", "scale", "components",
-                                           "children"};
+                                           "children", "template"};
 
 std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& ptr, Context& ctx) {
     if (!node.is_object()) {
@@ -400,12 +400,32 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& pt
     }
     for (auto it = node.begin(); it != node.end(); ++it)
         if (!kObjectKeys.count(it.key())) ctx.Error(ptr + PointerPart(it.key()), "unknown object key '" + it.key() + "'");
+    std::unique_ptr<SceneObject> obj;
+    if (auto it = node.find("template"); it != node.end()) {
+        // An instance of a template: a copy of it, with this entry's name, transform, extra
+        // components and extra children laid over it.
+        if (!it->is_string()) {
+            ctx.Error(ptr + "/template", "expected a template name");
+            return nullptr;
+        }
+        std::string tname = it->get<std::string>();
+        const SceneObject* proto = ctx.templates.Load(tname, ctx.errors);
+        if (!proto) {
+            ctx.Error(ptr + "/template", "template '" + tname + "' did not load");
+            return nullptr;
+        }
+        obj = CloneTree(*proto);
+    }
     auto nameIt = node.find("name");
-    if (nameIt == node.end() || !nameIt->is_string() || nameIt->get<std::string>().empty()) {
+    if (nameIt != node.end() && nameIt->is_string() && !nameIt->get<std::string>().empty()) {
+        if (obj)
+            obj->name = nameIt->get<std::string>();
+        else
+            obj = std::make_unique<SceneObject>(nameIt->get<std::string>());
+    } else if (!obj || nameIt != node.end()) {
         ctx.Error(ptr + "/name", "every object needs a non-empty name");
         return nullptr;
     }
-    auto obj = std::make_unique<SceneObject>(nameIt->get<std::string>());
     if (auto it = node.find("tag"); it != node.end()) {
         if (it->is_string())
             obj->tag = it->get<std::string>();

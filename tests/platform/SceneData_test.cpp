@@ -197,6 +197,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown object key"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SceneData, AnObjectEntryMayInstanceATemplateWithOverrides) {
+    SceneFixture f;
+    std::vector<SceneDataError> errors;
+    ASSERT_TRUE(f.runtime.Templates().AddFromText("Box", R"({"objects": [
+        {"name": "Box", "position": [1, 1], "components": [{"type": "Everything", "object": "@/Box/Lid"}],
+         "children": [{"name": "Lid"}]}]})",
+                                                  errors));
+    ASSERT_TRUE(f.Load(R"({"objects": [
+        {"template": "Box", "name": "Red", "position": [5, 0], "children": [{"name": "Extra"}]},
+        {"template": "Box"},
+        {"name": "Pointer", "components": [{"type": "Everything", "object": "@/Red/Lid"}]}
+    ]})"));
+    SceneObject* red = f.Find("/Red");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->LocalPosition(), Vector3(5, 0, 0));
+    EXPECT_NE(red->Find("Extra"), nullptr);
+    EXPECT_EQ(red->GetComponent<Everything>()->object.Get(), red->Find("Lid")) << "inner reference to the copy";
+    EXPECT_EQ(f.Find("/Box")->LocalPosition(), Vector3(1, 1, 0)) << "no overrides: the template as authored";
+    EXPECT_EQ(f.Get<Everything>("/Pointer")->object.Get(), red->Find("Lid"));
+    EXPECT_NE(f.Find("/Box"), red);
+}
+
 TEST(SceneData, AMissingSceneFileIsAnErrorAndChangesNothing) {
     SceneFixture f;
     ASSERT_TRUE(f.Load(R"({"objects": []})", "Here"));
