@@ -116,16 +116,16 @@ TEST_F(PrefStore, TextThatIsNotUtf8IsRefusedAndChangesNothing) {
 }
 
 TEST_F(PrefStore, ACorruptFileIsKeptAsideLoggedAndTheStoreStartsEmpty) {
-    const char* contents[] = {
+    const std::string contents[] = {
         "{\"LANGUAGE\": \"es\"",             // cut short
         "not json at all",                   //
         "[\"a\", \"b\"]",                    // not an object
         "{\"LANGUAGE\": 3}",                 // not a string
         "",                                  // empty
         "{\"a\": \"1\"} trailing",           //
-        std::string("\0\0\0\0", 4).c_str(),  // zeros (c_str: empty here, like a zero-length file)
+        std::string("\0\0\0\0", 4),        // zeros, as a torn write on some file systems leaves
     };
-    for (const char* text : contents) {
+    for (const std::string& text : contents) {
         SCOPED_TRACE(text);
         fs::remove_all(folder);
         Write(text);

@@ -39,24 +39,29 @@ std::vector<float> Convert(const Uint8* data, Uint32 bytes, SDL_AudioFormat form
 }  // namespace
 
 SdlAudioDevice::SdlAudioDevice(AudioMixer& mixer) : mixer_(mixer) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Debug::LogWarning(std::string("Audio unavailable: ") + SDL_GetError());
-        return;
-    }
-    Mix_Init(MIX_INIT_OGG);
-    bool opened = OpenMixerDevice(mixer.SampleRate());
+    bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (started) Mix_Init(MIX_INIT_OGG);
+    bool opened = started && OpenMixerDevice(mixer.SampleRate());
     if (!opened) {
-        // No usable device (no sound server, no card): play into the dummy driver, so clips still
-        // decode and the game keeps its timing.
+        // No usable driver or device (no sound server, no card): play into the dummy driver, so
+        // clips still decode and the game keeps its timing.
         Debug::LogWarning(std::string("No audio device (") + SDL_GetError() + "); playing silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (started) {
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenMixerDevice(mixer.SampleRate());
+        started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (started) Mix_Init(MIX_INIT_OGG);
+        opened = started && OpenMixerDevice(mixer.SampleRate());
     }
     if (!opened) {
         Debug::LogWarning(std::string("Audio unavailable: ") + SDL_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (started) {
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
         return;
     }
     open_ = true;

@@ -180,6 +180,22 @@ TEST_F(SdlAudioTest, TheDiskDriverRecordsTheClipAtItsGroupVolume) {
     fs::remove_all(dir);
 }
 
+TEST_F(SdlAudioTest, WithoutAUsableDriverItPlaysSilentlyOnTheDummyDriver) {
+    LogCapture log;
+    {
+        ScopedHint driver(SDL_HINT_AUDIODRIVER, "no-such-driver");
+        SdlAudioDevice device(mixer);
+        ASSERT_TRUE(device.IsOpen());
+        EXPECT_EQ(device.Driver(), "dummy");
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+        auto clip = store.LoadAudioClip("Audio/Music/music_main");
+        ASSERT_TRUE(clip) << "clips still decode, so lengths and timing hold";
+    }
+    const char* env = std::getenv("SDL_AUDIODRIVER");
+    const char* hint = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+    EXPECT_EQ(std::string(hint ? hint : ""), std::string(env ? env : "")) << "the fallback leaves no hint behind";
+}
+
 TEST_F(SdlAudioTest, ClosingTheDeviceWhileVoicesPlayIsSafe) {
     for (int i = 0; i < 3; ++i) {
         SdlAudioDevice device(mixer);
