@@ -36,7 +36,9 @@
 //                 "rotation"  degrees about the view axis, added to the object's rotation
 //                 "tint"      "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)]: multiplies the rest colour
 //                 "alpha"     a: multiplies the rest alpha
-//                 "active"    true/false or 1/0: sets the target's activation (always a step)
+//                 "active"    true/false or 1/0: sets the target's activation (always a step);
+//                             meant for descendants: an animator that switches its own object
+//                             off stops with it, as it only advances while active
 //               "tint" and "alpha" act on the target's Tintable component, else on the first
 //               of its components that declares a Color field "color" (SpriteRenderer, UI
 //               images and texts). The rest colour is the colour the target had when the track
