@@ -321,6 +321,11 @@ std::vector<float> AudioMixer::StopRecording() {
     return result;
 }
 
+size_t AudioMixer::RecordedFrames() const {
+    std::lock_guard lock(mutex_);
+    return recording_.size() / static_cast<size_t>(channels_);
+}
+
 void AudioMixerFrameSystem::Advance(float, float realDelta) {
     if (AudioMixer* mixer = Services::Get().audio) mixer->Advance(realDelta);
 }

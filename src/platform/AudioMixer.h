@@ -127,6 +127,8 @@ public:
     void StartRecording(size_t maxFrames);
     // The recorded interleaved samples; recording stops.
     std::vector<float> StopRecording();
+    // Frames recorded so far.
+    size_t RecordedFrames() const;
 
 private:
     struct Voice {

@@ -304,6 +304,7 @@ TEST(AudioMixerVoices, AtMostMaxVoicesPlayAndEmptyClipsAreRefused) {
 // The device thread renders while the main thread starts, changes and stops voices, and drops
 // its references to the clips; run under ASan this proves no voice outlives its data.
 TEST(AudioMixerThreads, RenderingConcurrentlyWithStartsAndStopsIsSafe) {
+    LogCapture log;  // looping voices pile up to the voice limit between the StopAll calls
     AudioMixer m(kRate, 2);
     std::atomic<bool> done{false};
     std::thread device([&] {

@@ -32,6 +32,17 @@ fs::path TempDir(const std::string& name) {
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+// Waits (at most 10 s, for loaded machines) until the condition holds.
+template <class F>
+bool WaitFor(F&& condition) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Sleep(0.005);
+    }
+    return true;
+}
+
 // Forces an SDL hint over the environment (ctest sets SDL_AUDIODRIVER) for one scope.
 class ScopedHint {
 public:
@@ -129,11 +140,10 @@ TEST_F(SdlAudioTest, TheDeviceMixIsLoudWhileAClipPlaysAndSilentAfter) {
 
     mixer.StartRecording(kRate * 2);
     VoiceId voice = mixer.Play(clip, {});
-    Sleep(0.9);
+    ASSERT_TRUE(WaitFor([&] { return mixer.RecordedFrames() >= static_cast<size_t>(0.6 * kRate); }))
+        << "the device pulls the mix in real time";
     std::vector<float> recorded = mixer.StopRecording();
     EXPECT_FALSE(mixer.IsPlaying(voice));
-    const size_t frames = recorded.size() / 2;
-    ASSERT_GT(frames, static_cast<size_t>(0.4 * kRate)) << "the device pulled the mix in real time";
 
     auto [first, last] = LoudSpan(recorded, 2, 0.01f);
     ASSERT_NE(first, SIZE_MAX) << "the clip was heard";
@@ -159,9 +169,13 @@ TEST_F(SdlAudioTest, TheDiskDriverRecordsTheClipAtItsGroupVolume) {
         mixer.SetFloat("SoundVolume", -6.0206f);  // half the amplitude
         auto clip = store.LoadAudioClip("Audio/Sound/sound_open_panel");
         ASSERT_TRUE(clip);
-        Sleep(0.1);
-        mixer.Play(clip, {});
-        Sleep(0.8);
+        mixer.StartRecording(kRate);
+        ASSERT_TRUE(WaitFor([&] { return mixer.RecordedFrames() >= static_cast<size_t>(0.1 * kRate); }));
+        VoiceId voice = mixer.Play(clip, {});
+        ASSERT_TRUE(WaitFor([&] { return !mixer.IsPlaying(voice); }));
+        mixer.StartRecording(kRate);
+        ASSERT_TRUE(WaitFor([&] { return mixer.RecordedFrames() >= static_cast<size_t>(0.2 * kRate); }))
+            << "some silence after the clip";
     }
     ::unsetenv("SDL_DISKAUDIOFILE");
     std::ifstream raw(out, std::ios::binary | std::ios::ate);

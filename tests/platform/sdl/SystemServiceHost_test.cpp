@@ -79,7 +79,9 @@ TEST(ServiceHost, ARuntimeMadeLaterPlaysSceneAudioAndAdvancesTheMixer) {
         auto* music = runtime.FindObject("/Music")->GetComponent<AudioSource>();
         ASSERT_TRUE(music->IsPlaying());
         mixer.StartRecording(48000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (mixer.RecordedFrames() < 48000 * 3 / 10 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::vector<float> heard = mixer.StopRecording();
         EXPECT_GT(MeasureLevel(heard).peak, 0.1f) << "the device plays the scene's music";
 
