@@ -247,20 +247,39 @@ Color ParticleSystem::ColorOf(const Particle& p) const {
     return p.startColor * colorOverLifetime.Evaluate(t);
 }
 
+namespace {
+// A 2D affine map p -> origin + x * p.x + y * p.y, sampled from a mapping at three points.
+struct Affine {
+    Vector2 origin, x, y;
+    Vector2 operator()(Vector2 p) const { return origin + x * p.x + y * p.y; }
+};
+}  // namespace
+
 void ParticleSystem::AppendQuads(const Camera& camera, Vector2 screenSize, std::vector<DrawQuad>& out) const {
     SceneObject* o = Owner();
-    if (!o) return;
+    if (!o || particles_.empty()) return;
+    // World to screen is affine for an orthographic camera, and so is the emitter's local to
+    // world: both are sampled once here instead of walking the hierarchy for every corner.
+    float z = o->Position().z;
+    auto sample = [&](auto&& toWorld) {
+        Vector2 p0 = camera.WorldToScreen(toWorld(Vector2{0, 0}), screenSize);
+        Vector2 px = camera.WorldToScreen(toWorld(Vector2{1, 0}), screenSize);
+        Vector2 py = camera.WorldToScreen(toWorld(Vector2{0, 1}), screenSize);
+        return Affine{p0, px - p0, py - p0};
+    };
+    Affine map = worldSpace ? sample([&](Vector2 p) { return Vector3(p.x, p.y, z); })
+                            : sample([&](Vector2 p) { return o->TransformPoint(Vector3(p)); });
     for (const Particle& p : particles_) {
         float h = SizeOf(p) * 0.5f;
         if (!(h > 0)) continue;
-        const Vector2 local[4] = {{-h, h}, {h, h}, {h, -h}, {-h, -h}};
+        float r = p.rotation * Mathf::Deg2Rad;
+        Vector2 ax = Vector2{std::cos(r), std::sin(r)} * h;  // the quad's half extents, rotated
+        Vector2 ay{-ax.y, ax.x};
         DrawQuad q;
-        for (int i = 0; i < 4; ++i) {
-            Vector2 corner = p.position + Rotate(local[i], p.rotation);
-            Vector3 world = worldSpace ? Vector3(corner) : o->TransformPoint(Vector3(corner));
-            if (worldSpace) world.z = o->Position().z;
-            q.corners[i] = camera.WorldToScreen(world, screenSize);
-        }
+        q.corners[0] = map(p.position - ax + ay);  // top-left
+        q.corners[1] = map(p.position + ax + ay);  // top-right
+        q.corners[2] = map(p.position + ax - ay);  // bottom-right
+        q.corners[3] = map(p.position - ax - ay);  // bottom-left
         q.color = ColorOf(p);
         q.sprite = sprite.empty() ? nullptr : &sprite.path;
         q.flipX = false;
