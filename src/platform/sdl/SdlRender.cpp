@@ -48,6 +48,7 @@ int SinkClose(SDL_RWops* rw) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Runtime& runtime)
     : renderer_(renderer), runtime_(runtime), sprites_(renderer, runtime.AssetRoot()), texts_(renderer, runtime.AssetRoot()) {
+    sprites_.SetAtlas(&texts_.Atlas());
     quads_.reserve(1024);
     vertices_.reserve(4096);
     indices_.reserve(6144);
@@ -126,9 +127,15 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
         SDL_Texture* texture = nullptr;
         if (q.sprite) {
             float shownHeight = (q.corners[0] - q.corners[3]).Magnitude();
-            texture = sprites_.Get(*q.sprite, shownHeight);
+            TextAtlas::Region region = sprites_.Get(*q.sprite, shownHeight);
+            texture = region.page;
             if (!texture) continue;
-            float u0 = q.uv.x, v0 = q.uv.y, u1 = q.uv.x + q.uv.width, v1 = q.uv.y + q.uv.height;
+            // The quad's uv rectangle within the image's region of its texture.
+            SDL_FPoint whole[4];
+            regionUv(region, whole);
+            float du = whole[1].x - whole[0].x, dv = whole[3].y - whole[0].y;
+            float u0 = whole[0].x + q.uv.x * du, v0 = whole[0].y + q.uv.y * dv;
+            float u1 = whole[0].x + (q.uv.x + q.uv.width) * du, v1 = whole[0].y + (q.uv.y + q.uv.height) * dv;
             if (q.flipX) std::swap(u0, u1);
             if (q.flipY) std::swap(v0, v1);
             uv[0] = {u0, v0};
@@ -183,8 +190,8 @@ void SdlRenderer::DrawFrame(int w, int h) {
     Flush(stats);
     SDL_RenderSetClipRect(renderer_, nullptr);
     lastStats_ = stats;
-    sprites_.EndFrame();
-    texts_.EndFrame();
+    bool atlasCleared = texts_.EndFrame();
+    sprites_.EndFrame(atlasCleared);
 }
 
 SDL_Texture* SdlRenderer::EnsureTarget(RenderTexture& target) {

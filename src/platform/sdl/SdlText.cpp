@@ -436,13 +436,13 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     return &cache_.emplace(std::move(key), Entry{r, frame_}).first->second.rendered;
 }
 
-void TextRenderer::EndFrame() {
+bool TextRenderer::EndFrame() {
     ++frame_;
-    if (atlas_.EndFrame()) {
-        cache_.clear();
-        for (SDL_Texture* t : ownTextures_) SDL_DestroyTexture(t);
-        ownTextures_.clear();
-    }
+    if (!atlas_.EndFrame()) return false;
+    cache_.clear();
+    for (SDL_Texture* t : ownTextures_) SDL_DestroyTexture(t);
+    ownTextures_.clear();
+    return true;
 }
 
 }  // namespace Platform::Sdl

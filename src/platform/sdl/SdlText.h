@@ -103,7 +103,8 @@ public:
     // or when no font is available.
     const Rendered* Render(const TextBlock& block);
     TextAtlas& Atlas() { return atlas_; }
-    void EndFrame();
+    // True when the atlas was cleared (everything placed in it is gone).
+    bool EndFrame();
 
     // For tests: the runs a line splits into (font index per run), and the code points of a text
     // that no font of the family provides.

@@ -31,7 +31,8 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot
     : renderer_(renderer), root_(std::move(assetRoot)) {}
 
 SpriteCache::~SpriteCache() {
-    for (auto& [key, e] : textures_) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : textures_)
+        if (!e.inAtlas) SDL_DestroyTexture(e.region.page);
 }
 
 int SpriteCache::BucketHeight(float pixelHeight) {
@@ -68,49 +69,62 @@ const SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
     return fail("file not found under " + root_.string());
 }
 
-SDL_Texture* SpriteCache::Decode(const Source& src, int height) {
+bool SpriteCache::Decode(const Source& src, int height, Entry& out) {
     SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-    if (!rw) return nullptr;
-    SDL_Surface* surface = src.kind == Kind::Svg ? IMG_LoadSizedSVG_RW(rw, 0, height) : IMG_LoadPNG_RW(rw);
+    if (!rw) return false;
+    SDL_Surface* decoded = src.kind == Kind::Svg ? IMG_LoadSizedSVG_RW(rw, 0, height) : IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
-    if (!surface) return nullptr;
+    if (!decoded) return false;
     ++rasterizations_;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
-    if (t) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+    if (!surface) return false;
+    out.inAtlas = false;
+    out.region = {};
+    if (atlas_ && surface->w <= atlasMaxSide && surface->h <= atlasMaxSide) {
+        out.region = atlas_->Add(surface);
+        out.inAtlas = out.region.page != nullptr;
     }
-    return t;
+    if (!out.inAtlas) {
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+        if (t) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+            out.region = {t, {0, 0, surface->w, surface->h}};
+        }
+    }
+    SDL_FreeSurface(surface);
+    return out.region.page != nullptr;
 }
 
-SDL_Texture* SpriteCache::Get(const std::string& path, float pixelHeight) {
+TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight) {
     const Source* src = LoadSource(path);
-    if (!src) return nullptr;
+    if (!src) return {};
     int bucket = src->kind == Kind::Svg ? BucketHeight(pixelHeight) : 0;
     std::string key = path;
     key += '#';
     key += std::to_string(bucket);
     if (auto it = textures_.find(key); it != textures_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.texture;
+        return it->second.region;
     }
-    SDL_Texture* t = Decode(*src, bucket);
-    if (!t) {
+    Entry e{};
+    if (!Decode(*src, bucket, e)) {
         failed_.insert(path);
         sources_.erase(path);
         Debug::LogError("Sprite '" + path + "' could not be decoded: " + SDL_GetError());
-        return nullptr;
+        return {};
     }
-    textures_.emplace(std::move(key), Entry{t, frame_});
-    return t;
+    e.lastUsed = frame_;
+    return textures_.emplace(std::move(key), e).first->second.region;
 }
 
-void SpriteCache::EndFrame() {
+void SpriteCache::EndFrame(bool atlasCleared) {
     ++frame_;
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frame_ - it->second.lastUsed > keepFrames) {
-            SDL_DestroyTexture(it->second.texture);
+        bool drop = (it->second.inAtlas && atlasCleared) || frame_ - it->second.lastUsed > keepFrames;
+        if (drop) {
+            if (!it->second.inAtlas) SDL_DestroyTexture(it->second.region.page);
             it = textures_.erase(it);
         } else {
             ++it;

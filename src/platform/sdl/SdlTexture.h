@@ -3,7 +3,9 @@
 // file's extension picks the decoder; content is never sniffed). SVGs are rasterized at the
 // height they are shown at, rounded up to a bucket of a geometric series (ratio 1.25) so that a
 // zoom re-rasterizes only when it crosses a bucket; PNGs are decoded once at their own size.
-// Textures unused for a while are freed at the end of a frame.
+// Images up to 512 px go into the shared atlas (SdlText.h), so sprites, texts and flat quads
+// batch together; larger ones get a texture of their own. Entries unused for a while are freed
+// at the end of a frame (atlas space is reclaimed when the atlas is cleared).
 #include <SDL.h>
 
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "platform/sdl/SdlText.h"
 
 namespace Platform::Sdl {
 
@@ -22,11 +26,14 @@ public:
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
-    // The texture for `path` drawn about `pixelHeight` pixels high, or null when the file is
-    // missing or cannot be decoded (logged once per path).
-    SDL_Texture* Get(const std::string& path, float pixelHeight);
-    // Frees textures not used for `keepFrames` frames.
-    void EndFrame();
+    // Where `path` drawn about `pixelHeight` pixels high lies: a texture and a rectangle in it;
+    // no texture when the file is missing or cannot be decoded (logged once per path).
+    TextAtlas::Region Get(const std::string& path, float pixelHeight);
+    // Images small enough go into this atlas (not owned; null: textures of their own).
+    void SetAtlas(TextAtlas* atlas) { atlas_ = atlas; }
+    // Frees what was not used for `keepFrames` frames; atlasCleared: the atlas was emptied.
+    void EndFrame(bool atlasCleared);
+    static constexpr int atlasMaxSide = 512;
 
     // The bucketed rasterization height for a shown height.
     static int BucketHeight(float pixelHeight);
@@ -42,13 +49,15 @@ private:
         std::vector<uint8_t> bytes;
     };
     struct Entry {
-        SDL_Texture* texture;
+        TextAtlas::Region region;
+        bool inAtlas;
         uint64_t lastUsed;
     };
     const Source* LoadSource(const std::string& path);
-    SDL_Texture* Decode(const Source& src, int height);
+    bool Decode(const Source& src, int height, Entry& out);
 
     SDL_Renderer* renderer_;
+    TextAtlas* atlas_ = nullptr;
     std::filesystem::path root_;
     std::unordered_map<std::string, Source> sources_;
     std::unordered_set<std::string> failed_;

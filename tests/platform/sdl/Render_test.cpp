@@ -194,9 +194,10 @@ TEST_F(RenderTest, AFewTexturesCostAFewTextureChangesWhateverTheSpriteCount) {
     DrawScreen(640, 360);
     RenderStats stats = GraphicsDevice::Current()->LastFrameStats();
     EXPECT_EQ(stats.quads, 300 + 4);
-    // Flat quads, stars, chicks, then the UI (flat and text share the atlas).
-    EXPECT_EQ(stats.textureChanges, 4);
-    EXPECT_LE(stats.drawCalls, 4);
+    // Flat quads, both sprites (small enough for the atlas) and the UI's texts all come from the
+    // one atlas page: a single texture for the whole frame.
+    EXPECT_EQ(stats.textureChanges, 1);
+    EXPECT_EQ(stats.drawCalls, 1);
 }
 
 }  // namespace
