@@ -354,6 +354,47 @@ TEST_F(ParticleTest, DrawsOneQuadPerLiveParticleSizedOverItsLifetime) {
     }
 }
 
+TEST_F(ParticleTest, QuadsFollowTheEmitterInLocalSpaceAndTurnWithTheirRotation) {
+    struct Case {
+        const char* what;
+        bool worldSpace;
+    } cases[] = {{"world space", true}, {"local space", false}};
+    for (const auto& c : cases) {
+        fx->Stop();
+        fx->worldSpace = c.worldSpace;
+        fx->startSize = {1, 1};
+        fx->startRotation = {30, 60};
+        fx->Play(false);
+        f.Step(4);
+        SceneObject* o = f.Find("/Fx");
+        o->SetPosition({-1, 2, 0});  // move the emitter after the particles were made
+        o->SetRotation(Quaternion::Euler(0, 0, 45));
+        Camera* camera = Camera::Main();
+        Vector2 screen{800, 600};
+        std::vector<DrawQuad> quads;
+        fx->AppendQuads(*camera, screen, quads);
+        ASSERT_EQ(quads.size(), 4u) << c.what;
+        float ppu = (camera->WorldToScreen({1, 0, 0}, screen) - camera->WorldToScreen({0, 0, 0}, screen)).Magnitude();
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const Particle& p = fx->Particles()[i];
+            Vector3 world = c.worldSpace ? Vector3(p.position) : o->TransformPoint(Vector3(p.position));
+            Vector2 expected = camera->WorldToScreen(world, screen);
+            Vector2 centre = (quads[i].corners[0] + quads[i].corners[2]) * 0.5f;
+            EXPECT_NEAR(centre.x, expected.x, 1e-2) << c.what;
+            EXPECT_NEAR(centre.y, expected.y, 1e-2) << c.what;
+            Vector2 top = quads[i].corners[1] - quads[i].corners[0];
+            EXPECT_NEAR(top.Magnitude(), ppu, 1e-2) << c.what;
+            float turn = p.rotation + (c.worldSpace ? 0 : 45);
+            // Screen y may point either way; compare the edge's angle against the world direction.
+            Vector2 dir = camera->WorldToScreen(world + Vector3(std::cos(turn * Mathf::Deg2Rad), std::sin(turn * Mathf::Deg2Rad), 0), screen) - expected;
+            EXPECT_NEAR(top.x * dir.y - top.y * dir.x, 0, 1e-1) << c.what << ": the top edge runs along the rotation";
+            EXPECT_GT(top.x * dir.x + top.y * dir.y, 0) << c.what;
+        }
+        o->SetPosition({2, 1, 0});
+        o->SetRotation(Quaternion::Identity());
+    }
+}
+
 TEST(ParticleAllocation, SteadyStateAdvanceAndDrawAllocateNothing) {
     Lone l;
     l.ps->maxParticles = 2000;
