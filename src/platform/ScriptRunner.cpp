@@ -1,0 +1,233 @@
+#include "platform/ScriptRunner.h"
+
+#include <sstream>
+
+#include "platform/Collider2D.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+
+namespace Platform {
+
+using json = nlohmann::json;
+
+namespace {
+const char* kActions[] = {"wait", "wait_frames", "tap", "tap_at", "press", "hold", "screenshot", "expect_scene",
+                          "expect_text", "expect_active", "expect_log", "expect_no_errors", "quit"};
+
+std::string ActionName(const json& step) {
+    for (const char* a : kActions)
+        if (step.contains(a)) return a;
+    return "";
+}
+
+// Validates one action's shape; empty when fine.
+std::string CheckShape(const std::string& name, const json& s) {
+    const json& v = s[name];
+    if (name == "wait" && !(v.is_number() && v.get<double>() >= 0)) return "\"wait\" takes seconds (a number >= 0)";
+    if (name == "wait_frames" && !(v.is_number_integer() && v.get<int>() >= 0)) return "\"wait_frames\" takes a count";
+    if ((name == "tap" || name == "screenshot" || name == "expect_scene" || name == "expect_log") && !v.is_string())
+        return "\"" + name + "\" takes a string";
+    if (name == "tap_at" && !(v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()))
+        return "\"tap_at\" takes [x, y]";
+    if (name == "press" && !v.is_string()) return "\"press\" takes a button name";
+    if (name == "hold" && !(v.is_string() && s.contains("seconds") && s["seconds"].is_number()))
+        return "\"hold\" takes a name and \"seconds\"";
+    if (name == "expect_text" && !(v.is_object() && v.contains("object") && v["object"].is_string() &&
+                                   v.contains("equals") && v["equals"].is_string()))
+        return "\"expect_text\" takes {\"object\": path, \"equals\": text}";
+    if (name == "expect_active" && !(v.is_object() && v.contains("object") && v["object"].is_string() &&
+                                     v.contains("value") && v["value"].is_boolean()))
+        return "\"expect_active\" takes {\"object\": path, \"value\": bool}";
+    return "";
+}
+
+const Text* FindText(const SceneObject* o) {
+    if (auto* t = o->GetComponent<Text>()) return t;
+    return o->GetComponentInChildren<Text>(true);
+}
+}  // namespace
+
+bool ScriptRunner::Load(const std::string& text, const std::string& fileName, std::string& error) {
+    file_ = fileName;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        json step = json::parse(line, nullptr, false);
+        std::string where = fileName + ":" + std::to_string(number) + ": ";
+        if (step.is_discarded() || !step.is_object()) {
+            error = where + "not a JSON object";
+            return false;
+        }
+        std::string name = ActionName(step);
+        if (name.empty()) {
+            error = where + "no known action";
+            return false;
+        }
+        if (std::string bad = CheckShape(name, step); !bad.empty()) {
+            error = where + bad;
+            return false;
+        }
+        actions_.push_back({number, std::move(step)});
+    }
+    return true;
+}
+
+void ScriptRunner::Fail(const Action& a, const std::string& what) {
+    failed_ = true;
+    finished_ = true;
+    failure_ = file_ + ":" + std::to_string(a.line) + ": " + what;
+    Debug::LogError("script " + failure_);
+}
+
+std::optional<Vector2> ScriptRunner::TargetPoint(Runtime& runtime, const Action& a) {
+    if (a.step.contains("tap_at")) return Vector2{a.step["tap_at"][0].get<float>(), a.step["tap_at"][1].get<float>()};
+    std::string path = a.step["tap"].get<std::string>();
+    SceneObject* o = runtime.FindObject(path);
+    if (!o) {
+        Fail(a, "no object at '" + path + "'");
+        return std::nullopt;
+    }
+    if (!o->ActiveInHierarchy()) {
+        Fail(a, "'" + path + "' is not active");
+        return std::nullopt;
+    }
+    if (auto* rect = o->GetComponent<RectTransform>()) return rect->ScreenRect().Center();
+    if (auto* box = o->GetComponent<BoxCollider2D>()) {
+        Camera* camera = Camera::Main();
+        if (!camera) {
+            Fail(a, "no main camera to tap '" + path + "' through");
+            return std::nullopt;
+        }
+        return camera->WorldToScreen(o->TransformPoint(Vector3(box->offset)));
+    }
+    Fail(a, "'" + path + "' has neither a UI rectangle nor a 2D collider");
+    return std::nullopt;
+}
+
+void ScriptRunner::BeforeStep(Runtime& runtime, InputState& input) {
+    if (finished_ || !begun_ || current_ >= actions_.size()) return;
+    const Action& a = actions_[current_];
+    const std::string name = ActionName(a.step);
+    if (name == "tap" || name == "tap_at") {
+        if (phase_ == 0) {
+            auto p = TargetPoint(runtime, a);
+            if (!p) return;
+            point_ = *p;
+            input.pointer.position = point_;
+            input.pointer.down = true;
+            input.pointer.wentDown = true;
+            input.pointer.moved = true;
+        } else {
+            input.pointer.position = point_;
+            input.pointer.down = false;
+            input.pointer.wentUp = true;
+        }
+    } else if (name == "press") {
+        std::string b = a.step["press"].get<std::string>();
+        input.buttonsHeld[b] = phase_ == 0;
+        if (phase_ == 0) input.buttonsDown[b] = true;
+    } else if (name == "hold") {
+        std::string what = a.step["hold"].get<std::string>();
+        if (what == "Right") input.axes["Horizontal"] = 1;
+        else if (what == "Left") input.axes["Horizontal"] = -1;
+        else if (what == "Up") input.axes["Vertical"] = 1;
+        else if (what == "Down") input.axes["Vertical"] = -1;
+        else {
+            if (!input.buttonsHeld[what]) input.buttonsDown[what] = true;
+            input.buttonsHeld[what] = true;
+        }
+    }
+}
+
+void ScriptRunner::AfterFrame(Runtime& runtime, const std::function<bool(const std::string&)>& screenshot) {
+    if (finished_) return;
+    if (begun_ && current_ < actions_.size()) {
+        const Action& a = actions_[current_];
+        const std::string name = ActionName(a.step);
+        const TimeState& clock = runtime.Clock();
+        bool done = false;
+        if (name == "wait") {
+            done = clock.realTime + 1e-9 >= startTime_ + a.step["wait"].get<double>();
+        } else if (name == "wait_frames") {
+            done = clock.frameCount >= startFrame_ + a.step["wait_frames"].get<uint64_t>();
+        } else if (name == "tap" || name == "tap_at" || name == "press") {
+            done = phase_ == 1;  // pressed in the first frame, released in the second
+            phase_ = 1;
+        } else if (name == "hold") {
+            done = clock.realTime + 1e-9 >= startTime_ + a.step["seconds"].get<double>();
+            if (done) {
+                std::string what = a.step["hold"].get<std::string>();
+                auto& input = runtime.Input();
+                if (what == "Right" || what == "Left")
+                    input.axes["Horizontal"] = 0;
+                else if (what == "Up" || what == "Down")
+                    input.axes["Vertical"] = 0;
+                else
+                    input.buttonsHeld[what] = false;
+            }
+        }
+        if (failed_ || !done) return;
+        ++current_;
+        begun_ = false;
+    }
+    Advance(runtime, screenshot);
+}
+
+void ScriptRunner::Advance(Runtime& runtime, const std::function<bool(const std::string&)>& screenshot) {
+    while (!finished_ && current_ < actions_.size()) {
+        const Action& a = actions_[current_];
+        const std::string name = ActionName(a.step);
+        const json& v = a.step[name];
+        if (name == "screenshot") {
+            if (!screenshot(v.get<std::string>())) return Fail(a, "screenshot '" + v.get<std::string>() + "' failed");
+        } else if (name == "expect_scene") {
+            std::string active = runtime.ActiveSceneName();
+            if (active != v.get<std::string>())
+                return Fail(a, "expected scene '" + v.get<std::string>() + "', the active scene is '" + active + "'");
+        } else if (name == "expect_text") {
+            std::string path = v["object"].get<std::string>();
+            SceneObject* o = runtime.FindObject(path);
+            if (!o) return Fail(a, "no object at '" + path + "'");
+            const Text* t = FindText(o);
+            if (!t) return Fail(a, "'" + path + "' has no text");
+            if (t->text != v["equals"].get<std::string>())
+                return Fail(a, "text of '" + path + "' is \"" + t->text + "\", expected \"" +
+                                   v["equals"].get<std::string>() + "\"");
+        } else if (name == "expect_active") {
+            std::string path = v["object"].get<std::string>();
+            SceneObject* o = runtime.FindObject(path);
+            bool active = o && o->ActiveInHierarchy();
+            if (active != v["value"].get<bool>())
+                return Fail(a, "'" + path + "' is " + (o ? (active ? "active" : "inactive") : "missing") +
+                                   ", expected " + (v["value"].get<bool>() ? "active" : "inactive"));
+        } else if (name == "expect_log") {
+            if (!log_.Contains(v.get<std::string>())) return Fail(a, "no log line contains \"" + v.get<std::string>() + "\"");
+        } else if (name == "expect_no_errors") {
+            auto errors = log_.Texts(LogLevel::Error);
+            if (!errors.empty())
+                return Fail(a, std::to_string(errors.size()) + " error line(s), the first: " + errors.front());
+        } else if (name == "quit") {
+            runtime.Quit();
+            finished_ = true;
+            return;
+        } else {
+            // Needs frames: it begins now, BeforeStep and AfterFrame drive it.
+            begun_ = true;
+            phase_ = 0;
+            startTime_ = runtime.Clock().realTime;
+            startFrame_ = runtime.Clock().frameCount;
+            return;
+        }
+        ++current_;
+    }
+    if (current_ >= actions_.size()) finished_ = true;
+}
+
+}  // namespace Platform

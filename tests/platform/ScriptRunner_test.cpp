@@ -1,0 +1,127 @@
+#include "platform/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/Rendering.h"
+#include "platform/ui/EventSystem.h"
+#include "support/SceneFixture.h"
+
+using namespace Platform;
+using TestSupport::SceneFixture;
+
+namespace {
+
+// Counts the presses that reach it through the event system.
+class Tapped : public Component {
+public:
+    int presses = 0, releases = 0;
+    bool HandlesPointer() const override { return true; }
+    void OnPress(Vector2) override {
+        ++presses;
+        Debug::Log("box pressed");
+    }
+    void OnRelease(Vector2) override { ++releases; }
+};
+}  // namespace
+BRINDLE_COMPONENT(Tapped)
+
+namespace {
+
+class Script : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Display::SetScreenSize({1280, 720});
+        ASSERT_TRUE(f.Load(R"({"objects": [
+            {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+            {"name": "Box", "position": [2, 1], "components": [{"type": "BoxCollider2D"}, {"type": "Tapped"}]},
+            {"name": "Hidden", "active": false}
+        ]})", "Scripted"));
+    }
+    // Runs the frame loop as the app does until the script ends (or a frame limit).
+    int Run(const std::string& script, int maxFrames = 200) {
+        std::string error;
+        EXPECT_TRUE(runner.Load(script, "test.jsonl", error)) << error;
+        int frames = 0;
+        while (!runner.Finished() && frames < maxFrames) {
+            f.runtime.Input().BeginFrame();
+            runner.BeforeStep(f.runtime, f.runtime.Input());
+            f.Step();
+            ++frames;
+            runner.AfterFrame(f.runtime, [&](const std::string& path) {
+                shots.push_back(path);
+                return true;
+            });
+        }
+        return frames;
+    }
+    SceneFixture f{0.1};
+    EventSystem events{f.runtime};
+    ScriptRunner runner;
+    std::vector<std::string> shots;
+};
+
+TEST_F(Script, TapsGoThroughTheRealPointerPathAndExpectationsPass) {
+    Run(R"(# a comment line
+{"expect_scene": "Scripted"}
+{"tap": "/Box"}
+{"expect_log": "box pressed"}
+{"expect_active": {"object": "/Hidden", "value": false}}
+{"screenshot": "shot.png"}
+{"wait_frames": 3}
+{"expect_no_errors": true}
+{"quit": true}
+)");
+    EXPECT_TRUE(runner.Finished());
+    EXPECT_FALSE(runner.Failed()) << runner.Failure();
+    auto* box = f.Get<Tapped>("/Box");
+    EXPECT_EQ(box->presses, 1);
+    EXPECT_EQ(box->releases, 1);
+    EXPECT_EQ(shots, (std::vector<std::string>{"shot.png"}));
+    EXPECT_TRUE(f.runtime.QuitRequested());
+}
+
+TEST_F(Script, WaitCountsRealSecondsOfTheFrameClock) {
+    int frames = Run(R"({"wait": 0.5})");
+    EXPECT_EQ(frames, 6) << "the first frame, then 0.5 s of 0.1 s frames";
+}
+
+TEST_F(Script, AFailedExpectationStopsWithItsLineAndWhatDiffered) {
+    Run("{\"wait_frames\": 1}\n{\"expect_scene\": \"SCENE_MAIN\"}\n{\"quit\": true}\n");
+    EXPECT_TRUE(runner.Failed());
+    EXPECT_EQ(runner.Failure(), "test.jsonl:2: expected scene 'SCENE_MAIN', the active scene is 'Scripted'");
+    EXPECT_FALSE(f.runtime.QuitRequested());
+}
+
+TEST_F(Script, ATapOnAnInactiveOrMissingObjectFails) {
+    Run(R"({"tap": "/Hidden"})");
+    EXPECT_EQ(runner.Failure(), "test.jsonl:1: '/Hidden' is not active");
+    ScriptRunner other;
+    std::string error;
+    ASSERT_TRUE(other.Load(R"({"tap": "/Nowhere"})", "b.jsonl", error));
+    f.runtime.Input().BeginFrame();
+    other.AfterFrame(f.runtime, [](const std::string&) { return true; });
+    other.BeforeStep(f.runtime, f.runtime.Input());
+    EXPECT_EQ(other.Failure(), "b.jsonl:1: no object at '/Nowhere'");
+}
+
+TEST(ScriptParse, MalformedLinesAreReportedWithTheirNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"{\"wait\": 1}\n{oops", "s.jsonl:2: not a JSON object"},
+        {"{\"dance\": true}", "s.jsonl:1: no known action"},
+        {"\n\n{\"wait\": \"long\"}", "s.jsonl:3: \"wait\" takes seconds (a number >= 0)"},
+        {"{\"hold\": \"Right\"}", "s.jsonl:1: \"hold\" takes a name and \"seconds\""},
+        {"{\"expect_text\": {\"object\": \"/A\"}}", "s.jsonl:1: \"expect_text\" takes {\"object\": path, \"equals\": text}"},
+    };
+    for (auto c : cases) {
+        ScriptRunner r;
+        std::string error;
+        EXPECT_FALSE(r.Load(c.text, "s.jsonl", error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+}  // namespace
