@@ -225,7 +225,7 @@ TEST_F(UITest, ButtonsClickOnReleaseOverThemWhileInteractableAndShowTheirPressed
     ASSERT_TRUE(f.Load(CanvasScene(Box("Button", {0, 0}, {400, 200},
                                        R"({"type": "Button", "pressedColor": "#808080", "pressedScale": 0.5})"))));
     auto* button = f.Get<Button>("/Canvas/Button");
-    auto* image = f.Get<Image>("/Canvas/Button");
+    auto* image = f.Get<UIImage>("/Canvas/Button");
     auto* rt = f.Get<RectTransform>("/Canvas/Button");
     int clicks = 0;
     button->onClick.AddListener([&] { ++clicks; });

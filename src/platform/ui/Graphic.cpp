@@ -5,7 +5,7 @@
 #include "platform/SceneObject.h"
 #include "platform/ui/Canvas.h"
 
-BRINDLE_COMPONENT_NAMED(Platform::Image, "Image")
+BRINDLE_COMPONENT_NAMED(Platform::UIImage, "Image")
 BRINDLE_COMPONENT_NAMED(Platform::Text, "Text")
 
 namespace Platform {
@@ -37,14 +37,14 @@ bool UIGraphic::Contains(Vector2 screen) const {
     return rt && rt->ScreenRect().Contains(screen);
 }
 
-void Image::Fields(FieldVisitor& v) {
+void UIImage::Fields(FieldVisitor& v) {
     v("sprite", sprite);
     v("color", color);
     v("raycastTarget", raycastTarget);
     v("blocksPointer", blocksPointer);
 }
 
-void Image::AppendUIQuads(const Canvas&, std::vector<DrawQuad>& out) const {
+void UIImage::AppendUIQuads(const Canvas&, std::vector<DrawQuad>& out) const {
     RectTransform* rt = Rect();
     if (!rt) return;
     DrawQuad q;

@@ -28,10 +28,11 @@ public:
     bool Contains(Vector2 screen) const;
 };
 
-// A rectangle showing a sprite (SVG or PNG under the asset root) or a flat colour.
-class Image : public UIGraphic {
+// A rectangle showing a sprite (SVG or PNG under the asset root) or a flat colour. Scene data
+// names it "Image" (the engine's Image type is the pixel buffer of Image.h).
+class UIImage : public UIGraphic {
 public:
-    Image() = default;
+    UIImage() = default;
     void Fields(FieldVisitor& v) override;
     void AppendUIQuads(const Canvas& canvas, std::vector<DrawQuad>& out) const override;
     // Handling presses (and doing nothing with them) stops them from reaching what lies behind:
