@@ -237,48 +237,73 @@ bool AudioMixer::MixVoice(Voice& v, float* out, size_t frames, float groupGain) 
     const double step = static_cast<double>(clip.SampleRate()) / sampleRate_;
     const float target = v.settings.volume * groupGain;
     const float start = v.appliedGain < 0 ? target : v.appliedGain;
-    const int fadeLength = std::max(1, sampleRate_ / 200);
+    const float fadeStep = 1.0f / static_cast<float>(std::max(1, sampleRate_ / 200));
+    const float rampStep = (target - start) / static_cast<float>(frames);
     const double length = static_cast<double>(n);
+    const double lastInterpolable = static_cast<double>(n - 1);  // below it, i0 + 1 is in the clip
+    float gain = start;
+    float fade = v.stopping ? static_cast<float>(v.fadeLeft) * fadeStep : 1.0f;
+    double pos = v.position;
     bool alive = true;
-    for (size_t f = 0; f < frames; ++f) {
-        if (v.position >= length) {
-            if (v.settings.loop && !v.stopping) {
-                v.position = std::fmod(v.position, length);
+    size_t f = 0;
+    while (f < frames) {
+        if (pos >= length) {
+            if (!v.settings.loop || v.stopping) {
+                alive = false;
+                break;
+            }
+            pos = std::fmod(pos, length);
+        }
+        if (v.stopping && v.fadeLeft <= 0) {
+            alive = false;
+            break;
+        }
+        // A run of frames that needs no end, wrap or fade-end check inside.
+        size_t run = frames - f;
+        if (pos < lastInterpolable)
+            run = std::min(run, static_cast<size_t>(std::ceil((lastInterpolable - pos) / step)));
+        else
+            run = 1;
+        if (v.stopping) run = std::min(run, static_cast<size_t>(v.fadeLeft));
+        run = std::max<size_t>(run, 1);
+        const bool edge = pos >= lastInterpolable;
+        // Positions in 32.32 fixed point inside the run: no float-to-integer conversion per frame.
+        constexpr double kOne = 4294967296.0;
+        const uint64_t fixedStep = static_cast<uint64_t>(step * kOne + 0.5);
+        uint64_t fixedPos = static_cast<uint64_t>(pos * kOne);
+        const double runStart = pos;
+        for (size_t k = 0; k < run; ++k, ++f) {
+            gain += rampStep;
+            float g = gain;
+            if (v.stopping) {
+                g *= fade;
+                fade -= fadeStep;
+                --v.fadeLeft;
+            }
+            size_t i0 = static_cast<size_t>(fixedPos >> 32);
+            size_t i1 = edge ? (v.settings.loop ? 0 : i0) : i0 + 1;
+            float frac = static_cast<float>(fixedPos & 0xffffffffu) * (1.0f / 4294967296.0f);
+            float l, r;
+            if (cc == 1) {
+                l = r = s[i0] + (s[i1] - s[i0]) * frac;
             } else {
-                alive = false;
-                break;
+                l = s[2 * i0] + (s[2 * i1] - s[2 * i0]) * frac;
+                r = s[2 * i0 + 1] + (s[2 * i1 + 1] - s[2 * i0 + 1]) * frac;
             }
-        }
-        float g = start + (target - start) * static_cast<float>(f + 1) / static_cast<float>(frames);
-        if (v.stopping) {
-            if (v.fadeLeft <= 0) {
-                alive = false;
-                break;
+            if (channels_ == 1) {
+                out[f] += g * 0.5f * (l + r);
+            } else {
+                out[2 * f] += g * l;
+                out[2 * f + 1] += g * r;
             }
-            g *= static_cast<float>(v.fadeLeft) / static_cast<float>(fadeLength);
-            --v.fadeLeft;
+            fixedPos += fixedStep;
         }
-        size_t i0 = static_cast<size_t>(v.position);
-        size_t i1 = i0 + 1 < n ? i0 + 1 : (v.settings.loop ? 0 : i0);
-        float frac = static_cast<float>(v.position - static_cast<double>(i0));
-        float l, r;
-        if (cc == 1) {
-            l = r = s[i0] + (s[i1] - s[i0]) * frac;
-        } else {
-            l = s[2 * i0] + (s[2 * i1] - s[2 * i0]) * frac;
-            r = s[2 * i0 + 1] + (s[2 * i1 + 1] - s[2 * i0 + 1]) * frac;
-        }
-        if (channels_ == 1) {
-            out[f] += g * 0.5f * (l + r);
-        } else {
-            out[2 * f] += g * l;
-            out[2 * f + 1] += g * r;
-        }
-        v.position += step;
-        if (v.position >= length && v.settings.loop && !v.stopping) v.position = std::fmod(v.position, length);
+        pos = runStart + step * static_cast<double>(run);
     }
+    if (alive && pos >= length && v.settings.loop && !v.stopping) pos = std::fmod(pos, length);
     if (alive && v.stopping && v.fadeLeft <= 0) alive = false;
-    if (alive && !v.settings.loop && v.position >= length) alive = false;
+    if (alive && !v.settings.loop && pos >= length) alive = false;
+    v.position = pos;
     v.appliedGain = target;
     return alive;
 }
