@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--width", options.width, "Window width in pixels")->check(CLI::Range(64, 16384));
     app.add_option("--height", options.height, "Window height in pixels")->check(CLI::Range(64, 16384));
+    app.add_option("--script", options.script, "Drive the run with a JSON-lines automation script")
+        ->check(CLI::ExistingFile);
+    app.add_option("--lang", options.lang, "Language code for this run, not stored (en, es, de, pt-br, ...)");
     app.add_flag("--probe-display", probeDisplay, "Exit 0 when a display can be opened, 1 otherwise");
     CLI11_PARSE(app, argc, argv);
 

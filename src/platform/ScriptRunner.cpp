@@ -83,7 +83,6 @@ void ScriptRunner::Fail(const Action& a, const std::string& what) {
     failed_ = true;
     finished_ = true;
     failure_ = file_ + ":" + std::to_string(a.line) + ": " + what;
-    Debug::LogError("script " + failure_);
 }
 
 std::optional<Vector2> ScriptRunner::TargetPoint(Runtime& runtime, const Action& a) {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/OverlayPreferenceStore.h"
+#include "platform/ScriptRunner.h"
 #include "platform/Rendering.h"
 #include "platform/ResourceStore.h"
 #include "platform/Runtime.h"
@@ -92,6 +94,34 @@ int RunApp(const AppOptions& options) {
     int targetW = 0, targetH = 0;
 
     ServiceHost serviceHost(options);
+    // --lang: the language answers the stored choice for this run and is never written through.
+    Services withLanguage = Services::Get();
+    std::optional<OverlayPreferenceStore> languageOverlay;
+    if (!options.lang.empty()) {
+        languageOverlay.emplace(withLanguage.prefs, std::map<std::string, std::string>{{"LANGUAGE", options.lang}});
+        withLanguage.prefs = &*languageOverlay;
+    }
+    ScopedServices languageServices(withLanguage);
+
+    std::optional<ScriptRunner> script;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        script.emplace();
+        if (!in && text.empty())
+            error = options.script + ": cannot read the script";
+        else
+            script->Load(text, options.script, error);
+        if (!error.empty()) {
+            std::fprintf(stderr, "brindle: %s\n", error.c_str());
+            SDL_DestroyRenderer(renderer);
+            SDL_DestroyWindow(window);
+            SDL_Quit();
+            return 1;
+        }
+        Debug::SetEcho(true);  // the script's log capture must not hide the log
+    }
 
     int exitCode = 0;
     {
@@ -118,6 +148,15 @@ int RunApp(const AppOptions& options) {
         }
         if (exitCode == 0 && !runtime.LoadSceneNow(scene)) exitCode = 1;
 
+        // A phone may kill a backgrounded app without destroying anything: components save what
+        // must not be lost the moment the system announces it, from SDL's event watch.
+        auto onBackground = [](void* data, SDL_Event* ev) -> int {
+            if (ev->type == SDL_APP_WILLENTERBACKGROUND || ev->type == SDL_APP_DIDENTERBACKGROUND)
+                static_cast<Runtime*>(data)->EnterBackground();
+            return 0;
+        };
+        SDL_AddEventWatch(onBackground, &runtime);
+
         auto last = std::chrono::steady_clock::now();
         int frames = 0;
         while (exitCode == 0) {
@@ -133,6 +172,7 @@ int RunApp(const AppOptions& options) {
                 input.Handle(ev, runtime.Input(), {static_cast<float>(windowW), static_cast<float>(windowH)}, output);
             }
             input.FinishFrame(runtime.Input());
+            if (script) script->BeforeStep(runtime, runtime.Input());
             auto now = std::chrono::steady_clock::now();
             double real = std::chrono::duration<double>(now - last).count();
             last = now;
@@ -148,7 +188,19 @@ int RunApp(const AppOptions& options) {
             SDL_SetRenderTarget(renderer, target);
             drawing.DrawFrame(w, h);
             ++frames;
-            bool last_frame = runtime.QuitRequested() || (options.frames >= 0 && frames >= options.frames) ||
+            if (script) {
+                script->AfterFrame(runtime, [&](const std::string& path) {
+                    std::error_code ec;
+                    auto parent = std::filesystem::path(path).parent_path();
+                    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+                    return SaveScreenshot(drawing, w, h, path);
+                });
+                if (script->Failed()) {
+                    std::fprintf(stderr, "brindle: script failed: %s\n", script->Failure().c_str());
+                    exitCode = 1;
+                }
+            }
+            bool last_frame = runtime.QuitRequested() || (script && script->Finished()) || (options.frames >= 0 && frames >= options.frames) ||
                               (options.seconds >= 0 && runtime.Clock().realTime + 1e-9 >= options.seconds);
             if (last_frame && !options.screenshot.empty() && !SaveScreenshot(drawing, w, h, options.screenshot))
                 exitCode = 1;
@@ -157,6 +209,7 @@ int RunApp(const AppOptions& options) {
             SDL_RenderPresent(renderer);
             if (last_frame) break;
         }
+        SDL_DelEventWatch(onBackground, &runtime);
         runtime.Quit();
         runtime.UnloadAll();
     }

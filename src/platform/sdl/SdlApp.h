@@ -17,6 +17,8 @@ struct AppOptions {
     std::optional<double> fixedDt;
     int width = 1280;
     int height = 720;
+    std::string script;      // JSON-lines automation script (see ScriptRunner.h); empty: none
+    std::string lang;        // language code for this run only (not stored); empty: the usual choice
 };
 
 // Whether a real display can be opened (SDL's video starts with a driver other than the dummy).
