@@ -1,15 +1,80 @@
 #pragma once
-// The scene's dialogs (confirmation and alert); also starts the scene's screen GUI.
+// The scene's two modal dialogs, a confirmation (yes / no) and an alert (close), and the start of
+// the scene's screen GUI. Each playing scene holds exactly one, reached through G::Get()->gui().
+//
+// While a dialog is open the game-time scale is 0; answering sets it to exactly 1 (the earlier
+// scale is not remembered). UI input, real-time waits and the scene switch go on meanwhile.
+#include <functional>
+#include <string>
+
 #include "platform/Component.h"
+#include "platform/Fields.h"
+#include "platform/Ref.h"
+
+namespace Platform {
+class SceneObject;
+class Text;
+class Button;
+}  // namespace Platform
 
 namespace Brindle::GUI {
 
+class GUI_Base;
+
+// Receives a dialog's answer: true for yes (and always for a closed alert), false for no. May be
+// empty. Callers that capture nothing keep one shared instance in a static field.
+using AnswerCallback = std::function<void(bool)>;
+
 class GUIController : public Platform::Component {
 public:
+    void Fields(Platform::FieldVisitor& v) override;
+
+    // Called once on scene start by the GameController, after the sound manager and before the
+    // camera controller. Initializes the scene's screen GUI first (the first active GUI_Base in
+    // the scene), then wires both dialogs and closes them.
     void Init();
     bool Initialized() const { return initialized_; }
 
+    // Opens the confirmation. `text` is shown as given (callers look it up in the locale table);
+    // an empty textYes / textNo falls back to the literals of "yes" / "no". Replaces the texts and
+    // the callback of a confirmation already open; the replaced callback is never called.
+    // Game-time scale 0, then "sound_open_panel" is requested.
+    void ShowConfirmation(const std::string& text, const std::string& textYes, const std::string& textNo,
+                          AnswerCallback callback);
+    // Opens the alert with `text` shown as given; its callback receives true when it closes.
+    void ShowAlert(const std::string& text, AnswerCallback callback);
+
+    // Button listeners. Answering: game-time scale 1, panel closed, then the callback (so it may
+    // open another dialog or switch scenes), then "sound_button" is requested. The stored
+    // callback is kept after the answer.
+    void OnConfirmationYes();
+    void OnConfirmationNo();
+    void OnAlertClose();
+
+    // The screen GUI found by Init.
+    GUI_Base* gui() const;
+    bool ConfirmationOpen() const;
+    bool AlertOpen() const;
+
+    // Editor-set.
+    Platform::Ref<Platform::SceneObject> confirmation_panel;
+    Platform::Ref<Platform::Text> confirmation_text;
+    Platform::Ref<Platform::Text> confirmation_textYes;
+    Platform::Ref<Platform::Text> confirmation_textNo;
+    Platform::Ref<Platform::Button> confirmation_buttonYes;
+    Platform::Ref<Platform::Button> confirmation_buttonNo;
+    Platform::Ref<Platform::SceneObject> alert_panel;
+    Platform::Ref<Platform::Text> alert_text;
+    Platform::Ref<Platform::Button> alert_button;
+
 private:
+    void InitConfirmation();
+    void InitAlert();
+    void AnswerConfirmation(bool answer);
+
+    Platform::Ref<GUI_Base> _gui;
+    AnswerCallback confirmationCallback;
+    AnswerCallback alertCallback;
     bool initialized_ = false;
 };
 

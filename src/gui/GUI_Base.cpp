@@ -1,0 +1,57 @@
+#include "gui/GUI_Base.h"
+
+#include <memory>
+
+#include "core/AnalyticsHelper.h"
+#include "core/EventManager.h"
+#include "core/GameController.h"
+#include "core/GameEvents.h"
+#include "locale/LocaleManager.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/Runtime.h"
+#include "platform/Log.h"
+#include "platform/ui/Button.h"
+
+BRINDLE_ABSTRACT_COMPONENT_NAMED(Brindle::GUI::GUI_Base, "GUI_Base")
+
+namespace Brindle::GUI {
+
+namespace {
+std::string ActiveSceneName() {
+    auto* rt = Platform::Runtime::Current();
+    return rt ? rt->ActiveSceneName() : std::string();
+}
+}  // namespace
+
+void GUI_Base::Fields(Platform::FieldVisitor& v) { v("exitButton", exitButton); }
+
+void GUI_Base::Init() {
+    if (Platform::Button* button = exitButton.Get()) button->onClick.AddListener([this] { OnExitButton(); });
+}
+
+void GUI_Base::PrepareForRecordScene() {
+    if (Platform::Button* button = exitButton.Get()) button->Owner()->SetActive(false);
+}
+
+const AnswerCallback& GUI_Base::ExitCallback() {
+    static const AnswerCallback callback = [](bool answer) {
+        if (!answer) return;
+        EventManager::TriggerEvent(std::make_shared<GameEvent_LoadScene>(SceneType::SCENE_MAIN));
+        AnalyticsHelper::ScreenOpen("SCENE_EXIT_OK", ActiveSceneName());
+    };
+    return callback;
+}
+
+void GUI_Base::OnExitButton() {
+    auto* game = Brindle::Game::G::Get();
+    GUIController* dialogs = game ? game->gui() : nullptr;
+    if (!dialogs) {
+        Platform::Debug::LogError("GUI_Base: no dialogs in the current scene for the exit confirmation");
+        return;
+    }
+    dialogs->ShowConfirmation(LocaleManager::GetLiteral("sure_to_Exit_text"), LocaleManager::GetLiteral("yes"),
+                              LocaleManager::GetLiteral("no"), ExitCallback());
+    AnalyticsHelper::ScreenOpen("SCENE_EXIT_PROMPT", ActiveSceneName());
+}
+
+}  // namespace Brindle::GUI

@@ -1,0 +1,37 @@
+#pragma once
+// The screen GUI of a scene: exactly one component derived from GUI_Base per playing scene,
+// initialized once on scene start by the scene's dialogs (GUIController::Init).
+#include "gui/GUIController.h"
+#include "platform/Component.h"
+#include "platform/Fields.h"
+#include "platform/Ref.h"
+
+namespace Platform {
+class Button;
+}
+
+namespace Brindle::GUI {
+
+class GUI_Base : public Platform::Component {
+public:
+    void Fields(Platform::FieldVisitor& v) override;
+
+    // Wires the exit button, if there is one. Overrides call this first.
+    virtual void Init();
+    // Hides the exit button (for recording the screen without it). Nothing in the game calls it.
+    virtual void PrepareForRecordScene();
+
+    // Editor-set; may be absent (the screen then has no exit).
+    Platform::Ref<Platform::Button> exitButton;
+
+    // The answer handler of the exit confirmation: one shared instance, made on first use. On
+    // yes it raises GameEvent_LoadScene(SCENE_MAIN); on no it does nothing.
+    static const AnswerCallback& ExitCallback();
+
+protected:
+    GUI_Base() = default;
+    // Asks for the exit confirmation ("sure_to_Exit_text", "yes", "no").
+    virtual void OnExitButton();
+};
+
+}  // namespace Brindle::GUI
