@@ -8,6 +8,7 @@
 #include "core/GameEvents.h"
 #include "locale/LocaleManager.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/SceneObject.h"
 #include "platform/Runtime.h"
 #include "platform/Log.h"
 #include "platform/ui/Button.h"

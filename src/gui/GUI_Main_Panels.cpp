@@ -10,6 +10,7 @@
 #include "core/UserSettings.h"
 #include "locale/LocaleManager.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/SceneObject.h"
 #include "platform/Log.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Slider.h"

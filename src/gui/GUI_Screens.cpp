@@ -5,6 +5,7 @@
 #include "locale/LocaleManager.h"
 #include "platform/Animator.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/SceneObject.h"
 #include "platform/ui/Graphic.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::GUI::GUI_Animals, "GUI_Animals")

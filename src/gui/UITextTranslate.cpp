@@ -2,6 +2,7 @@
 
 #include "locale/LocaleManager.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/SceneObject.h"
 #include "platform/ui/Graphic.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::Translation::UITextTranslate, "UITextTranslate")
