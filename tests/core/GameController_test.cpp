@@ -72,7 +72,10 @@ std::string MenuScene(const std::string& gameModeField) {
         {"name": "GameController", "components": [{"type": "GameController")" + gameModeField + R"(}],
          "children": [{"name": "Sound", "components": [{"type": "SoundManager"}]}]},
         {"name": "GUI", "components": [{"type": "GUIController"}]},
-        {"name": "Camera", "components": [{"type": "Camera"}, {"type": "CameraController"}, {"type": "CameraRandomMover"}]}
+        {"name": "Camera", "components": [{"type": "Camera"}, {"type": "CameraController"},
+            {"type": "CameraRandomMover", "topLeft": "@/Wander/TL", "topRight": "@/Wander/TR", "bottomLeft": "@/Wander/BL"}]},
+        {"name": "Wander", "children": [{"name": "TL", "position": [-2, 1]}, {"name": "TR", "position": [2, 1]},
+                                        {"name": "BL", "position": [-2, -1]}]}
     ]})";
 }
 
