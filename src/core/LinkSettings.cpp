@@ -1,0 +1,83 @@
+#include "core/LinkSettings.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+#include "platform/ResourceStore.h"
+#include "platform/Services.h"
+
+namespace Brindle::Game {
+
+namespace {
+
+std::map<std::string, std::shared_ptr<const LinkSettings>, std::less<>>& Loaded() {
+    static std::map<std::string, std::shared_ptr<const LinkSettings>, std::less<>> loaded;
+    return loaded;
+}
+
+}  // namespace
+
+std::shared_ptr<const LinkSettings> LinkSettings::FromJson(std::string_view text, std::string& error) {
+    const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded()) {
+        error = "not JSON";
+        return nullptr;
+    }
+    if (!doc.is_object()) {
+        error = "/: not an object";
+        return nullptr;
+    }
+    auto links = std::make_shared<LinkSettings>();
+    const std::pair<const char*, std::string*> members[] = {{"videoChannelUrl", &links->videoChannelUrl},
+                                                            {"reviewUrl", &links->reviewUrl},
+                                                            {"shareUrlPrefix", &links->shareUrlPrefix}};
+    for (const auto& [name, value] : doc.items()) {
+        bool known = false;
+        for (const auto& [member, target] : members) {
+            if (name != member) continue;
+            if (!value.is_string()) {
+                error = "/" + name + ": not a string";
+                return nullptr;
+            }
+            *target = value.get<std::string>();
+            known = true;
+        }
+        if (!known) {
+            error = "/" + name + ": unknown field";
+            return nullptr;
+        }
+    }
+    for (const auto& [member, target] : members) {
+        if (!doc.contains(member)) {
+            error = std::string("/") + member + ": missing";
+            return nullptr;
+        }
+    }
+    error.clear();
+    return links;
+}
+
+std::shared_ptr<const LinkSettings> LinkSettings::Shared(std::string_view path) {
+    auto& loaded = Loaded();
+    if (auto it = loaded.find(path); it != loaded.end()) return it->second;
+    const std::string name(path);
+    const Platform::ResourceStore* store = Platform::Services::Get().resources;
+    const std::optional<std::string> text = store ? store->LoadText(name) : std::nullopt;
+    if (!text) {
+        Platform::Debug::LogError("LinkSettings: the asset \"" + name + "\" is missing");
+        return nullptr;
+    }
+    std::string error;
+    std::shared_ptr<const LinkSettings> links = FromJson(*text, error);
+    if (!links) {
+        Platform::Debug::LogError("LinkSettings: " + name + ": " + error);
+        return nullptr;
+    }
+    loaded.emplace(name, links);
+    return links;
+}
+
+void LinkSettings::ForgetShared() { Loaded().clear(); }
+
+}  // namespace Brindle::Game
