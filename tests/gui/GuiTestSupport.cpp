@@ -17,7 +17,7 @@ public:
         EventManager::AddListener(EventManager::EventDelegate<GameEvent_SoundVolumeChange>::Bind(this, &GuiProbe::OnSoundVol));
     }
     void OnSound(GameEvent_PlaySoundClip& e) { GuiJournal::Add("sound:" + e.soundName); }
-    void OnLoad(GameEvent_LoadScene& e) { GuiJournal::Add("load:" + std::to_string(static_cast<int>(e.scene))); }
+    void OnLoad(GameEvent_LoadScene& e) { GuiJournal::Add("load:" + std::to_string(static_cast<int>(e.scene)) + (GuiJournal::loadNote ? GuiJournal::loadNote() : "")); }
     void OnMusic(GameEvent_MusicVolumeChange& e) { GuiJournal::Add("music:" + std::to_string(e.volume)); }
     void OnSoundVol(GameEvent_SoundVolumeChange& e) { GuiJournal::Add("soundvol:" + std::to_string(e.volume)); }
 };
@@ -79,9 +79,11 @@ GuiFixture::GuiFixture() {
     Brindle::Game::UserSettings::ForgetShared();
     Brindle::Game::LinkSettings::ForgetShared();
     GuiJournal::entries.clear();
+    GuiJournal::loadNote = nullptr;
 }
 
 GuiFixture::~GuiFixture() {
+    GuiJournal::loadNote = nullptr;
     LocaleManager::RestoreInitialState();
     Brindle::Game::UserSettings::ForgetShared();
     Brindle::Game::LinkSettings::ForgetShared();

@@ -6,6 +6,7 @@
 // list shows the order of callbacks, sounds and scene requests.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ namespace GuiTest {
 
 struct GuiJournal {
     static inline std::vector<std::string> entries;
+    // When set, its text is appended to each "load:" entry (what a listener sees at that moment).
+    static inline std::function<std::string()> loadNote;
     static void Add(std::string e) { entries.push_back(std::move(e)); }
     // The entries that start with `prefix`.
     static std::vector<std::string> With(const std::string& prefix);

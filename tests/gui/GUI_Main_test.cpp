@@ -1,0 +1,383 @@
+#include "gui/GUI_Main.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "gui/GUI_Main_Panels.h"
+#include "gui/PercentEncoding.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Slider.h"
+
+using Brindle::Game::UserSettings;
+using Brindle::Game::UserSettingsType;
+using Brindle::GUI::GUI_Main;
+using GuiTest::GuiJournal;
+using Screen = std::pair<std::string, std::string>;
+
+namespace {
+
+// The credits template as authored: one key per line, an empty line, spaces around a key.
+const char* kCreditsTemplate = R"(credits_title\n\ncredits_game\n  credits_art  \ncredits_music)";
+
+std::string MenuScreen() {
+    auto button = [](const char* name) {
+        return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "Button"}]})";
+    };
+    return std::string(R"({"name": "Screen", "components": [{"type": "GUI_Main",
+            "settingsButton": "@/Canvas/Screen/Settings:Button", "infoButton": "@/Canvas/Screen/Info:Button",
+            "youtubeButton": "@/Canvas/Screen/Youtube:Button", "shareButton": "@/Canvas/Screen/Share:Button",
+            "animalsButton": "@/Canvas/Screen/Animals:Button", "colorsButton": "@/Canvas/Screen/Colors:Button",
+            "numbersButton": "@/Canvas/Screen/Numbers:Button", "comingSoonButton": "@/Canvas/Screen/More:Button"}],
+        "children": [)") +
+           button("Settings") + "," + button("Info") + "," + button("Youtube") + "," + button("Share") + "," +
+           button("Animals") + "," + button("Colors") + "," + button("Numbers") + "," + button("More") + R"(,
+            {"name": "Panels", "children": [
+              {"name": "SettingsPanel", "components": [{"type": "GUI_Main_Settings",
+                 "closeButton": "@/Canvas/Screen/Panels/SettingsPanel/Close:Button",
+                 "musicSlider": "@/Canvas/Screen/Panels/SettingsPanel/Music:Slider",
+                 "soundSlider": "@/Canvas/Screen/Panels/SettingsPanel/Sound:Slider"}],
+               "children": [)" +
+           button("Close") + R"(,
+                 {"name": "Music", "components": [{"type": "Slider", "value": 1}]},
+                 {"name": "Sound", "components": [{"type": "Slider", "value": 1}]}]},
+              {"name": "InfoPanel", "components": [{"type": "GUI_Main_Info",
+                 "closeButton": "@/Canvas/Screen/Panels/InfoPanel/Close:Button",
+                 "creditsText": "@/Canvas/Screen/Panels/InfoPanel/Credits:Text"}],
+               "children": [)" +
+           button("Close") + R"(,
+                 {"name": "Credits", "components": [{"type": "Text", "text": ")" + kCreditsTemplate + R"("}]}]},
+              {"name": "MorePanel", "active": false, "components": [{"type": "GUI_Main_MoreScenes",
+                 "closeButton": "@/Canvas/Screen/Panels/MorePanel/Close:Button"}],
+               "children": [)" +
+           button("Close") + R"(]}
+            ]}
+        ]})";
+}
+
+class MainMenu : public GuiTest::GuiFixture {
+protected:
+    void LoadMenu() {
+        ASSERT_TRUE(f.Load(GuiTest::DialogScene(MenuScreen()), "SCENE_MAIN"));
+        menu = f.Get<GUI_Main>("/Canvas/Screen");
+        ASSERT_NE(menu, nullptr);
+        settings = UserSettings::Shared();
+        ASSERT_NE(settings, nullptr);
+        GuiJournal::entries.clear();
+        analytics.Clear();
+    }
+    bool Shown(const std::string& path) const { return f.Find(path)->ActiveSelf(); }
+    Platform::Slider* Music() const { return f.Get<Platform::Slider>("/Canvas/Screen/Panels/SettingsPanel/Music"); }
+    Platform::Slider* Sound() const { return f.Get<Platform::Slider>("/Canvas/Screen/Panels/SettingsPanel/Sound"); }
+    std::string Credits() const { return f.Get<Platform::Text>("/Canvas/Screen/Panels/InfoPanel/Credits")->text; }
+
+    GUI_Main* menu = nullptr;
+    std::shared_ptr<UserSettings> settings;
+};
+
+// ---- panels ----
+
+TEST_F(MainMenu, InitFindsThePanelsAndClosesThem) {
+    LoadMenu();
+    EXPECT_EQ(menu->settingsPanel.Get(), f.Get<GUI_Main_Settings>("/Canvas/Screen/Panels/SettingsPanel"));
+    EXPECT_EQ(menu->infoPanel.Get(), f.Get<GUI_Main_Info>("/Canvas/Screen/Panels/InfoPanel"));
+    EXPECT_EQ(menu->moreScenesPanel.Get(), f.Get<GUI_Main_MoreScenes>("/Canvas/Screen/Panels/MorePanel"))
+        << "found although its object was inactive";
+    for (const char* panel : {"SettingsPanel", "InfoPanel", "MorePanel"})
+        EXPECT_FALSE(Shown(std::string("/Canvas/Screen/Panels/") + panel)) << panel;
+    EXPECT_TRUE(UnexpectedErrors().empty()) << f.ErrorText();
+}
+
+TEST_F(MainMenu, EachPanelButtonOpensItsPanelSilentlyAndItsCloseButtonClosesIt) {
+    struct Case {
+        const char* button;
+        const char* panel;
+        const char* screen;
+    } cases[] = {
+        {"/Canvas/Screen/Settings", "/Canvas/Screen/Panels/SettingsPanel", "SETTINGS"},
+        {"/Canvas/Screen/Info", "/Canvas/Screen/Panels/InfoPanel", "INFO"},
+        {"/Canvas/Screen/More", "/Canvas/Screen/Panels/MorePanel", "MORE_SCENES"},
+    };
+    LoadMenu();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        analytics.Clear();
+        Click(c.button);
+        EXPECT_TRUE(Shown(c.panel));
+        EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{c.screen, ""}}));
+        Click(std::string(c.panel) + "/Close");
+        EXPECT_FALSE(Shown(c.panel));
+    }
+    EXPECT_TRUE(GuiJournal::entries.empty()) << "opening a panel plays no sound";
+    EXPECT_EQ(TimeScale(), 1.0f) << "panels do not pause the game";
+}
+
+// ---- volumes ----
+
+TEST(VolumeConversion, LinearToWholeDecibelsTruncatesTowardZero) {
+    struct Case {
+        float linear;
+        int decibels;
+    } cases[] = {
+        {0.0f, -144}, {1.0f, 0}, {0.5f, -12}, {0.0001f, -160}, {0.1f, -40}, {0.9f, -1},
+        // 40 * log10(0.0002385) = -144.9: truncation toward zero, not to the nearest
+        {0.0002385f, -144}, {0.000237f, -145},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.linear);
+        EXPECT_EQ(static_cast<int>(std::trunc(GUI_Main_Settings::LinearToDecibel(c.linear))), c.decibels);
+    }
+    EXPECT_FLOAT_EQ(GUI_Main_Settings::LinearToDecibel(0.0f), -144.0f);
+    EXPECT_NEAR(GUI_Main_Settings::DecibelToLinear(-12), 0.501f, 0.0005f);
+    EXPECT_FLOAT_EQ(GUI_Main_Settings::DecibelToLinear(0), 1.0f);
+    EXPECT_NEAR(GUI_Main_Settings::DecibelToLinear(-144), 0.000251f, 0.000001f);
+}
+
+TEST_F(MainMenu, SlidersSendWholeDecibelsOneEventPerMovement) {
+    struct Case {
+        float value;
+        const char* music;
+        const char* sound;
+    } cases[] = {
+        {0.0f, "music:-144", "soundvol:-144"}, {1.0f, "music:0", "soundvol:0"},      {0.5f, "music:-12", "soundvol:-12"},
+        {0.0001f, "music:-160", "soundvol:-160"}, {0.0002385f, "music:-144", "soundvol:-144"},
+    };
+    LoadMenu();
+    Click("/Canvas/Screen/Settings");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Music()->SetValue(0.25f);
+        Sound()->SetValue(0.25f);
+        GuiJournal::entries.clear();
+        Music()->SetValue(c.value);
+        EXPECT_EQ(GuiJournal::entries, std::vector<std::string>{c.music});
+        Sound()->SetValue(c.value);
+        EXPECT_EQ(GuiJournal::entries, (std::vector<std::string>{c.music, c.sound}));
+    }
+}
+
+TEST_F(MainMenu, OpeningTheSettingsShowsTheStoredVolumesWithoutRaisingAnEvent) {
+    LoadMenu();
+    settings->SetValue(UserSettingsType::MusicVolume, -12);
+    settings->SetValue(UserSettingsType::SoundAndVoiceVolume, -144);
+    Click("/Canvas/Screen/Settings");
+    EXPECT_TRUE(GuiJournal::entries.empty());
+    EXPECT_NEAR(Music()->Value(), 0.501f, 0.0005f);
+    EXPECT_NEAR(Sound()->Value(), 0.000251f, 0.000001f);
+    // The round trip: the stored -12 dB on the slider sends -12 again when moved back to it.
+    Music()->SetValue(1.0f);
+    Music()->SetValue(GUI_Main_Settings::DecibelToLinear(-12));
+    EXPECT_EQ(GuiJournal::entries, (std::vector<std::string>{"music:0", "music:-12"}));
+}
+
+TEST_F(MainMenu, ReopeningTheSettingsNeverStacksListeners) {
+    LoadMenu();
+    Click("/Canvas/Screen/Settings");
+    Click("/Canvas/Screen/Settings");  // open again while open
+    Click("/Canvas/Screen/Panels/SettingsPanel/Close");
+    Click("/Canvas/Screen/Settings");
+    EXPECT_TRUE(GuiJournal::entries.empty());
+    Music()->SetValue(0.5f);
+    Sound()->SetValue(0.1f);
+    EXPECT_EQ(GuiJournal::entries, (std::vector<std::string>{"music:-12", "soundvol:-40"}));
+    EXPECT_EQ(Music()->onValueChanged.Count(), 1u);
+    EXPECT_EQ(Sound()->onValueChanged.Count(), 1u);
+}
+
+TEST_F(MainMenu, ClosingAfterAChangeReportsTheSliderValuesOnce) {
+    LoadMenu();
+    Click("/Canvas/Screen/Settings");
+    Click("/Canvas/Screen/Panels/SettingsPanel/Close");
+    auto settingsCalls = [&] {
+        std::vector<AnalyticsHelper::Call> out;
+        for (auto& c : analytics.calls)
+            if (c.hook == "SettingsChanged") out.push_back(c);
+        return out;
+    };
+    EXPECT_TRUE(settingsCalls().empty()) << "nothing moved";
+    Click("/Canvas/Screen/Settings");
+    Music()->SetValue(0.5f);
+    Sound()->SetValue(0.25f);
+    EXPECT_TRUE(f.Get<GUI_Main_Settings>("/Canvas/Screen/Panels/SettingsPanel")->anyChange);
+    Click("/Canvas/Screen/Panels/SettingsPanel/Close");
+    Click("/Canvas/Screen/Settings");
+    Click("/Canvas/Screen/Panels/SettingsPanel/Close");
+    ASSERT_EQ(settingsCalls().size(), 1u);
+    EXPECT_EQ(settingsCalls()[0].args, (std::vector<std::string>{std::to_string(0.5f), std::to_string(0.25f)}))
+        << "music first";
+}
+
+// ---- play scenes ----
+
+TEST_F(MainMenu, EachSceneButtonRequestsTheButtonSoundThenItsSceneAndCountsTheLaunch) {
+    struct Case {
+        const char* button;
+        const char* load;
+        const char* sceneName;
+    } cases[] = {
+        {"/Canvas/Screen/Animals", "load:1", "SCENE_ANIMALS"},
+        {"/Canvas/Screen/Colors", "load:2", "SCENE_COLORS"},
+        {"/Canvas/Screen/Numbers", "load:3", "SCENE_NUMBERS"},
+    };
+    LoadMenu();
+    settings->SetValue(UserSettingsType::SceneExecutions, 11);
+    int expected = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        GuiJournal::entries.clear();
+        analytics.Clear();
+        Click(c.button);
+        EXPECT_EQ(GuiJournal::entries, (std::vector<std::string>{"sound:sound_button", c.load}));
+        EXPECT_EQ(settings->GetValue(UserSettingsType::SceneExecutions), ++expected);
+        EXPECT_EQ(analytics.calls, (std::vector<AnalyticsHelper::Call>{{"LoadScene", {c.sceneName}}}));
+    }
+}
+
+TEST_F(MainMenu, TheLaunchIsCountedAfterTheLoadRequest) {
+    LoadMenu();
+    settings->SetValue(UserSettingsType::SceneExecutions, 4);
+    GuiJournal::loadNote = [&] { return " count=" + std::to_string(settings->GetValue(UserSettingsType::SceneExecutions)); };
+    menu->LoadScene(Brindle::Game::SceneLoader::SCENE_COLORS);
+    EXPECT_EQ(GuiJournal::entries, std::vector<std::string>{"load:2 count=4"}) << "LoadScene itself plays no sound";
+    EXPECT_EQ(settings->GetValue(UserSettingsType::SceneExecutions), 5);
+}
+
+// ---- credits ----
+
+TEST_F(MainMenu, TheCreditsAreTranslatedOnceInTheLanguageOfTheFirstOpening) {
+    LoadMenu();
+    const std::string authored = Credits();
+    EXPECT_EQ(authored, "credits_title\n\ncredits_game\n  credits_art  \ncredits_music") << "untouched until opened";
+    SetLanguage("es");
+    const std::string spanish = LocaleManager::GetGameCredits(authored);
+    ASSERT_NE(spanish.find(LocaleManager::GetLiteral("credits_game")), std::string::npos);
+    Click("/Canvas/Screen/Info");
+    EXPECT_EQ(Credits(), spanish);
+    EXPECT_EQ(spanish, LocaleManager::GetLiteral("credits_title") + "\n\n" + LocaleManager::GetLiteral("credits_game") +
+                           "\n" + LocaleManager::GetLiteral("credits_art") + "\n" +
+                           LocaleManager::GetLiteral("credits_music") + "\n");
+    Click("/Canvas/Screen/Panels/InfoPanel/Close");
+    SetLanguage("ja");
+    Click("/Canvas/Screen/Info");
+    EXPECT_EQ(Credits(), spanish) << "a second opening leaves the translated text alone";
+    Click("/Canvas/Screen/Info");
+    EXPECT_EQ(Credits(), spanish);
+    EXPECT_TRUE(f.Get<GUI_Main_Info>("/Canvas/Screen/Panels/InfoPanel")->credits_initialized);
+}
+
+// ---- the prompts that leave the game ----
+
+TEST_F(MainMenu, TheVideoChannelPromptOpensTheChannelOnYesOnly) {
+    LoadMenu();
+    auto links = Brindle::Game::LinkSettings::Shared();
+    ASSERT_NE(links, nullptr);
+    Click("/Canvas/Screen/Youtube");
+    EXPECT_TRUE(Dialogs()->ConfirmationOpen());
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Confirmation/Text")->text,
+              LocaleManager::GetLiteral("watch_brindle_youtube_channel"));
+    Click("/Canvas/Confirmation/No");
+    EXPECT_TRUE(f.system.openedUrls.empty());
+    Click("/Canvas/Screen/Youtube");
+    Click("/Canvas/Confirmation/Yes");
+    EXPECT_EQ(f.system.openedUrls, std::vector<std::string>{links->videoChannelUrl});
+    EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"YOUTUBE_PROMPT", ""}, {"YOUTUBE_PROMPT", ""},
+                                                        {"YOUTUBE_EXTERNAL", ""}}));
+    EXPECT_EQ(GuiJournal::entries, (std::vector<std::string>{"sound:sound_open_panel", "sound:sound_button",
+                                                             "sound:sound_open_panel", "sound:sound_button"}));
+}
+
+TEST_F(MainMenu, TheSharePromptOpensTheSendLinkWithTheMessageOnYesOnly) {
+    LoadMenu();
+    auto links = Brindle::Game::LinkSettings::Shared();
+    ASSERT_NE(links, nullptr);
+    SetLanguage("es");
+    Click("/Canvas/Screen/Share");
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Confirmation/Text")->text, LocaleManager::GetLiteral("share_brindle_friends"));
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Confirmation/Yes/Label")->text, "Sí");
+    Click("/Canvas/Confirmation/No");
+    EXPECT_TRUE(f.system.openedUrls.empty());
+    Click("/Canvas/Screen/Share");
+    Click("/Canvas/Confirmation/Yes");
+    const std::string message = LocaleManager::GetLiteral("share_brindle_friends_message");
+    EXPECT_EQ(f.system.openedUrls,
+              std::vector<std::string>{links->shareUrlPrefix + Brindle::GUI::PercentEncodeQueryValue(message)});
+    EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"SHARE_PROMPT", ""}, {"SHARE_PROMPT", ""},
+                                                        {"SHARE_EXTERNAL", ""}}));
+}
+
+// A locale table whose share message holds every character that would break an unescaped query.
+class TrickyShareText : public MainMenu {
+protected:
+    class Overlay : public Platform::ResourceStore {
+    public:
+        Overlay(const Platform::ResourceStore& below, std::string table) : below_(below), table_(std::move(table)) {}
+        std::optional<std::string> LoadText(const std::string& path) const override {
+            if (path == "locales/locales") return table_;
+            return below_.LoadText(path);
+        }
+        std::optional<std::filesystem::path> Resolve(const std::string& path,
+                                                     const std::vector<std::string>& ext) const override {
+            return below_.Resolve(path, ext);
+        }
+
+    private:
+        const Platform::ResourceStore& below_;
+        std::string table_;
+    };
+    static Platform::Services WithResources(Platform::ResourceStore& store) {
+        Platform::Services s = Platform::Services::Get();
+        s.resources = &store;
+        return s;
+    }
+    Overlay overlay{f.resources, "key\ten\nLanguage_name\tEnglish\nyes\tYes\nno\tNo\n"
+                                 "share_brindle_friends_message\tFish & chips #1 + more? a=b%\\nsee you / là\n"};
+    Platform::ScopedServices scoped{WithResources(overlay)};
+};
+
+TEST_F(TrickyShareText, TheShareLinkCarriesTheMessageIntactInOneQueryValue) {
+    LocaleManager::RestoreInitialState();
+    LocaleManager::loadLocale("en");
+    ASSERT_EQ(LocaleManager::GetLiteral("share_brindle_friends_message"), "Fish & chips #1 + more? a=b%\nsee you / là");
+    LoadMenu();
+    Click("/Canvas/Screen/Share");
+    Click("/Canvas/Confirmation/Yes");
+    auto links = Brindle::Game::LinkSettings::Shared();
+    ASSERT_NE(links, nullptr);
+    ASSERT_EQ(f.system.openedUrls.size(), 1u);
+    EXPECT_EQ(f.system.openedUrls[0],
+              links->shareUrlPrefix + "Fish%20%26%20chips%20%231%20%2B%20more%3F%20a%3Db%25%0Asee%20you%20%2F%20l%C3%A0");
+}
+
+TEST(PercentEncoding, KeepsTheUnreservedSetAndEncodesEveryOtherByte) {
+    struct Case {
+        const char* text;
+        const char* encoded;
+    } cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a b", "a%20b"},
+        {"a&b=c", "a%26b%3Dc"},
+        {"#1+1", "%231%2B1"},
+        {"line\nbreak\r\n", "line%0Abreak%0D%0A"},
+        {"100%", "100%25"},
+        {"?/:@!$'()*,;[]", "%3F%2F%3A%40%21%24%27%28%29%2A%2C%3B%5B%5D"},
+        {"¡Sí! 你好", "%C2%A1S%C3%AD%21%20%E4%BD%A0%E5%A5%BD"},
+        {"😀", "%F0%9F%98%80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Brindle::GUI::PercentEncodeQueryValue(c.text), c.encoded);
+    }
+    EXPECT_EQ(Brindle::GUI::PercentEncodeQueryValue(std::string("a\0b", 3)), "a%00b");
+}
+
+TEST(MainMenuCallbacks, ThePromptCallbacksAreSharedInstances) {
+    EXPECT_EQ(&GUI_Main::YoutubeCallback(), &GUI_Main::YoutubeCallback());
+    EXPECT_EQ(&GUI_Main::ShareCallback(), &GUI_Main::ShareCallback());
+    EXPECT_NE(&GUI_Main::ShareCallback(), &GUI_Main::YoutubeCallback());
+}
+
+}  // namespace
