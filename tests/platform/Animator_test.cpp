@@ -458,6 +458,7 @@ TEST(AnimationContent, EveryShippedControllerLoadsWithItsTriggers) {
         {"anim/color", {"Bounce", "Hide", "Show", "Press"}},
         {"anim/number", {"Start", "ToIdle", "End", "Bounce"}},
         {"anim/showcase", {"Press"}},
+        {"anim/loading_hop", {}},
     };
     TestSupport::SceneFixture f{kDt};
     std::set<std::string> listed;
