@@ -90,15 +90,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// Unit tests have no backend decoder: every audio file becomes a one-second tone, so a source
-// that was started is still playing while nothing renders the mix.
-class ToneDecoder : public Platform::AudioDecoder {
-public:
-    std::shared_ptr<const Platform::AudioClip> Decode(const std::string&, Platform::AudioFileType,
-                                                      const std::string& name) override {
-        return Platform::AudioClip::Tone(name, 440, 1.0, 0.2f);
-    }
-};
 constexpr float kZoomOffset = 0.75f;
 constexpr float kDuration = 2.0f;  // P
 
@@ -121,7 +112,6 @@ protected:
     void SetUp() override {
         g_seen.clear();
         Platform::Time::SetTimeScale(1);
-        f.resources.SetAudioDecoder(&decoder);
         ASSERT_TRUE(f.Load(R"({"objects": [
             {"name": "Bus", "components": [{"type": "EventManager"}, {"type": "AnimalsBusRecorder"}]},
             {"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10], "components": [
@@ -170,9 +160,9 @@ protected:
     static void Press(AnimalsEntity* a) { a->OnPress({0, 0}); }
     static float T() { return CameraController::cameraMove_duration; }
 
-    // The mixer the voices play on (declared before the fixture so it outlives the scene).
+    // The mixer the voices play on (declared before the fixture so it outlives the scene). Nothing
+    // renders it, so a started voice stays playing.
     Platform::AudioMixer mixer;
-    ToneDecoder decoder;
     SceneFixture f{kFrame};
     Platform::ScopedServices withMixer{[this] {
         Platform::Services s = Platform::Services::Get();

@@ -57,14 +57,6 @@ BRINDLE_COMPONENT(AnimalsSceneMusicProbe)
 
 namespace {
 
-// Unit tests have no backend decoder; every clip that exists as a file becomes a short tone.
-class ToneDecoder : public Platform::AudioDecoder {
-public:
-    std::shared_ptr<const Platform::AudioClip> Decode(const std::string&, Platform::AudioFileType,
-                                                      const std::string& name) override {
-        return Platform::AudioClip::Tone(name, 440, 0.5, 0.2f);
-    }
-};
 
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -102,7 +94,6 @@ class AnimalsScene : public ::testing::Test {
 protected:
     void SetUp() override {
         g_music.clear();
-        f.resources.SetAudioDecoder(&decoder);
         // The shipped scene with a probe on its bus object, so it hears the start-up.
         auto scene = nlohmann::json::parse(ReadFile(std::filesystem::path(BRINDLE_ASSETS) / "scenes/SCENE_ANIMALS.json"));
         for (auto& o : scene["objects"])
@@ -125,7 +116,6 @@ protected:
         return {p.x - s.x / 2, p.y - s.y / 2, p.x + s.x / 2, p.y + s.y / 2};
     }
 
-    ToneDecoder decoder;
     SceneFixture f{1.0 / 60.0};
     AnimalsController* controller = nullptr;
     Platform::Camera* camera = nullptr;

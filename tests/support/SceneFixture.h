@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/AudioClip.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ResourceStore.h"
@@ -21,11 +22,23 @@
 
 namespace TestSupport {
 
+// The unit tests link no backend decoder: every audio file that exists under the asset root
+// decodes as a half-second tone, so scenes with real clip paths load as they do in the game
+// (a path with no file behind it still gives no clip).
+class ToneAudioDecoder : public Platform::AudioDecoder {
+public:
+    std::shared_ptr<const Platform::AudioClip> Decode(const std::string&, Platform::AudioFileType,
+                                                      const std::string& name) override {
+        return Platform::AudioClip::Tone(name, 440, 0.5, 0.2f);
+    }
+};
+
 class SceneFixture {
 public:
     explicit SceneFixture(double fixedDelta = 1.0 / 60.0, std::string assetRoot = BRINDLE_ASSETS)
         : resources(assetRoot), services(MakeServices()), runtime(assetRoot) {
         runtime.SetFixedDelta(fixedDelta);
+        resources.SetAudioDecoder(&toneDecoder);
     }
 
     // Loads the snippet as scene `name`; fails the test (and returns false) when it doesn't load.
@@ -50,6 +63,7 @@ public:
         return out;
     }
 
+    ToneAudioDecoder toneDecoder;
     Platform::LogCapture log;
     Platform::MemoryPreferenceStore prefs;
     Platform::FolderResourceStore resources;
