@@ -6,16 +6,13 @@
 // creation as a child of this object and kept for the spawner's lifetime. Pointer positions are
 // turned into world points through the scene's main camera; only x and y follow the finger, the
 // effect keeps its own z.
+#include "platform/AudioSource.h"
 #include "platform/Component.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Ref.h"
-
-namespace Platform {
-class AudioSource;
-class ParticleSystem;
-class SceneObject;
-}  // namespace Platform
+#include "platform/SceneObject.h"
 
 class ScreenFlowerTouchSpawner : public Platform::Component {
 public:
