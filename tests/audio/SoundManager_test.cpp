@@ -264,3 +264,32 @@ TEST_F(SoundManagerTest, WithoutTheOneShotTemplateAnEffectIsLoggedByNameAndNotPl
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundManagerTest, TheNextScenesManagerStartsWithAnEmptyPoolAndTheVolumesFromTheSettings) {
+    ASSERT_NE(Start(), nullptr);
+    Play("sound_button");
+    Raise(std::make_shared<GameEvent_MusicVolumeChange>(-12));
+    mixer.SetFloat("SoundVolume", -50);  // the mixer outlives scenes; the settings decide
+    SoundManager* next = Start();
+    ASSERT_NE(next, nullptr);
+    f.Step();
+    EXPECT_TRUE(next->_clipPool.empty());
+    EXPECT_EQ(mixer.GetFloat("MusicVolume"), -12.0f);
+    EXPECT_EQ(mixer.GetFloat("SoundVolume"), 0.0f);
+    const int loadsBefore = store.clipLoads;
+    Play("sound_button");
+    EXPECT_EQ(store.clipLoads - loadsBefore, 1) << "loaded again for the new scene's pool";
+    EXPECT_EQ(Pool()->ChildCount(), 1u);
+}
+
+// The names the game asks for and the template's music exist as files of the build.
+TEST(SoundManagerContent, EveryRequestedEffectAndTheMenuMusicAreShippedFiles) {
+    Platform::FolderResourceStore shipped(BRINDLE_ASSETS);
+    for (const char* name : {"performance_button", "sound_open_panel", "sound_button"})
+        EXPECT_TRUE(shipped.Resolve(std::string(SoundManager::SoundFXPAth) + name, {".wav", ".ogg"})) << name;
+    EXPECT_TRUE(shipped.Resolve("Audio/Music/music_main", {".wav", ".ogg"}));
+}
+
+}  // namespace
