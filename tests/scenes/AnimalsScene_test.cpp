@@ -200,8 +200,8 @@ TEST_F(AnimalsScene, EveryAnimalBreathesPerformsItsOwnWayAndReturnsToIdle) {
 
 // The default view shows every animal at every supported aspect, clear of the edges; animals do
 // not overlap (a tap reaches the one under the finger); the landscape is wider than the widest
-// screen; and the zoomed view frames the whole animal, with its performance's reach, below a
-// strip at the top kept for its name.
+// screen; and the zoomed view frames the whole animal, with its performance's reach, above the
+// name caption at the bottom.
 TEST_F(AnimalsScene, TheLayoutFitsEveryAspectAndTheZoomFramesTheAnimal) {
     auto animals = Animals();
     const float design = camera->orthographicSize;
@@ -218,12 +218,14 @@ TEST_F(AnimalsScene, TheLayoutFitsEveryAspectAndTheZoomFramesTheAnimal) {
         EXPECT_GE(b.maxY - b.minY, 0.15f * 2 * design);
         for (size_t j = i + 1; j < animals.size(); ++j)
             EXPECT_FALSE(b.Overlaps(BodyBox(animals[j]))) << animals[j]->Owner()->Path();
-        // Zoomed: centre at the animal plus the offset, half-height 2.5, the design width.
+        // Zoomed: centre at the animal plus the offset, half-height 2.5. The name caption takes
+        // the bottom quarter of the screen; the animal stands above it and stays in view at the
+        // top of its highest jump.
         const Vector3 at = animals[i]->Owner()->Position() + Vector3::Up() * controller->VerticalZoomOffset;
         const float half = AnimalsController::AnimalDefaultCaeraSize;
-        const float reach = 0.6f;  // the highest hop of the performances
-        EXPECT_GE(b.minY, at.y - half) << "feet in view";
-        EXPECT_LE(b.maxY + reach, at.y + half * 0.9f) << "head below the name strip while it hops";
+        const float reach = 0.65f;  // the highest jump of the performances
+        EXPECT_GE(b.minY, at.y - half + 0.245f * 2 * half) << "feet above the name caption";
+        EXPECT_LE(b.maxY + reach, at.y + half) << "head in view while it jumps";
         EXPECT_LE(b.maxX - b.minX, half * 2 * camera->designAspect);
     }
     // The landscape reaches past the widest screen's edges.
