@@ -35,8 +35,9 @@ std::string CheckShape(const std::string& name, const json& s) {
     if (name == "hold" && !(v.is_string() && s.contains("seconds") && s["seconds"].is_number()))
         return "\"hold\" takes a name and \"seconds\"";
     if (name == "expect_text" && !(v.is_object() && v.contains("object") && v["object"].is_string() &&
-                                   v.contains("equals") && v["equals"].is_string()))
-        return "\"expect_text\" takes {\"object\": path, \"equals\": text}";
+                                   ((v.contains("equals") && v["equals"].is_string()) ||
+                                    (v.contains("contains") && v["contains"].is_string()))))
+        return "\"expect_text\" takes {\"object\": path, \"equals\" or \"contains\": text}";
     if (name == "expect_active" && !(v.is_object() && v.contains("object") && v["object"].is_string() &&
                                      v.contains("value") && v["value"].is_boolean()))
         return "\"expect_active\" takes {\"object\": path, \"value\": bool}";
@@ -196,9 +197,12 @@ void ScriptRunner::Advance(Runtime& runtime, const std::function<bool(const std:
             if (!o) return Fail(a, "no object at '" + path + "'");
             const Text* t = FindText(o);
             if (!t) return Fail(a, "'" + path + "' has no text");
-            if (t->text != v["equals"].get<std::string>())
+            if (v.contains("equals") && t->text != v["equals"].get<std::string>())
                 return Fail(a, "text of '" + path + "' is \"" + t->text + "\", expected \"" +
                                    v["equals"].get<std::string>() + "\"");
+            if (v.contains("contains") && t->text.find(v["contains"].get<std::string>()) == std::string::npos)
+                return Fail(a, "text of '" + path + "' is \"" + t->text + "\", expected it to contain \"" +
+                                   v["contains"].get<std::string>() + "\"");
         } else if (name == "expect_active") {
             std::string path = v["object"].get<std::string>();
             SceneObject* o = runtime.FindObject(path);

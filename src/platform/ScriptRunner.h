@@ -11,7 +11,8 @@
 //   {"hold": "Right", "seconds": 1}           Left/Right/Up/Down (the axes) or a button, held
 //   {"screenshot": "out/menu.png"}            the frame just drawn
 //   {"expect_scene": "SCENE_MAIN"}
-//   {"expect_text": {"object": "/Path", "equals": "..."}}    the object's (or first child's) Text
+//   {"expect_text": {"object": "/Path", "equals": "..."}}    the object's (or first child's) Text;
+//                                             "contains" instead of "equals" checks a part
 //   {"expect_active": {"object": "/Path", "value": true}}   active in the hierarchy
 //   {"expect_log": "substring"}               some log line so far contains it
 //   {"expect_no_errors": true}                no error line so far

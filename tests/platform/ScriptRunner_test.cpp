@@ -114,7 +114,8 @@ TEST(ScriptParse, MalformedLinesAreReportedWithTheirNumber) {
         {"{\"dance\": true}", "s.jsonl:1: no known action"},
         {"\n\n{\"wait\": \"long\"}", "s.jsonl:3: \"wait\" takes seconds (a number >= 0)"},
         {"{\"hold\": \"Right\"}", "s.jsonl:1: \"hold\" takes a name and \"seconds\""},
-        {"{\"expect_text\": {\"object\": \"/A\"}}", "s.jsonl:1: \"expect_text\" takes {\"object\": path, \"equals\": text}"},
+        {"{\"expect_text\": {\"object\": \"/A\"}}",
+         "s.jsonl:1: \"expect_text\" takes {\"object\": path, \"equals\" or \"contains\": text}"},
     };
     for (auto c : cases) {
         ScriptRunner r;

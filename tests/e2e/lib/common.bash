@@ -1,0 +1,29 @@
+# Shared by the end-to-end tests: run the real binary headless on a script.
+#   source "$(dirname "$0")/lib/common.bash" "$@"     # $1 = brindle binary, $2 = assets folder
+#   run_script name <<'EOF' ... EOF                     # fails the test when the run fails
+set -u
+BRINDLE=${1:?brindle binary}
+ASSETS=${2:?assets folder}
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/brindle-e2e.XXXXXX")
+PREFS="$WORK/prefs"
+mkdir -p "$PREFS"
+trap 'status=$?; if [ $status -ne 0 ]; then echo "e2e: kept $WORK for inspection"; else rm -rf "$WORK"; fi' EXIT
+
+# run_script NAME [extra options...] < script
+# Runs one scripted session with the test's own preference folder; prints the log on failure.
+run_script() {
+  local name=$1
+  shift
+  local script="$WORK/$name.jsonl" log="$WORK/$name.log"
+  cat > "$script"
+  if ! "$BRINDLE" --headless --fixed-dt 0.0166667 --assets "$ASSETS" --prefs "$PREFS" --script "$script" "$@" \
+      > "$log" 2>&1; then
+    echo "e2e: $name failed"
+    cat "$log"
+    exit 1
+  fi
+  echo "e2e: $name passed"
+}
+
+# stored_setting KEY: the value of a settings key in the stored preference file ("" when absent).
+stored_prefs() { cat "$PREFS/prefs.json" 2>/dev/null; }
