@@ -1,0 +1,165 @@
+// The shipped main menu as a child meets it: the objects other tools tap by path, the panels and
+// dialogs closed at start, and the layout rules at every supported window shape.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "core/AppController.h"
+#include "core/GUI_Loading.h"
+#include "gui/GUI_Main.h"
+#include "gui/GUI_Main_Panels.h"
+#include "platform/Rendering.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Slider.h"
+
+namespace {
+
+using Platform::Rect;
+
+class MainMenuScene : public GuiTest::GuiFixture {
+protected:
+    void SetUp() override {
+        GUI_Loading::instance = nullptr;
+        Brindle::Game::AppController::Instance = nullptr;
+        ASSERT_TRUE(f.runtime.LoadSceneNow("SCENE_MAIN")) << f.ErrorText();
+        f.Step(2);
+    }
+    void TearDown() override { Platform::Display::SetScreenSize({1920, 1080}); }
+    // Errors other than audio clips, which these tests load without a decoder.
+    std::vector<std::string> SceneErrors() const {
+        std::vector<std::string> out;
+        for (const std::string& e : f.log.Texts(Platform::LogLevel::Error))
+            if (e.rfind("AudioSource:", 0) != 0) out.push_back(e);
+        return out;
+    }
+    Rect ScreenRectOf(const std::string& path) const {
+        auto* rt = f.Get<Platform::RectTransform>(path);
+        EXPECT_NE(rt, nullptr) << path;
+        return rt ? rt->ScreenRect() : Rect{};
+    }
+};
+
+// The paths scripts tap, and what each one is.
+TEST_F(MainMenuScene, TheTappedObjectsAreWhereScriptsLookForThem) {
+    for (const char* path : {"/Canvas/AnimalsButton", "/Canvas/ColorsButton", "/Canvas/NumbersButton",
+                             "/Canvas/SettingsButton", "/Canvas/InfoButton", "/Canvas/VideoButton",
+                             "/Canvas/ShareButton", "/Canvas/MoreScenesButton", "/Canvas/Settings/CloseButton",
+                             "/Canvas/Info/CloseButton", "/Canvas/MoreScenes/CloseButton",
+                             "/Canvas/Dialogs/Confirmation/Yes", "/Canvas/Dialogs/Confirmation/No",
+                             "/Canvas/Dialogs/Alert/Close"})
+        EXPECT_NE(f.Get<Platform::Button>(path), nullptr) << path;
+    for (const char* path : {"/Canvas/Settings/MusicSlider", "/Canvas/Settings/SoundSlider"}) {
+        auto* slider = f.Get<Platform::Slider>(path);
+        ASSERT_NE(slider, nullptr) << path;
+        EXPECT_EQ(slider->minValue, 0.0f);
+        EXPECT_EQ(slider->maxValue, 1.0f);
+    }
+    EXPECT_NE(f.Get<Platform::Text>("/Canvas/Info/Card/Credits"), nullptr);
+    EXPECT_NE(f.Get<Platform::Text>("/Canvas/Dialogs/Confirmation/Text"), nullptr);
+    EXPECT_TRUE(SceneErrors().empty()) << f.ErrorText();
+}
+
+TEST_F(MainMenuScene, StartsWithEveryPanelDialogAndTheOverlayClosed) {
+    for (const char* path : {"/Canvas/Settings", "/Canvas/Info", "/Canvas/MoreScenes", "/Canvas/Dialogs/Confirmation",
+                             "/Canvas/Dialogs/Alert"})
+        EXPECT_FALSE(f.Find(path)->ActiveSelf()) << path;
+    ASSERT_TRUE(GUI_Loading::child);
+    EXPECT_FALSE(GUI_Loading::child->ActiveSelf());
+    auto* menu = f.Get<Brindle::GUI::GUI_Main>("/Canvas");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Brindle::Game::G::Get()->gui()->gui(), menu);
+}
+
+TEST_F(MainMenuScene, TheCreditsTemplateNamesOnlyKeysOfTheTable) {
+    const std::string authored = f.Get<Platform::Text>("/Canvas/Info/Card/Credits")->text;
+    size_t start = 0;
+    while (start <= authored.size()) {
+        size_t end = authored.find('\n', start);
+        if (end == std::string::npos) end = authored.size();
+        std::string line = authored.substr(start, end - start);
+        if (!line.empty()) {
+            EXPECT_TRUE(LocaleManager::existsLiteral(line)) << line;
+        }
+        start = end + 1;
+    }
+    Click("/Canvas/InfoButton");
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Info/Card/Credits")->text, LocaleManager::GetGameCredits(authored));
+}
+
+// Layout rules for young children, checked on every window shape the game supports. A dp is taken
+// as 1/360 of the screen height (a small phone held sideways), the strictest common case.
+struct Layer {
+    const char* open;  // the button that shows it, or null for the menu itself
+    std::vector<const char*> targets;
+};
+
+bool Overlap(const Rect& a, const Rect& b, float gap) {
+    return a.x < b.xMax() + gap && b.x < a.xMax() + gap && a.y < b.yMax() + gap && b.y < a.yMax() + gap;
+}
+
+TEST_F(MainMenuScene, ButtonsAreBigApartAndClearOfTheEdgesAtEveryAspect) {
+    const Layer layers[] = {
+        {nullptr,
+         {"/Canvas/AnimalsButton", "/Canvas/ColorsButton", "/Canvas/NumbersButton", "/Canvas/SettingsButton",
+          "/Canvas/InfoButton", "/Canvas/VideoButton", "/Canvas/ShareButton", "/Canvas/MoreScenesButton"}},
+        {"/Canvas/SettingsButton",
+         {"/Canvas/Settings/CloseButton", "/Canvas/Settings/MusicSlider", "/Canvas/Settings/SoundSlider",
+          "/Canvas/Settings/Title", "/Canvas/Settings/MusicLabel", "/Canvas/Settings/SoundLabel"}},
+        {"/Canvas/InfoButton", {"/Canvas/Info/CloseButton", "/Canvas/Info/Title", "/Canvas/Info/Card/Credits"}},
+        {"/Canvas/MoreScenesButton",
+         {"/Canvas/MoreScenes/CloseButton", "/Canvas/MoreScenes/Title", "/Canvas/MoreScenes/Picture",
+          "/Canvas/MoreScenes/Text"}},
+        {"/Canvas/ShareButton",
+         {"/Canvas/Dialogs/Confirmation/Text", "/Canvas/Dialogs/Confirmation/Yes", "/Canvas/Dialogs/Confirmation/No"}},
+    };
+    const Platform::Vector2 sizes[] = {{1920, 1080}, {1280, 720}, {2340, 1080}, {1440, 1080}};
+    for (Platform::Vector2 size : sizes) {
+        Platform::Display::SetScreenSize(size);
+        const float dp = size.y / 360.0f;
+        const Rect safe{size.x * 0.05f, size.y * 0.05f, size.x * 0.9f, size.y * 0.9f};
+        for (const Layer& layer : layers) {
+            SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) + " " +
+                         (layer.open ? layer.open : "menu"));
+            if (layer.open) Click(layer.open);
+            std::vector<std::pair<std::string, Rect>> rects;
+            for (const char* path : layer.targets) {
+                ASSERT_TRUE(f.Find(path)->ActiveInHierarchy()) << path;
+                Rect r = ScreenRectOf(path);
+                rects.push_back({path, r});
+                EXPECT_GE(r.x, safe.x - 0.5f) << path;
+                EXPECT_GE(r.y, safe.y - 0.5f) << path;
+                EXPECT_LE(r.xMax(), safe.xMax() + 0.5f) << path;
+                EXPECT_LE(r.yMax(), safe.yMax() + 0.5f) << path;
+                if (f.Get<Platform::Button>(path) || f.Get<Platform::Slider>(path)) {
+                    EXPECT_GE(r.height, 48 * dp) << path;
+                    EXPECT_GE(r.width, 48 * dp) << path;
+                }
+            }
+            // Touch targets keep 8 dp between each other; nothing overlaps anything.
+            auto touchable = [&](const std::string& path) {
+                return f.Get<Platform::Button>(path) || f.Get<Platform::Slider>(path);
+            };
+            for (size_t i = 0; i < rects.size(); ++i)
+                for (size_t j = i + 1; j < rects.size(); ++j) {
+                    const bool targets = touchable(rects[i].first) && touchable(rects[j].first);
+                    EXPECT_FALSE(Overlap(rects[i].second, rects[j].second, targets ? 8 * dp : 0))
+                        << rects[i].first << " and " << rects[j].first
+                        << (targets ? " are closer than 8 dp" : " overlap");
+                }
+            if (!layer.open) {
+                for (const char* play : {"/Canvas/AnimalsButton", "/Canvas/ColorsButton", "/Canvas/NumbersButton"})
+                    EXPECT_GE(ScreenRectOf(play).height, 0.15f * size.y) << play;
+            }
+            if (layer.open && layer.open == std::string_view("/Canvas/ShareButton"))
+                Click("/Canvas/Dialogs/Confirmation/No");
+            else if (layer.open)
+                Click(std::string(layer.targets[0]));  // its close button
+        }
+    }
+}
+
+}  // namespace
