@@ -10,6 +10,7 @@
 #include "core/GUI_Loading.h"
 #include "gui/GUI_Main.h"
 #include "gui/GUI_Main_Panels.h"
+#include "platform/Animator.h"
 #include "platform/Rendering.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+using GuiTest::GuiJournal;
 using Platform::Rect;
 
 class MainMenuScene : public GuiTest::GuiFixture {
@@ -159,6 +161,54 @@ TEST_F(MainMenuScene, ButtonsAreBigApartAndClearOfTheEdgesAtEveryAspect) {
             else if (layer.open)
                 Click(std::string(layer.targets[0]));  // its close button
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using GuiTest::GuiJournal;
+using Platform::Rect;
+
+// The screen GUIs the play scenes place: each brings its exit button, its dialogs and (for the
+// naming scenes) its caption, and the exit button is a big target clear of the edges.
+class PlaySceneScreens : public GuiTest::GuiFixture {
+protected:
+    void TearDown() override { Platform::Display::SetScreenSize({1920, 1080}); }
+};
+
+TEST_F(PlaySceneScreens, EachTemplateBringsItsScreenExitAndDialogs) {
+    struct Case {
+        const char* tmpl;
+        bool caption;
+    } cases[] = {{"GUI_Animals", true}, {"GUI_Colors", true}, {"GUI_Numbers", false}, {"GUI_ToCopy", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tmpl);
+        GuiJournal::entries.clear();
+        ASSERT_TRUE(f.Load(std::string(R"({"objects": [
+            {"name": "Bus", "components": [{"type": "EventManager"}, {"type": "GuiProbe"}]},
+            {"name": "GameController", "components": [{"type": "GameController", "gameModeType": "template:GameMode_ToCopy"}]},
+            {"name": "Camera", "components": [{"type": "Camera"}, {"type": "CameraController"}]},
+            {"template": ")") + c.tmpl + R"(", "name": "Canvas"}]})"));
+        EXPECT_TRUE(UnexpectedErrors().empty()) << f.ErrorText();
+        ASSERT_NE(Dialogs(), nullptr);
+        EXPECT_EQ(Dialogs()->gui(), f.Get<Brindle::GUI::GUI_Base>("/Canvas"));
+        EXPECT_FALSE(Dialogs()->ConfirmationOpen());
+        EXPECT_EQ(f.Find("/Canvas/Caption") != nullptr, c.caption);
+        if (c.caption) {
+            EXPECT_EQ(f.Get<Platform::Animator>("/Canvas/Caption")->CurrentStateName(), "Hidden");
+        }
+        for (Platform::Vector2 size : {Platform::Vector2{1920, 1080}, {2340, 1080}, {1440, 1080}, {1280, 720}}) {
+            Platform::Display::SetScreenSize(size);
+            Rect exit = f.Get<Platform::RectTransform>("/Canvas/Exit")->ScreenRect();
+            EXPECT_GE(exit.height, 48 * size.y / 360.0f);
+            EXPECT_GE(exit.x, size.x * 0.05f - 0.5f);
+            EXPECT_LE(exit.yMax(), size.y * 0.95f + 0.5f);
+        }
+        Click("/Canvas/Exit");
+        Click("/Canvas/Dialogs/Confirmation/Yes");
+        EXPECT_EQ(GuiJournal::With("load:"), std::vector<std::string>{"load:0"});
     }
 }
 
