@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <mutex>
 #include <fstream>
 #include <optional>
 #include <cstdio>
@@ -150,12 +151,24 @@ int RunApp(const AppOptions& options) {
 
         // A phone may kill a backgrounded app without destroying anything: components save what
         // must not be lost the moment the system announces it, from SDL's event watch.
+        // On Android the watch runs on the system's UI thread: it waits for the frame in progress
+        // (the lock is held across Step and drawing) and the game thread waits for it in turn. On
+        // the desktop it runs inside SDL_PollEvent on this thread, where the lock is free.
+        struct BackgroundWatch {
+            Runtime* runtime;
+            std::recursive_mutex* frame;
+        };
+        std::recursive_mutex frameLock;
+        BackgroundWatch watch{&runtime, &frameLock};
         auto onBackground = [](void* data, SDL_Event* ev) -> int {
-            if (ev->type == SDL_APP_WILLENTERBACKGROUND || ev->type == SDL_APP_DIDENTERBACKGROUND)
-                static_cast<Runtime*>(data)->EnterBackground();
+            if (ev->type == SDL_APP_WILLENTERBACKGROUND || ev->type == SDL_APP_DIDENTERBACKGROUND) {
+                auto* w = static_cast<BackgroundWatch*>(data);
+                std::lock_guard<std::recursive_mutex> hold(*w->frame);
+                w->runtime->EnterBackground();
+            }
             return 0;
         };
-        SDL_AddEventWatch(onBackground, &runtime);
+        SDL_AddEventWatch(onBackground, &watch);
 
         auto last = std::chrono::steady_clock::now();
         int frames = 0;
@@ -176,6 +189,7 @@ int RunApp(const AppOptions& options) {
             auto now = std::chrono::steady_clock::now();
             double real = std::chrono::duration<double>(now - last).count();
             last = now;
+            std::unique_lock<std::recursive_mutex> frameHold(frameLock);
             runtime.Step(real);
             input.UpdateTextInput(runtime.Input());
 
@@ -187,6 +201,7 @@ int RunApp(const AppOptions& options) {
             }
             SDL_SetRenderTarget(renderer, target);
             drawing.DrawFrame(w, h);
+            frameHold.unlock();
             ++frames;
             if (script) {
                 script->AfterFrame(runtime, [&](const std::string& path) {
@@ -209,7 +224,7 @@ int RunApp(const AppOptions& options) {
             SDL_RenderPresent(renderer);
             if (last_frame) break;
         }
-        SDL_DelEventWatch(onBackground, &runtime);
+        SDL_DelEventWatch(onBackground, &watch);
         runtime.Quit();
         runtime.UnloadAll();
     }
