@@ -16,7 +16,9 @@ run_script() {
   shift
   local script="$WORK/$name.jsonl" log="$WORK/$name.log"
   cat > "$script"
-  if ! "$BRINDLE" --headless --fixed-dt 0.0166667 --assets "$ASSETS" --prefs "$PREFS" --script "$script" "$@" \
+  # A small window keeps software rendering quick; taps aim at element centres, whatever the size.
+  if ! "$BRINDLE" --headless --fixed-dt 0.0166667 --width 960 --height 540 --assets "$ASSETS" --prefs "$PREFS" \
+      --script "$script" "$@" \
       > "$log" 2>&1; then
     echo "e2e: $name failed"
     cat "$log"
