@@ -94,8 +94,8 @@ if differing(meadow, zoomed) < 0.5: failures.append("the zoomed frame is too clo
 if differing(meadow, back) > 0.15: failures.append("the frame after 2T + P is not back at the meadow view")
 if differing(back, second) < 0.5: failures.append("the second tap did not zoom in")
 # The caption's white card at the bottom centre, shown while performing and gone afterwards.
-if not whitish(zoomed, 0.5, 0.86): failures.append("no name caption in the zoomed frame")
-if whitish(back, 0.5, 0.86): failures.append("the name caption is still showing after the performance")
+if not whitish(zoomed, 0.3, 0.79): failures.append("no name caption in the zoomed frame")
+if whitish(back, 0.3, 0.79): failures.append("the name caption is still showing after the performance")
 for f in failures: print("probe:", f)
 sys.exit(1 if failures else 0)
 PY
