@@ -34,10 +34,11 @@ private:
 TEST_F(LinkSettingsTest, TheShippedAddressesAreSecureWebAddressesAndTheShareLinkEndsReadyForItsText) {
     auto links = LinkSettings::Shared();
     ASSERT_NE(links, nullptr) << (log.Lines().empty() ? "" : log.Lines()[0].text);
-    for (const std::string* url : {&links->videoChannelUrl, &links->reviewUrl, &links->shareUrlPrefix}) {
-        EXPECT_EQ(url->rfind("https://", 0), 0u) << *url;
+    for (const std::string* url : {&links->videoChannelUrl, &links->reviewUrl}) EXPECT_EQ(url->rfind("https://", 0), 0u) << *url;
+    // The share link is the messaging app's own scheme with its send action and text query key.
+    EXPECT_EQ(links->shareUrlPrefix, "whatsapp://send?text=");
+    for (const std::string* url : {&links->videoChannelUrl, &links->reviewUrl, &links->shareUrlPrefix})
         EXPECT_EQ(url->find_first_of(" \t\n\"<>"), std::string::npos) << *url;
-    }
     EXPECT_EQ(links->shareUrlPrefix.back(), '=') << "the encoded message is appended as the last query value";
     EXPECT_EQ(LinkSettings::Shared(), links) << "loaded once, then shared";
 }
