@@ -40,8 +40,7 @@ TEST_F(SceneFlow, ARequestShowsTheOverlayWaitsHalfASecondThenGoesThroughTheLoadi
     f.Step();
     EXPECT_EQ(SceneLoader::GetSceneName(), "SCENE_ANIMALS");
     EXPECT_FALSE(GUI_Loading::child->ActiveSelf()) << "the target's GameController hid the overlay";
-    for (const std::string& e : f.log.Texts(Platform::LogLevel::Error))
-        EXPECT_EQ(e.rfind("GUIController:", 0), 0u) << "only the dialogs may still be missing from the scene: " << e;
+    EXPECT_EQ(f.log.Count(Platform::LogLevel::Error), 0u) << f.ErrorText();
 }
 
 TEST_F(SceneFlow, TheSwitchGoesOnWhileGameTimeStandsStill) {
