@@ -3,6 +3,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/DataAsset.h"
 #include "platform/Log.h"
 #include "platform/ResourceStore.h"
 #include "platform/Services.h"
@@ -11,9 +12,9 @@ namespace Brindle::Game {
 
 namespace {
 
-std::map<std::string, std::shared_ptr<const LinkSettings>, std::less<>>& Loaded() {
-    static std::map<std::string, std::shared_ptr<const LinkSettings>, std::less<>> loaded;
-    return loaded;
+Platform::DataAssetCache<const LinkSettings>& Loaded() {
+    static Platform::DataAssetCache<const LinkSettings> cache;
+    return cache;
 }
 
 }  // namespace
@@ -59,25 +60,9 @@ std::shared_ptr<const LinkSettings> LinkSettings::FromJson(std::string_view text
 }
 
 std::shared_ptr<const LinkSettings> LinkSettings::Shared(std::string_view path) {
-    auto& loaded = Loaded();
-    if (auto it = loaded.find(path); it != loaded.end()) return it->second;
-    const std::string name(path);
-    const Platform::ResourceStore* store = Platform::Services::Get().resources;
-    const std::optional<std::string> text = store ? store->LoadText(name) : std::nullopt;
-    if (!text) {
-        Platform::Debug::LogError("LinkSettings: the asset \"" + name + "\" is missing");
-        return nullptr;
-    }
-    std::string error;
-    std::shared_ptr<const LinkSettings> links = FromJson(*text, error);
-    if (!links) {
-        Platform::Debug::LogError("LinkSettings: " + name + ": " + error);
-        return nullptr;
-    }
-    loaded.emplace(name, links);
-    return links;
+    return Loaded().Get(path, "LinkSettings", "asset", &LinkSettings::FromJson);
 }
 
-void LinkSettings::ForgetShared() { Loaded().clear(); }
+void LinkSettings::ForgetShared() { Loaded().Clear(); }
 
 }  // namespace Brindle::Game

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/DataAsset.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ResourceStore.h"
@@ -152,9 +153,9 @@ auto* HasPair(List& list, UserSettingsType key) {
     return key == UserSettingsType::None ? nullptr : FindFirst(list, key);
 }
 
-std::map<std::string, std::shared_ptr<UserSettings>, std::less<>>& SharedAssets() {
-    static std::map<std::string, std::shared_ptr<UserSettings>, std::less<>> assets;
-    return assets;
+Platform::DataAssetCache<UserSettings>& SharedAssets() {
+    static Platform::DataAssetCache<UserSettings> cache;
+    return cache;
 }
 
 std::optional<UserSettingsType> KeyByName(const std::string& name) {
@@ -329,25 +330,9 @@ std::shared_ptr<UserSettings> UserSettings::FromJson(std::string_view text, std:
 }
 
 std::shared_ptr<UserSettings> UserSettings::Shared(std::string_view path) {
-    auto& assets = SharedAssets();
-    if (auto it = assets.find(path); it != assets.end()) return it->second;
-    const Platform::ResourceStore* store = Platform::Services::Get().resources;
-    const std::string name(path);
-    const std::optional<std::string> text = store ? store->LoadText(name) : std::nullopt;
-    if (!text) {
-        Platform::Debug::LogError("UserSettings: the defaults asset \"" + name + "\" is missing");
-        return nullptr;
-    }
-    std::string error;
-    std::shared_ptr<UserSettings> settings = FromJson(*text, error);
-    if (!settings) {
-        Platform::Debug::LogError("UserSettings: " + name + ": " + error);
-        return nullptr;
-    }
-    assets.emplace(name, settings);
-    return settings;
+    return SharedAssets().Get(path, "UserSettings", "defaults asset", &UserSettings::FromJson);
 }
 
-void UserSettings::ForgetShared() { SharedAssets().clear(); }
+void UserSettings::ForgetShared() { SharedAssets().Clear(); }
 
 }  // namespace Brindle::Game
