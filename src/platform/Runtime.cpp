@@ -330,7 +330,7 @@ void Runtime::MarkPersistent(SceneObject* object) {
 }
 
 bool Runtime::BuildScene(const std::string& name, const std::string& text, const std::string& fileName,
-                         std::unique_ptr<Scene>& out, std::vector<Component*>& created) {
+                         std::unique_ptr<Scene>& out) {
     std::vector<SceneDataError> errors;
     std::vector<std::unique_ptr<SceneObject>> roots;
     if (!LoadObjectTrees(text, fileName, *templates_, roots, errors)) {
@@ -340,12 +340,12 @@ bool Runtime::BuildScene(const std::string& name, const std::string& text, const
     }
     out = std::make_unique<Scene>(name);
     for (auto& r : roots) out->AddRoot(std::move(r));
-    (void)created;
     return true;
 }
 
-bool Runtime::ReplaceScenes(std::unique_ptr<Scene> scene, std::vector<Component*> created) {
+bool Runtime::ReplaceScenes(std::unique_ptr<Scene> scene) {
     UnloadScenes(false);
+    std::vector<Component*> created;
     Scene* raw = scene.get();
     scenes_.push_back(std::move(scene));
     for (auto& r : raw->Roots()) Register(r.get(), created);
@@ -364,9 +364,8 @@ bool Runtime::ReplaceScenes(std::unique_ptr<Scene> scene, std::vector<Component*
 
 bool Runtime::LoadSceneFromText(const std::string& name, const std::string& json, const std::string& fileName) {
     std::unique_ptr<Scene> scene;
-    std::vector<Component*> created;
-    if (!BuildScene(name, json, fileName, scene, created)) return false;
-    return ReplaceScenes(std::move(scene), std::move(created));
+    if (!BuildScene(name, json, fileName, scene)) return false;
+    return ReplaceScenes(std::move(scene));
 }
 
 bool Runtime::LoadSceneNow(const std::string& name) {

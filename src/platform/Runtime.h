@@ -155,9 +155,9 @@ private:
     void DestroyComponentNow(Component* c);
     void PerformSwitch();
     void UnloadScenes(bool includePersistent);
-    bool ReplaceScenes(std::unique_ptr<Scene> scene, std::vector<Component*> created);
+    bool ReplaceScenes(std::unique_ptr<Scene> scene);
     bool BuildScene(const std::string& name, const std::string& text, const std::string& fileName,
-                    std::unique_ptr<Scene>& out, std::vector<Component*>& created);
+                    std::unique_ptr<Scene>& out);
     void CreateCalls(std::vector<Component*>& created);
 
     std::filesystem::path assetRoot_;
