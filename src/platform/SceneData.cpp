@@ -401,6 +401,7 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& pt
     for (auto it = node.begin(); it != node.end(); ++it)
         if (!kObjectKeys.count(it.key())) ctx.Error(ptr + PointerPart(it.key()), "unknown object key '" + it.key() + "'");
     std::unique_ptr<SceneObject> obj;
+    bool fromTemplate = false;
     if (auto it = node.find("template"); it != node.end()) {
         // An instance of a template: a copy of it, with this entry's name, transform, extra
         // components and extra children laid over it.
@@ -415,6 +416,7 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& pt
             return nullptr;
         }
         obj = CloneTree(*proto);
+        fromTemplate = true;
     }
     auto nameIt = node.find("name");
     if (nameIt != node.end() && nameIt->is_string() && !nameIt->get<std::string>().empty()) {
@@ -500,8 +502,13 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& pt
             ctx.Error(ptr + "/children", "expected an array of objects");
         } else {
             for (size_t i = 0; i < it->size(); ++i)
-                if (auto child = BuildObject((*it)[i], ptr + "/children/" + std::to_string(i), ctx))
+                if (auto child = BuildObject((*it)[i], ptr + "/children/" + std::to_string(i), ctx)) {
+                    // On a template instance, a child named like one of the template's replaces it.
+                    if (fromTemplate)
+                        if (SceneObject* same = obj->Find(child->name); same && same->Parent() == obj.get())
+                            obj->TakeChild(same);
                     obj->AddChild(std::move(child));
+                }
         }
     }
     return obj;

@@ -10,7 +10,7 @@
 // A template file holds exactly one root object. An object entry may instead be an instance of a
 // template: { "template": "Name", "name": "...", "position": [...], "children": [...] } copies
 // the template and lays the entry's name, tag, activation, transform, components and children
-// over the copy. Field values: numbers, strings, bools,
+// over the copy; a child named like a direct child of the template replaces that child. Field values: numbers, strings, bools,
 // vectors [x, y(, z)], rotations (degrees about z, [x, y, z] Euler degrees, or [x, y, z, w]),
 // colours ("#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in 0..1), curves ([[time, value], ...] or
 // [[time, value, inTangent, outTangent], ...]), gradients ({"colors": [[t, "#hex"], ...],

@@ -121,6 +121,11 @@ SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     return raw;
 }
 
+std::unique_ptr<SceneObject> SceneObject::TakeChild(SceneObject* child) {
+    assert(!live_ && "a live object leaves its parent through Destroy or SetParent");
+    return DetachChild(child);
+}
+
 Component* SceneObject::Attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
     Component* raw = component.get();

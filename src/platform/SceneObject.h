@@ -45,6 +45,8 @@ public:
     SceneObject* AddChild(std::string childName);
     // Takes an object tree as the last child (it must not belong to anyone yet).
     SceneObject* AddChild(std::unique_ptr<SceneObject> child);
+    // Gives up a child of a tree that is not live yet (scene data being built); null if not a child.
+    std::unique_ptr<SceneObject> TakeChild(SceneObject* child);
 
     // ---- transform ----
     Vector3 LocalPosition() const { return localPosition_; }

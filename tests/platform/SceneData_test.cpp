@@ -205,7 +205,7 @@ TEST(SceneData, AnObjectEntryMayInstanceATemplateWithOverrides) {
          "children": [{"name": "Lid"}]}]})",
                                                   errors));
     ASSERT_TRUE(f.Load(R"({"objects": [
-        {"template": "Box", "name": "Red", "position": [5, 0], "children": [{"name": "Extra"}]},
+        {"template": "Box", "name": "Red", "position": [5, 0], "children": [{"name": "Extra"}, {"name": "Lid", "tag": "new"}]},
         {"template": "Box"},
         {"name": "Pointer", "components": [{"type": "Everything", "object": "@/Red/Lid"}]}
     ]})"));
@@ -213,9 +213,11 @@ TEST(SceneData, AnObjectEntryMayInstanceATemplateWithOverrides) {
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(red->LocalPosition(), Vector3(5, 0, 0));
     EXPECT_NE(red->Find("Extra"), nullptr);
-    EXPECT_EQ(red->GetComponent<Everything>()->object.Get(), red->Find("Lid")) << "inner reference to the copy";
+    ASSERT_EQ(red->ChildCount(), 2u) << "the entry's Lid replaced the template's";
+    EXPECT_EQ(red->Find("Lid")->tag, "new");
+    EXPECT_EQ(f.Find("/Box")->GetComponent<Everything>()->object.Get(), f.Find("/Box/Lid")) << "inner reference to the copy";
     EXPECT_EQ(f.Find("/Box")->LocalPosition(), Vector3(1, 1, 0)) << "no overrides: the template as authored";
-    EXPECT_EQ(f.Get<Everything>("/Pointer")->object.Get(), red->Find("Lid"));
+    EXPECT_EQ(f.Get<Everything>("/Pointer")->object.Get(), red->Find("Lid")) << "scene references see the replacement";
     EXPECT_NE(f.Find("/Box"), red);
 }
 
