@@ -132,6 +132,19 @@ TEST_F(AnimalsScene, StartUpAsksForTheMainMixTwiceFirstFromTheModeThenFromTheCon
     EXPECT_TRUE(controller->Initialized());
 }
 
+TEST_F(AnimalsScene, TheSceneHasItsOwnLoopingMusicInTheMusicGroup) {
+    auto* sound = f.Find("/GameController/SoundManager");
+    ASSERT_NE(sound, nullptr);
+    std::vector<Platform::AudioSource*> music;
+    for (auto& child : sound->Children())
+        if (child->name == "Music") music.push_back(child->GetComponent<Platform::AudioSource>());
+    ASSERT_EQ(music.size(), 1u) << "the scene's music replaces the template's, it does not play beside it";
+    ASSERT_NE(music[0], nullptr);
+    EXPECT_EQ(music[0]->ClipPath().path, "Audio/Music/music_animals");
+    EXPECT_TRUE(music[0]->Loop());
+    EXPECT_EQ(music[0]->Output(), Platform::MixerGroup::Music);
+}
+
 TEST_F(AnimalsScene, EveryAnimalIsComplete) {
     auto animals = Animals();
     ASSERT_GE(animals.size(), 8u);
