@@ -43,6 +43,9 @@ void AnimalsEntity::OnPerformanceEnded(GameEvent_EndAnimalPerformance&) { _bloqu
 
 void AnimalsEntity::OnPress(Platform::Vector2) {
     if (_bloqued) return;
+    // A touch answers in the same frame: a quick squash (80 ms, back to idle by itself) beside the
+    // click sound; the performance proper starts after the camera's glide.
+    if (auto* a = _animator.Get()) a->SetTrigger("Press");
     // The click sound first, so it plays before anything of the performance.
     EventManager::TriggerEvent(std::make_shared<GameEvent_PlaySoundClip>("performance_button"));
     EventManager::TriggerEvent(std::make_shared<GameEvent_StartAnimalPerformance>(Platform::Ref<AnimalsEntity>(this)));

@@ -225,7 +225,8 @@ TEST_F(Animals, ThePerformanceFollowsTheTimeline) {
     EXPECT_FLOAT_EQ(First("music Secondary")->musicTime, 1.0f);
     EXPECT_FLOAT_EQ(First("music Main")->musicTime, 1.0f);
     // The animal's own operations at T and T + P: the triggers, then voice and laugh.
-    EXPECT_EQ(triggers.Triggers("/Animals/Cow/Body"), (std::vector<std::string>{"Start", "End"}));
+    EXPECT_EQ(triggers.Triggers("/Animals/Cow/Body"), (std::vector<std::string>{"Press", "Start", "End"}))
+        << "the touch's squash at once, then the performance";
     EXPECT_EQ(triggers.Count("Start"), 1u) << "no other animal performs";
     EXPECT_TRUE(Source(cow, "Voice")->IsPlaying());
     EXPECT_TRUE(Source(cow, "Laugh")->IsPlaying());
@@ -237,17 +238,18 @@ TEST_F(Animals, ThePerformanceFollowsTheTimeline) {
 TEST_F(Animals, VoiceStartsWithTheStartTriggerAndLaughWithTheEnd) {
     const double t0 = Platform::Time::GameTime();
     Press(cow);
+    EXPECT_EQ(triggers.Triggers("/Animals/Cow/Body"), std::vector<std::string>{"Press"}) << "squashed in the same frame";
     StepUntil(t0, T() - kFrame);
     EXPECT_FALSE(Source(cow, "Voice")->IsPlaying());
-    EXPECT_TRUE(triggers.Triggers("/Animals/Cow/Body").empty());
+    EXPECT_TRUE(cow->GetAnimator()->IsInState("Idle")) << "the squash is over long before the performance";
     StepUntil(t0, T() + kFrame);
     EXPECT_TRUE(Source(cow, "Voice")->IsPlaying());
-    EXPECT_EQ(triggers.Triggers("/Animals/Cow/Body"), std::vector<std::string>{"Start"});
+    EXPECT_EQ(triggers.Triggers("/Animals/Cow/Body"), (std::vector<std::string>{"Press", "Start"}));
     EXPECT_TRUE(cow->GetAnimator()->IsInState("Perform"));
     EXPECT_FALSE(Source(cow, "Laugh")->IsPlaying());
     StepUntil(t0, T() + kDuration + 2 * kFrame);
     EXPECT_TRUE(Source(cow, "Laugh")->IsPlaying());
-    EXPECT_EQ(triggers.Triggers("/Animals/Cow/Body"), (std::vector<std::string>{"Start", "End"}));
+    EXPECT_EQ(triggers.Triggers("/Animals/Cow/Body"), (std::vector<std::string>{"Press", "Start", "End"}));
 }
 
 // Presses at moments through one performance, on the performer and on another animal: none
@@ -398,8 +400,8 @@ TEST_F(Animals, AStartEventFromOtherCodeRunsASecondSequenceAlongsideAndEachRaise
     EXPECT_EQ(CountOf("shown animal_Cow"), 1u);
     EXPECT_EQ(CountOf("shown animal_Duck"), 1u);
     EXPECT_EQ(CountOf("camera default"), 2u);
-    EXPECT_EQ(triggers.Triggers("/Animals/Cow/Body"), (std::vector<std::string>{"Start", "End"}));
-    EXPECT_EQ(triggers.Triggers("/Animals/Duck/Body"), (std::vector<std::string>{"Start", "End"}));
+    EXPECT_EQ(triggers.Triggers("/Animals/Cow/Body"), (std::vector<std::string>{"Press", "Start", "End"}));
+    EXPECT_EQ(triggers.Triggers("/Animals/Duck/Body"), (std::vector<std::string>{"Start", "End"})) << "not touched";
     std::vector<double> ends;
     for (auto& s : g_seen)
         if (s.what == "end") ends.push_back(s.time);
