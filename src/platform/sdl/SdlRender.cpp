@@ -73,9 +73,50 @@ void SdlRenderer::Flush(RenderStats& stats) {
     indices_.clear();
 }
 
+namespace {
+// Software rasterizing walks a triangle's whole extent, on screen or not, so a quad much larger
+// than the screen (a sky, a zoomed landscape) costs far more than what shows. An axis-aligned quad
+// (corners top-left, top-right, bottom-right, bottom-left) is cut to `area`, its texture
+// coordinates with it; rotated quads are left whole. False when nothing of the quad is inside.
+bool ClipToArea(Vector2 (&c)[4], SDL_FPoint (&uv)[4], const Rect& area) {
+    const float eps = 1e-3f;
+    bool axisAligned = std::fabs(c[0].y - c[1].y) < eps && std::fabs(c[3].y - c[2].y) < eps &&
+                       std::fabs(c[0].x - c[3].x) < eps && std::fabs(c[1].x - c[2].x) < eps;
+    if (!axisAligned) return true;
+    // Points as c0 + s (c1 - c0) + t (c3 - c0), s and t in [0, 1]; the same for uv.
+    auto range = [](float from, float to, float lo, float hi, float& a, float& b) {
+        if (std::fabs(to - from) < 1e-6f) return from >= lo && from <= hi;
+        float s0 = (lo - from) / (to - from), s1 = (hi - from) / (to - from);
+        a = std::max(0.0f, std::min(s0, s1));
+        b = std::min(1.0f, std::max(s0, s1));
+        return a < b;
+    };
+    // A pixel of slack on every side: the rasterizer's fill rule must not see a cut edge on the
+    // area's border (the renderer's clip rectangle trims the rest).
+    constexpr float kSlack = 1.0f;
+    float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
+    if (!range(c[0].x, c[1].x, area.x - kSlack, area.xMax() + kSlack, s0, s1)) return false;
+    if (!range(c[0].y, c[3].y, area.y - kSlack, area.yMax() + kSlack, t0, t1)) return false;
+    if (s0 == 0 && s1 == 1 && t0 == 0 && t1 == 1) return true;
+    Vector2 ds = c[1] - c[0], dt = c[3] - c[0];
+    SDL_FPoint us{uv[1].x - uv[0].x, uv[1].y - uv[0].y}, ut{uv[3].x - uv[0].x, uv[3].y - uv[0].y};
+    const Vector2 origin = c[0];
+    const SDL_FPoint uvOrigin = uv[0];
+    const float ss[4] = {s0, s1, s1, s0}, ts[4] = {t0, t0, t1, t1};
+    for (int i = 0; i < 4; ++i) {
+        c[i] = origin + ds * ss[i] + dt * ts[i];
+        uv[i] = {uvOrigin.x + us.x * ss[i] + ut.x * ts[i], uvOrigin.y + us.y * ss[i] + ut.y * ts[i]};
+    }
+    return true;
+}
+}  // namespace
+
 void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats) {
-    auto emit = [&](SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4],
-                    const Color& color) {
+    auto emit = [&](SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&inCorners)[4],
+                    const SDL_FPoint (&inUv)[4], const Color& color) {
+        Vector2 corners[4] = {inCorners[0], inCorners[1], inCorners[2], inCorners[3]};
+        SDL_FPoint uv[4] = {inUv[0], inUv[1], inUv[2], inUv[3]};
+        if (!ClipToArea(corners, uv, clip_)) return;  // entirely outside what is drawn
         if (texture != batchTexture_ || blend != batchBlend_) {
             Flush(stats);
             batchTexture_ = texture;
@@ -184,6 +225,7 @@ void SdlRenderer::DrawFrame(int w, int h) {
         SDL_RenderFillRect(renderer_, &clip);
     }
     SDL_RenderSetClipRect(renderer_, &clip);
+    clip_ = display;
     for (Camera* c : cameras) DrawWorld(*c, size, h, stats);
     BuildUIDrawList(runtime_, quads_);
     DrawQuads(quads_, h, stats);
@@ -235,8 +277,11 @@ bool SdlRenderer::RenderCamera(const Camera& camera, RenderTexture& target) {
     SDL_RenderClear(renderer_);
     RenderStats stats;
     lastDrawn_ = kNothingDrawn;
+    Rect previousClip = clip_;
+    clip_ = Rect(0, 0, target.Size().x, target.Size().y);
     DrawWorld(camera, target.Size(), target.Height(), stats);
     Flush(stats);
+    clip_ = previousClip;
     lastDrawn_ = previousDrawn;
     SDL_SetRenderTarget(renderer_, previous);
     return true;

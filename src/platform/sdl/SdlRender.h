@@ -59,6 +59,8 @@ private:
     SDL_Texture* batchTexture_ = nullptr;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     SDL_Texture* lastDrawn_ = reinterpret_cast<SDL_Texture*>(-1);
+    // The area being drawn (pixels, y up): axis-aligned quads are cut to it before rasterizing.
+    Rect clip_{0, 0, 1e9f, 1e9f};
     RenderStats lastStats_;
     std::vector<RenderTexture*> targets_;  // render textures holding one of our textures
 };

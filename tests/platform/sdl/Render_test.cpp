@@ -51,6 +51,27 @@ TEST_F(RenderTest, ASpriteIsTintedByItsColour) {
     EXPECT_TRUE(ColorNear(TestSupport::RenderFixture::RGBAt(image, 160, 90), 0x000000));
 }
 
+TEST_F(RenderTest, AQuadFarLargerThanTheTargetIsCutToItAndStillCoversEveryEdgePixel) {
+    // A sky-sized sprite and flat quad reaching far past every side, and one entirely outside.
+    ASSERT_TRUE(Load(R"(
+        {"name": "Sky", "position": [30, -20], "components": [{"type": "SpriteRenderer",
+            "sprite": "art/showcase/rounded.svg", "color": "#FFFFFF", "size": [400, 300], "sortingOrder": 0}]},
+        {"name": "Band", "position": [0, -4], "components": [{"type": "SpriteRenderer", "color": "#20C040",
+            "size": [500, 2], "sortingOrder": 1}]},
+        {"name": "Away", "position": [900, 0], "components": [{"type": "SpriteRenderer", "color": "#FF0000",
+            "size": [2, 2], "sortingOrder": 2}]})"));
+    Image image = RenderToTexture(320, 180);
+    // (Probes count y up from the bottom row.) The plate's white middle fills the target above the
+    // band, up to the top row and both side columns.
+    for (auto [x, y] : {std::pair{0, 179}, {319, 179}, {160, 179}, {0, 90}, {319, 90}})
+        EXPECT_TRUE(ColorNear(TestSupport::RenderFixture::RGBAt(image, x, y), 0xFFFFFF)) << x << "," << y;
+    // The band (4 units below the centre, 2 high: rows 0 to 36) spans the full width, down to the
+    // bottom row and out to both side columns.
+    for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {160, 0}, {0, 18}, {319, 18}})
+        EXPECT_TRUE(ColorNear(TestSupport::RenderFixture::RGBAt(image, x, y), 0x20C040)) << x << "," << y;
+    EXPECT_EQ(GraphicsDevice::Current()->LastFrameStats().quads, 0u) << "stats belong to the window frame, untouched here";
+}
+
 TEST_F(RenderTest, ARotatedCameraShowsTheWorldTurnedTheOtherWay) {
     ASSERT_TRUE(Load(R"({"name": "Red", "position": [3, 0], "components": [{"type": "SpriteRenderer",
         "color": "#FF0000", "size": [1, 1]}]})", 90));
