@@ -19,11 +19,17 @@ bool BreaksAnywhere(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
            (c >= 0x20000 && c <= 0x2FFFF);
 }
-// Punctuation that must not start a line (！，。 and the like).
+// What must not start a line: closing punctuation (！，。 and the like) and, in Japanese, the small
+// kana, the long-vowel mark and the iteration marks, which belong to the character before them.
 bool NoLineStart(char32_t c) {
     static const char32_t kClosers[] = {U'!', U'?', U'.', U',', U':', U';', U')', 0xFF01, 0xFF0C, 0x3001,
-                                        0x3002, 0xFF1F, 0xFF09, 0x300D, 0x300F, 0xFF0E, 0xFF1A, 0xFF1B};
-    return std::find(std::begin(kClosers), std::end(kClosers), c) != std::end(kClosers);
+                                        0x3002, 0xFF1F, 0xFF09, 0x300D, 0x300F, 0xFF0E, 0xFF1A, 0xFF1B,
+                                        0x30FC, 0x3005, 0x309D, 0x309E, 0x30FD, 0x30FE};
+    static const char32_t kSmallKana[] = {0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085,
+                                          0x3087, 0x308E, 0x3095, 0x3096, 0x30A1, 0x30A3, 0x30A5, 0x30A7,
+                                          0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6};
+    return std::find(std::begin(kClosers), std::end(kClosers), c) != std::end(kClosers) ||
+           std::find(std::begin(kSmallKana), std::end(kSmallKana), c) != std::end(kSmallKana);
 }
 }  // namespace
 
