@@ -37,7 +37,7 @@ public:
     Curve ease;
     Gradient fade;
     AssetPath picture;
-    TemplateRef prefab;
+    TemplateRef model;
     Ref<SceneObject> object;
     Ref<Everything> other;
     Mood mood = Mood::Calm;
@@ -58,7 +58,7 @@ public:
         v("ease", ease);
         v("fade", fade);
         v("picture", picture);
-        v("prefab", prefab);
+        v("model", model);
         v("object", object);
         v("other", other);
         v("mood", mood);
@@ -80,7 +80,7 @@ TEST(SceneData, EveryFieldKindLoadsFromTheFile) {
             "number": 1.5, "whole": -3, "flag": true, "text": "¡Hola!", "v2": [1, 2], "v3": [1, 2, 3],
             "rot": 90, "tint": "#FF800080", "ease": [[0, 0, 0, 0], [1, 1, 0, 0]],
             "fade": {"colors": [[0, "#000000"], [1, "#FFFFFF"]], "alphas": [[0, 1], [1, 0]]},
-            "picture": "art/animals/cow", "prefab": "template:GameMode_ToCopy",
+            "picture": "art/animals/cow", "model": "template:GameMode_ToCopy",
             "object": "@/Root/Child", "other": "@/Second:Everything", "mood": 2,
             "pose": {"pos": [4, 5], "size": 6}, "numbers": [1, 2, 3],
             "objects": ["@/Root", "@/Root/Child"], "poses": [{"size": 1}, {"size": 2}]}],
@@ -103,7 +103,7 @@ TEST(SceneData, EveryFieldKindLoadsFromTheFile) {
     EXPECT_NEAR(e->fade.Evaluate(0.5f).g, 0.5f, 1e-5);
     EXPECT_NEAR(e->fade.Evaluate(0.5f).a, 0.5f, 1e-5);
     EXPECT_EQ(e->picture.path, "art/animals/cow");
-    EXPECT_TRUE(e->prefab);
+    EXPECT_TRUE(e->model);
     EXPECT_EQ(e->object.Get(), f.Find("/Root/Child"));
     EXPECT_EQ(e->other.Get(), f.Get<Everything>("/Second"));
     EXPECT_EQ(e->mood, Mood::Silly);
@@ -118,7 +118,7 @@ TEST(SceneData, EveryFieldKindLoadsFromTheFile) {
     nlohmann::json dump = DumpFields(*e);
     EXPECT_EQ(dump["object"], "@/Root/Child");
     EXPECT_EQ(dump["other"], "@/Second:Everything");
-    EXPECT_EQ(dump["prefab"], "template:GameMode_ToCopy");
+    EXPECT_EQ(dump["model"], "template:GameMode_ToCopy");
     EXPECT_EQ(dump["poses"][1]["size"], 2);
 }
 
@@ -187,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"objects": [{"name": "A", "components": [{"type": "Everything", "other": "@/B"}]}, {"name": "B"}]})",
                 "/objects/0/components/0/other", "has no component"},
         BadFile{"UnknownTemplate",
-                R"({"objects": [{"name": "A", "components": [{"type": "Everything", "prefab": "template:Nope"}]}]})",
-                "/objects/0/components/0/prefab", "template 'Nope' did not load"},
+                R"({"objects": [{"name": "A", "components": [{"type": "Everything", "model": "template:Nope"}]}]})",
+                "/objects/0/components/0/model", "template 'Nope' did not load"},
         BadFile{"ArrayElement",
                 R"({"objects": [{"name": "A", "components": [{"type": "Everything", "numbers": [1, "two"]}]}]})",
                 "/objects/0/components/0/numbers/1", "expected a number"},

@@ -36,10 +36,10 @@ public:
 // Creates a copy of a template during its first frame.
 class Spawner : public Component {
 public:
-    TemplateRef prefab;
-    void Fields(FieldVisitor& v) override { v("prefab", prefab); }
+    TemplateRef model;
+    void Fields(FieldVisitor& v) override { v("model", model); }
     void OnFrame() override {
-        if (!spawned) Runtime::Current()->Instantiate(prefab, Owner());
+        if (!spawned) Runtime::Current()->Instantiate(model, Owner());
         spawned = true;
     }
     bool spawned = false;
@@ -167,7 +167,7 @@ TEST_F(SceneGraph, ATemplateCopyRemapsInnerReferencesAndRunsFromTheNextFrame) {
          "children": [{"name": "Inner", "components": [{"type": "Recorder", "note": "inner"}]}]}]})",
                                                   errors))
         << (errors.empty() ? "" : errors[0].Message());
-    ASSERT_TRUE(f.Load(R"({"objects": [{"name": "Host", "components": [{"type": "Spawner", "prefab": "template:Pair"}]}]})"));
+    ASSERT_TRUE(f.Load(R"({"objects": [{"name": "Host", "components": [{"type": "Spawner", "model": "template:Pair"}]}]})"));
     g_order.clear();
     f.Step();  // spawns during OnFrame
     EXPECT_EQ(Filter("create:"), (std::vector<std::string>{"Pair", "Inner"}));
