@@ -4,6 +4,9 @@
 #include "core/GUI_Loading.h"
 #include "core/GameEvents.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
 #include "platform/Runtime.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::Game::SceneLoader, "SceneLoader")
@@ -33,16 +36,52 @@ void SceneLoader::OnSceneLoad(GameEvent_LoadScene& loadEvent) { StartSequence(cL
 
 Platform::Sequence SceneLoader::cLoadScene(SceneType _scene) {
     _sceneToLoad = _scene;
+    _sceneRequesting = GetSceneName();
     GUI_Loading::Show();
     // Real time: the switch goes on while a dialog holds the game-time scale at 0.
     co_await Platform::WaitRealtime(kOverlayDelay);
-    Platform::Runtime::Current()->LoadSceneInBackground("scene_descarga");
+    auto op = Platform::Runtime::Current()->LoadSceneInBackground("scene_descarga");
+    // Once the loading scene replaces this one, this sequence ends with its owner; still here
+    // afterwards means it did not load (a later request superseding it never finishes it).
+    while (!op->isDone) co_await Platform::NextFrame();
+    if (op->failed) {
+        Platform::Debug::LogError("SceneLoader: the loading scene did not load; staying in '" + _sceneRequesting + "'");
+        GUI_Loading::Hide();
+    }
 }
 
 void SceneLoader::LoadSceneDescarga() { Platform::Runtime::Current()->LoadScene(SceneName(_sceneToLoad)); }
 
 std::string SceneLoader::GetSceneName() { return Platform::Runtime::Current()->ActiveSceneName(); }
 
-void Descarga::OnSceneStart() { SceneLoader::LoadSceneDescarga(); }
+void Descarga::OnSceneStart() {
+    const std::string target = SceneLoader::SceneName(SceneLoader::_sceneToLoad);
+    std::vector<std::string> fallbacks;
+    const std::string& from = SceneLoader::_sceneRequesting;
+    if (!from.empty() && from != target && from != Owner()->GetScene()->Name()) fallbacks.push_back(from);
+    if (target != "SCENE_MAIN" && from != "SCENE_MAIN") fallbacks.push_back("SCENE_MAIN");
+    SceneLoader::LoadSceneDescarga();
+    StartSequence(cFollowSwitch(target, std::move(fallbacks)));
+}
+
+Platform::Sequence Descarga::cFollowSwitch(std::string target, std::vector<std::string> fallbacks) {
+    // The switch was asked for just before this started; a successful one ends this sequence
+    // with the loading scene.
+    Platform::Runtime* rt = Platform::Runtime::Current();
+    std::shared_ptr<Platform::SceneLoadOperation> op = rt->PendingSwitch();
+    for (size_t next = 0;; ++next) {
+        while (op && !op->isDone) co_await Platform::NextFrame();
+        if (op && !op->failed) co_return;
+        if (next == fallbacks.size()) {
+            Platform::Debug::LogError("Descarga: '" + target + "' did not load and there is no scene to go back to");
+            GUI_Loading::Hide();
+            co_return;
+        }
+        Platform::Debug::LogError("Descarga: '" + target + "' did not load; going back to '" + fallbacks[next] + "'");
+        GUI_Loading::Hide();
+        target = fallbacks[next];
+        op = rt->LoadScene(target);
+    }
+}
 
 }  // namespace Brindle::Game

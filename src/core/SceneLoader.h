@@ -3,10 +3,17 @@
 // waits half a second of real time and loads "scene_descarga" in the background; the loading
 // scene's Descarga then loads the target at once. The target is static, so it outlives the scene in
 // which it was set.
+//
+// A switch that fails never strands the child on the overlay: when the loading scene does not load,
+// the requesting scene stays and the overlay hides; when the target does not load, Descarga goes
+// back to the scene the request came from, else to the main menu, hiding the overlay. The failed
+// scene's loader has already logged why.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
+#include "platform/Sequence.h"
 
 class GameEvent_LoadScene;
 
@@ -32,6 +39,9 @@ public:
     static std::string GetSceneName();
 
     static inline SceneType _sceneToLoad = SCENE_MAIN;
+    // The scene that asked for the switch in progress (where a failed switch returns); empty
+    // before the first request.
+    static inline std::string _sceneRequesting;
 
     // The real-time wait before the loading scene replaces the requesting one, in real seconds.
     static constexpr float kOverlayDelay = 0.5f;
@@ -44,6 +54,10 @@ private:
 class Descarga : public Platform::Component {
 public:
     void OnSceneStart() override;
+
+private:
+    // Waits for the switch to `target`; if it fails, tries the next of `fallbacks` (in order).
+    Platform::Sequence cFollowSwitch(std::string target, std::vector<std::string> fallbacks);
 };
 
 }  // namespace Brindle::Game

@@ -13,6 +13,7 @@
 #include "platform/ResourceStore.h"
 #include "platform/Runtime.h"
 #include "platform/Services.h"
+#include "platform/TextResource.h"
 
 namespace Platform {
 
@@ -489,7 +490,13 @@ private:
 
 std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_view json, const std::string& fileName,
                                                                     std::vector<AnimLoadError>& errors) {
-    return AnimatorControllerParser(fileName, errors).Run(json);
+    // Whatever the JSON library throws is an error of this file, as its own checks are.
+    try {
+        return AnimatorControllerParser(fileName, errors).Run(StripByteOrderMark(json));
+    } catch (const nlohmann::json::exception& e) {
+        errors.push_back({fileName, "", e.what()});
+        return nullptr;
+    }
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& path,

@@ -88,10 +88,11 @@ void Animator::OnCreate() {
     if (controller.empty() || controller_) return;
     std::vector<AnimLoadError> errors;
     auto c = AnimatorController::Load(controller.path, errors);
-    for (auto& e : errors) Debug::LogError(e.Message());
+    // Every animator of a broken controller meets the same errors: each is written once.
+    for (auto& e : errors) Debug::LogErrorOnce(e.Message());
     if (!c) {
-        Debug::LogError("Animator on '" + Owner()->Path() + "': the controller '" + controller.path +
-                        "' did not load; the animator stays still");
+        Debug::LogErrorOnce("Animator: the controller '" + controller.path +
+                            "' did not load; the animators that use it stay still");
         return;
     }
     SetController(std::move(c));
@@ -112,6 +113,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
     if (!controller_) return;
     Bind();
     state_ = controller_->DefaultState();
+    // The default state's pose at once, so that the first frame drawn already shows it.
+    if (state_ >= 0) Sample(controller_->States()[static_cast<size_t>(state_)], 0);
 }
 
 void Animator::Bind() {

@@ -4,9 +4,10 @@
 //
 // Scene data: { "type": "Animator", "controller": "anim/animal", "unscaledTime": false, "speed": 1 }
 //
-// - The controller is loaded and bound in OnCreate (targets resolved, rest scales taken); a
-//   controller that is missing or broken writes its errors to the log and the animator stays
-//   inert (its triggers are still recorded). Without a controller it does nothing.
+// - The controller is loaded and bound in OnCreate (targets resolved, rest scales taken) and its
+//   default state's pose is written at once; a controller that is missing or broken writes its
+//   errors to the log (each once per run) and the animator stays inert (its triggers are still
+//   recorded). Without a controller it does nothing.
 // - SetTrigger takes the matching transition at once (the new state's clock starts at 0); a
 //   trigger that no transition takes is dropped without a log line. The state is kept while the
 //   object is inactive.

@@ -1,7 +1,9 @@
 #pragma once
 // Data assets: editor-authored, read-only data objects kept as JSON text resources. A cache parses
 // each path once and shares the object with everyone who asks; a missing or malformed asset logs
-// an error (naming its owner) and gives null, and is tried again on the next request.
+// an error (naming its owner; the same error once per run) and gives null, and is tried again on
+// the next request.
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "platform/Log.h"
 #include "platform/ResourceStore.h"
 #include "platform/Services.h"
+#include "platform/TextResource.h"
 
 namespace Platform {
 
@@ -26,13 +29,20 @@ public:
         const ResourceStore* store = Services::Get().resources;
         const std::optional<std::string> text = store ? store->LoadText(name) : std::nullopt;
         if (!text) {
-            Debug::LogError(std::string(owner) + ": the " + what + " \"" + name + "\" is missing");
+            Debug::LogErrorOnce(std::string(owner) + ": the " + what + " \"" + name + "\" is missing");
             return nullptr;
         }
         std::string error;
-        std::shared_ptr<T> asset = parse(*text, error);
+        std::shared_ptr<T> asset;
+        // A parser's library may throw (a number out of range, say): that is a malformed asset too.
+        try {
+            asset = parse(StripByteOrderMark(*text), error);
+        } catch (const std::exception& e) {
+            asset = nullptr;
+            error = e.what();
+        }
         if (!asset) {
-            Debug::LogError(std::string(owner) + ": " + name + ": " + error);
+            Debug::LogErrorOnce(std::string(owner) + ": " + name + ": " + error);
             return nullptr;
         }
         loaded_.emplace(name, asset);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
+#include "platform/TextResource.h"
 
 namespace Platform {
 
@@ -37,14 +38,18 @@ std::string SerializePreferences(const std::map<std::string, std::string>& value
 }
 
 std::optional<std::map<std::string, std::string>> ParsePreferences(const std::string& text) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    std::map<std::string, std::string> values;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (!it.value().is_string()) return std::nullopt;
-        values[it.key()] = it.value().get<std::string>();
+    try {
+        nlohmann::json j = nlohmann::json::parse(StripByteOrderMark(text), nullptr, /*allow_exceptions=*/false);
+        if (j.is_discarded() || !j.is_object()) return std::nullopt;
+        std::map<std::string, std::string> values;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (!it.value().is_string()) return std::nullopt;
+            values[it.key()] = it.value().get<std::string>();
+        }
+        return values;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;  // unreadable, like any other malformed file
     }
-    return values;
 }
 
 FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, std::string fileName)

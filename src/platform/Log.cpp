@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 namespace Platform {
 namespace {
@@ -10,6 +12,10 @@ std::vector<LogSink*>& Sinks() {
     return sinks;
 }
 bool g_alwaysEcho = false;
+std::set<std::pair<LogLevel, std::string>, std::less<>>& WrittenOnce() {
+    static std::set<std::pair<LogLevel, std::string>, std::less<>> written;
+    return written;
+}
 }  // namespace
 
 const char* LogLevelName(LogLevel level) {
@@ -31,6 +37,13 @@ void Write(LogLevel level, std::string_view text) {
     auto copy = sinks;
     for (LogSink* sink : copy) sink->Write(level, text);
 }
+void WriteOnce(LogLevel level, std::string_view text) {
+    if (!WrittenOnce().emplace(level, std::string(text)).second) return;
+    Write(level, text);
+}
+
+void ForgetWrittenOnce() { WrittenOnce().clear(); }
+
 void Log(std::string_view text) { Write(LogLevel::Log, text); }
 void LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
 void LogError(std::string_view text) { Write(LogLevel::Error, text); }
@@ -42,7 +55,10 @@ void RemoveSink(LogSink* sink) {
 void SetEcho(bool alwaysEcho) { g_alwaysEcho = alwaysEcho; }
 }  // namespace Debug
 
-LogCapture::LogCapture() { Debug::AddSink(this); }
+LogCapture::LogCapture() {
+    Debug::ForgetWrittenOnce();
+    Debug::AddSink(this);
+}
 LogCapture::~LogCapture() { Debug::RemoveSink(this); }
 void LogCapture::Write(LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); }
 

@@ -26,6 +26,13 @@ void Log(std::string_view text);
 void LogWarning(std::string_view text);
 void LogError(std::string_view text);
 void Write(LogLevel level, std::string_view text);
+// For faults that many callers meet (a broken asset that every object asks for): the first
+// line of a given level and text in a run is written, later identical ones are dropped.
+void WriteOnce(LogLevel level, std::string_view text);
+inline void LogErrorOnce(std::string_view text) { WriteOnce(LogLevel::Error, text); }
+// Starts a fresh run for WriteOnce (a LogCapture does this when it is made, so each test sees
+// its own first lines).
+void ForgetWrittenOnce();
 
 // Sinks are not owned; remove a sink before it is destroyed.
 void AddSink(LogSink* sink);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/TextResource.h"
 
 namespace Platform {
 
@@ -39,7 +40,9 @@ std::optional<std::string> FolderResourceStore::LoadText(const std::string& path
     if (!in) return std::nullopt;
     std::ostringstream ss;
     ss << in.rdbuf();
-    return ss.str();
+    std::string text = ss.str();
+    StripByteOrderMark(text);
+    return text;
 }
 
 std::shared_ptr<const AudioClip> FolderResourceStore::LoadAudioClip(const std::string& path) const {
@@ -75,7 +78,9 @@ std::shared_ptr<const AudioClip> MemoryResourceStore::LoadAudioClip(const std::s
 std::optional<std::string> MemoryResourceStore::LoadText(const std::string& path) const {
     auto it = texts.find(path);
     if (it == texts.end()) return std::nullopt;
-    return it->second;
+    std::string text = it->second;
+    StripByteOrderMark(text);
+    return text;
 }
 
 }  // namespace Platform

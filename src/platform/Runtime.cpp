@@ -345,6 +345,9 @@ bool Runtime::BuildScene(const std::string& name, const std::string& text, const
 
 bool Runtime::ReplaceScenes(std::unique_ptr<Scene> scene) {
     UnloadScenes(false);
+    // A new scene starts with game time running, whatever the last one left the scale at (a
+    // dialog open during the switch holds it at 0).
+    time_.timeScale = 1;
     std::vector<Component*> created;
     Scene* raw = scene.get();
     scenes_.push_back(std::move(scene));
@@ -382,7 +385,12 @@ bool Runtime::LoadSceneNow(const std::string& name) {
     return LoadSceneFromText(name, ss.str(), fileName);
 }
 
-void Runtime::LoadScene(const std::string& name) { pendingSwitch_ = name; }
+std::shared_ptr<SceneLoadOperation> Runtime::LoadScene(const std::string& name) {
+    if (pendingSwitch_) pendingSwitch_->failed = true;  // superseded
+    pendingSwitch_ = std::make_shared<SceneLoadOperation>();
+    pendingSwitch_->sceneName = name;
+    return pendingSwitch_;
+}
 
 std::shared_ptr<SceneLoadOperation> Runtime::LoadSceneInBackground(const std::string& name) {
     auto op = std::make_shared<SceneLoadOperation>();
@@ -396,9 +404,10 @@ std::shared_ptr<SceneLoadOperation> Runtime::LoadSceneInBackground(const std::st
 
 void Runtime::PerformSwitch() {
     if (pendingSwitch_) {
-        std::string name = std::move(*pendingSwitch_);
+        auto op = std::move(pendingSwitch_);
         pendingSwitch_.reset();
-        LoadSceneNow(name);
+        op->failed = !LoadSceneNow(op->sceneName);
+        op->isDone = true;
     }
     if (pendingBackground_ && time_.frameCount >= backgroundReadyFrame_) {
         auto op = std::move(pendingBackground_);

@@ -88,8 +88,11 @@ public:
     bool LoadSceneNow(const std::string& name);
     // The same from JSON text (tests and tools); fileName names the source in error messages.
     bool LoadSceneFromText(const std::string& name, const std::string& json, const std::string& fileName);
-    // Switch "at once": performed in step 7 of the current frame.
-    void LoadScene(const std::string& name);
+    // Switch "at once": performed in step 7 of the current frame; the operation tells whether it
+    // loaded (a scene that does not load leaves the current ones in place).
+    std::shared_ptr<SceneLoadOperation> LoadScene(const std::string& name);
+    // The switch asked for with LoadScene and not yet performed, if any.
+    std::shared_ptr<SceneLoadOperation> PendingSwitch() const { return pendingSwitch_; }
     // Switch "in the background": completes on a later frame.
     std::shared_ptr<SceneLoadOperation> LoadSceneInBackground(const std::string& name);
     Scene* ActiveScene() const;
@@ -180,7 +183,7 @@ private:
     bool quitRequested_ = false;
     bool quitCalled_ = false;
 
-    std::optional<std::string> pendingSwitch_;
+    std::shared_ptr<SceneLoadOperation> pendingSwitch_;
     std::shared_ptr<SceneLoadOperation> pendingBackground_;
     uint64_t backgroundReadyFrame_ = 0;
     Runtime* previous_ = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/SceneData.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -10,6 +12,7 @@
 
 #include "platform/ComponentRegistry.h"
 #include "platform/Log.h"
+#include "platform/TextResource.h"
 
 namespace Platform {
 
@@ -44,10 +47,23 @@ const char* KindOf(const json& j) {
     }
 }
 
+// Object trees nest at most this deep: deeper files are refused, so building (which recurses
+// once per level) stays far from the end of the stack.
+constexpr int kMaxObjectDepth = 256;
+
+// Where an object entry sits in the file: its index among its siblings and its parent's entry
+// (-1 for a root). Components waiting for their fields keep one of these instead of their JSON
+// pointer text, so a deep file costs memory in proportion to its size, not to depth squared.
+struct TrailEntry {
+    int parent;
+    size_t index;
+};
+
 struct Pending {
     Component* component;
     const json* node;
-    std::string pointer;
+    int object;  // TrailEntry of the component's object
+    size_t componentIndex;
 };
 
 struct Context {
@@ -56,23 +72,41 @@ struct Context {
     std::vector<SceneDataError>& errors;
     std::vector<SceneObject*> roots;
     std::vector<Pending> pending;
+    std::vector<TrailEntry> trail;
 
     void Error(const std::string& pointer, const std::string& reason) { errors.push_back({file, pointer, reason}); }
+    std::string PointerOf(int entry) const {
+        std::vector<size_t> path;
+        for (int e = entry; e >= 0; e = trail[static_cast<size_t>(e)].parent) path.push_back(trail[static_cast<size_t>(e)].index);
+        std::string out = "/objects";
+        for (size_t i = path.size(); i-- > 0;) {
+            out += "/" + std::to_string(path[i]);
+            if (i > 0) out += "/children";
+        }
+        return out;
+    }
 };
+
+// A number that a float holds: larger magnitudes would become infinities.
+bool ReadFloat(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
+    return true;
+}
 
 bool ReadFloats(const json& j, float* out, size_t minN, size_t maxN, size_t& n) {
     if (!j.is_array() || j.size() < minN || j.size() > maxN) return false;
     n = j.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-    }
+    for (size_t i = 0; i < n; ++i)
+        if (!ReadFloat(j[i], out[i])) return false;
     return true;
 }
 
 bool ReadRotation(const json& j, Quaternion& q) {
-    if (j.is_number()) {
-        q = Quaternion::Euler(0, 0, j.get<float>());
+    if (float degrees; ReadFloat(j, degrees)) {
+        q = Quaternion::Euler(0, 0, degrees);
         return true;
     }
     float f[4];
@@ -118,7 +152,7 @@ public:
     }
 
     void Visit(const char* name, float& v) override {
-        Read(name, [&](const json& j) { return j.is_number() ? (v = j.get<float>(), true) : false; }, "a number");
+        Read(name, [&](const json& j) { return ReadFloat(j, v); }, "a number a float holds");
     }
     void Visit(const char* name, int& v) override {
         Read(name, [&](const json& j) { return j.is_number_integer() ? (v = j.get<int>(), true) : false; },
@@ -393,7 +427,12 @@ private:
 const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", "rotation", "scale", "components",
                                            "children", "template"};
 
-std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& ptr, Context& ctx) {
+std::unique_ptr<SceneObject> BuildObject(const json& node, int entry, int depth, Context& ctx) {
+    const std::string ptr = ctx.PointerOf(entry);
+    if (depth > kMaxObjectDepth) {
+        ctx.Error(ptr, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        return nullptr;
+    }
     if (!node.is_object()) {
         ctx.Error(ptr, std::string("an object must be a JSON object, found ") + KindOf(node));
         return nullptr;
@@ -458,8 +497,8 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& pt
     if (auto it = node.find("scale"); it != node.end()) {
         float f[3] = {1, 1, 1};
         size_t n;
-        if (it->is_number())
-            obj->SetLocalScale(Vector3::One() * it->get<float>());
+        if (float uniform; ReadFloat(*it, uniform))
+            obj->SetLocalScale(Vector3::One() * uniform);
         else if (ReadFloats(*it, f, 2, 3, n))
             obj->SetLocalScale({f[0], f[1], f[2]});
         else
@@ -493,7 +532,7 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& pt
                     else
                         ctx.Error(cptr + "/enabled", "expected true or false");
                 }
-                ctx.pending.push_back({c, &cj, cptr});
+                ctx.pending.push_back({c, &cj, entry, i});
             }
         }
     }
@@ -501,14 +540,16 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& pt
         if (!it->is_array()) {
             ctx.Error(ptr + "/children", "expected an array of objects");
         } else {
-            for (size_t i = 0; i < it->size(); ++i)
-                if (auto child = BuildObject((*it)[i], ptr + "/children/" + std::to_string(i), ctx)) {
-                    // On a template instance, a child named like one of the template's replaces it.
-                    if (fromTemplate)
-                        if (SceneObject* same = obj->Find(child->name); same && same->Parent() == obj.get())
-                            obj->TakeChild(same);
-                    obj->AddChild(std::move(child));
-                }
+            for (size_t i = 0; i < it->size(); ++i) {
+                ctx.trail.push_back({entry, i});
+                auto child = BuildObject((*it)[i], static_cast<int>(ctx.trail.size() - 1), depth + 1, ctx);
+                if (!child) continue;
+                // On a template instance, a child named like one of the template's replaces it.
+                if (fromTemplate)
+                    if (SceneObject* same = obj->Find(child->name); same && same->Parent() == obj.get())
+                        obj->TakeChild(same);
+                obj->AddChild(std::move(child));
+            }
         }
     }
     return obj;
@@ -677,17 +718,19 @@ private:
 
 }  // namespace
 
-bool LoadObjectTrees(const std::string& text, const std::string& fileName, Runtime::TemplateStore& templates,
-                     std::vector<std::unique_ptr<SceneObject>>& roots, std::vector<SceneDataError>& errors) {
+namespace {
+
+bool BuildTrees(const std::string& text, const std::string& fileName, Runtime::TemplateStore& templates,
+                std::vector<std::unique_ptr<SceneObject>>& roots, std::vector<SceneDataError>& errors) {
     size_t errorsBefore = errors.size();
     json doc;
     try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+        doc = json::parse(StripByteOrderMark(text));
+    } catch (const json::exception& e) {
         errors.push_back({fileName, "", std::string("not valid JSON: ") + e.what()});
         return false;
     }
-    Context ctx{fileName, templates, errors, {}, {}};
+    Context ctx{fileName, templates, errors, {}, {}, {}};
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         ctx.Error("", "expected an object with an \"objects\" array");
         return false;
@@ -697,19 +740,36 @@ bool LoadObjectTrees(const std::string& text, const std::string& fileName, Runti
 
     std::vector<std::unique_ptr<SceneObject>> built;
     const json& objects = doc["objects"];
-    for (size_t i = 0; i < objects.size(); ++i)
-        if (auto o = BuildObject(objects[i], "/objects/" + std::to_string(i), ctx)) built.push_back(std::move(o));
+    for (size_t i = 0; i < objects.size(); ++i) {
+        ctx.trail.push_back({-1, i});
+        if (auto o = BuildObject(objects[i], static_cast<int>(ctx.trail.size() - 1), 1, ctx)) built.push_back(std::move(o));
+    }
     for (auto& o : built) ctx.roots.push_back(o.get());
 
     // Fields second, so that references may point at objects defined later in the file.
     for (auto& p : ctx.pending) {
-        JsonReader reader(ctx, *p.node, p.pointer);
+        JsonReader reader(ctx, *p.node, ctx.PointerOf(p.object) + "/components/" + std::to_string(p.componentIndex));
         p.component->Fields(reader);
         reader.ReportUnknown({"type", "enabled"}, p.component->TypeName());
     }
     if (errors.size() != errorsBefore) return false;
     roots = std::move(built);
     return true;
+}
+
+}  // namespace
+
+bool LoadObjectTrees(const std::string& text, const std::string& fileName, Runtime::TemplateStore& templates,
+                     std::vector<std::unique_ptr<SceneObject>>& roots, std::vector<SceneDataError>& errors) {
+    // The JSON library reports what it cannot do by throwing; every such case (a number out of
+    // range, a value of an unexpected type) is a data error of this file like any other.
+    try {
+        return BuildTrees(text, fileName, templates, roots, errors);
+    } catch (const json::exception& e) {
+        errors.push_back({fileName, "", e.what()});
+        roots.clear();
+        return false;
+    }
 }
 
 std::unique_ptr<SceneObject> CloneTree(const SceneObject& original) {

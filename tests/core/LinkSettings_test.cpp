@@ -70,16 +70,17 @@ TEST_F(LinkSettingsTest, MalformedAssetsAreRejectedWithThePointerOfTheFault) {
     EXPECT_EQ(ok->reviewUrl, "https://b");
 }
 
-TEST_F(LinkSettingsTest, AMissingOrBrokenAssetLogsEachRequestAndLoadsOnceMended) {
+TEST_F(LinkSettingsTest, AMissingOrBrokenAssetLogsEachDistinctErrorOnceAndLoadsOnceMended) {
     Platform::Services s = Platform::Services::Get();
     s.resources = &memory;
     Platform::ScopedServices swap(s);
     EXPECT_EQ(LinkSettings::Shared(), nullptr);
     EXPECT_EQ(LinkSettings::Shared(), nullptr);
     EXPECT_EQ(log.Texts(Platform::LogLevel::Error),
-              std::vector<std::string>(2, "LinkSettings: the asset \"settings/links\" is missing"));
+              std::vector<std::string>{"LinkSettings: the asset \"settings/links\" is missing"});
     log.Clear();
     memory.texts["settings/links"] = R"({"reviewUrl": 1})";
+    EXPECT_EQ(LinkSettings::Shared(), nullptr);
     EXPECT_EQ(LinkSettings::Shared(), nullptr);
     EXPECT_EQ(log.Texts(Platform::LogLevel::Error),
               std::vector<std::string>{"LinkSettings: settings/links: /reviewUrl: not a string"});
