@@ -74,8 +74,12 @@ bool EventManager::AnyEventDelegate::Contains(uint64_t wrapperId) const {
 const EventManager::Wrapper* EventManager::AddWrapper(const HandlerKey& key, Platform::Ref<Platform::Object> liveness,
                                                       void (*invoke)(const HandlerKey&, GameEvent&),
                                                       EventClassId cls) {
-    if (delegateLookup.count(key)) return nullptr;  // registered at most once
-    Wrapper w{nextWrapperId_++, key, liveness, static_cast<bool>(liveness), invoke};
+    if (auto it = delegateLookup.find(key); it != delegateLookup.end()) {
+        if (!it->second.Dead()) return nullptr;  // registered at most once
+        // Left by a destroyed target whose address a new object now has: not a duplicate.
+        RemoveWrapper(key, it->second.cls);
+    }
+    Wrapper w{nextWrapperId_++, key, liveness, static_cast<bool>(liveness), invoke, cls};
     auto [it, _] = delegateLookup.emplace(key, w);
     if (cls >= delegates.size()) delegates.resize(cls + 1);
     delegates[cls] = delegates[cls] ? delegates[cls].Combine(w) : AnyEventDelegate().Combine(w);
@@ -86,7 +90,21 @@ void EventManager::RemoveWrapper(const HandlerKey& key, EventClassId cls) {
     auto it = delegateLookup.find(key);
     if (it == delegateLookup.end()) return;
     if (AnyEventDelegate* list = Entry(cls)) *list = list->Remove(it->second.id);
+    onceLookups.erase(it->second.id);
     delegateLookup.erase(it);
+}
+
+void EventManager::RemoveDead(EventClassId cls) {
+    AnyEventDelegate* entry = Entry(cls);
+    if (!entry) return;
+    AnyEventDelegate current = *entry;  // the stored list changes below; walk this one
+    for (const Wrapper& w : *current.Entries()) {
+        if (!w.Dead()) continue;
+        auto it = delegateLookup.find(w.key);
+        if (it != delegateLookup.end() && it->second.id == w.id) delegateLookup.erase(it);
+        onceLookups.erase(w.id);
+        if (AnyEventDelegate* stored = Entry(cls)) *stored = stored->Remove(w.id);
+    }
 }
 
 void EventManager::RemoveAll() {

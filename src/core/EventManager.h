@@ -126,6 +126,8 @@ private:
         Platform::Ref<Platform::Object> liveness;
         bool hasLiveness;
         void (*invoke)(const HandlerKey&, GameEvent&);
+        EventClassId cls;
+        bool Dead() const { return hasLiveness && !liveness.Get(); }
     };
     class AnyEventDelegate {
     public:
@@ -141,14 +143,20 @@ private:
         // Without the last occurrence of the wrapper; null when nothing is left.
         AnyEventDelegate Remove(uint64_t wrapperId) const;
         bool Contains(uint64_t wrapperId) const;
-        void Invoke(GameEvent& e) const {
+        // True when a handler whose target has been destroyed was met (and skipped).
+        bool Invoke(GameEvent& e) const {
             // The copy keeps this list alive even if a handler replaces or clears the stored one.
             AnyEventDelegate hold(*this);
+            bool sawDead = false;
             for (const Wrapper& w : hold.list_->entries) {
                 // A handler whose target has been destroyed is skipped, not called on freed memory.
-                if (w.hasLiveness && !w.liveness.Get()) continue;
+                if (w.Dead()) {
+                    sawDead = true;
+                    continue;
+                }
                 w.invoke(w.key, e);
             }
+            return sawDead;
         }
         const std::vector<Wrapper>* Entries() const { return list_ ? &list_->entries : nullptr; }
 
@@ -186,10 +194,14 @@ private:
     void prTriggerEvent(const std::shared_ptr<GameEvent>& e) {
         AnyEventDelegate* entry = Entry(e->ClassId());
         if (!entry) return;
-        entry->Invoke(*e);
+        const bool sawDead = entry->Invoke(*e);
         if (!onceLookups.empty()) CleanUpOnce(e->ClassId());
+        if (sawDead) RemoveDead(e->ClassId());
     }
     void CleanUpOnce(EventClassId cls);
+    // Drops the registrations of destroyed targets from a class's list and from the lookup, so
+    // that a new object at the same address can register the same method again.
+    void RemoveDead(EventClassId cls);
     static EventManager* FindInstance();
 
     const Wrapper* AddWrapper(const HandlerKey& key, Platform::Ref<Platform::Object> liveness,

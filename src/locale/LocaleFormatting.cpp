@@ -1,5 +1,6 @@
 // The formatting half of LocaleManager: numbers, times, dates, truncation and file names in the
 // conventions of the current language.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -72,6 +73,13 @@ std::string Group(std::string_view text, const std::string& separator) {
 std::string LocaleManager::formatNumber(float number, int32_t decimals) {
     const std::string text =
         decimals == 0 ? NumberText::DefaultText(std::floor(number)) : NumberText::FixedText(number, decimals);
+    // Only digits are grouped: an exponent form ("1E+20", "1.5E+20") or "Infinity" / "NaN" is
+    // shown as the conversion wrote it, with the locale's decimal mark.
+    if (text.find_first_of("EIN") != std::string::npos) {
+        const size_t point = text.find('.');
+        if (point == std::string::npos) return text;
+        return text.substr(0, point) + decimal_separator + text.substr(point + 1);
+    }
     // The decimal mark may be a point or a comma.
     const size_t cut = text.find_first_of(".,");
     if (cut == std::string::npos) return Group(text, mile_separator);
@@ -210,7 +218,10 @@ std::string LocaleManager::formatTimeLeftSecs(float time) {
         seconds = ToCount(std::floor(time - 60.0f * static_cast<float>(minutes)));
     }
     if (minutes < 0) minutes = 0;
-    if (seconds < 0) seconds = 0;
+    // The seconds field always reads 0..59: far beyond a float's whole-second precision the
+    // difference above is meaningless, and past the largest minute count it is all that is left.
+    seconds = std::clamp(seconds, 0, 59);
+    if (minutes == std::numeric_limits<int32_t>::max()) seconds = 59;
     return TwoDigits(minutes) + ":" + TwoDigits(seconds);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ResourceStore.h"
 #include "platform/Services.h"
 #include "platform/SystemServices.h"
+#include "platform/TextResource.h"
 
 namespace Unicode = Brindle::Translation::Unicode;
 
@@ -182,8 +183,21 @@ void LocaleManager::ReadSeparators() {
 void LocaleManager::LoadLocaleHeaders() {
     const std::optional<std::string> text = LoadLocaleResource();
     if (!text) {
-        Platform::Debug::Log("failed to load locales");
+        Platform::Debug::LogErrorOnce("failed to load locales");
         return;
+    }
+    // A table that cannot give any text is a fault of the build, not an ordinary event.
+    std::string_view first = *text;
+    first = first.substr(0, first.find('\n'));
+    if (Unicode::TrimBytes(*text, " \t\r\n").empty()) {
+        Platform::Debug::LogErrorOnce(std::string("the locale table '") + kResourcePath + "' is empty");
+    } else {
+        bool hasKey = false;
+        for (std::string_view cell : SplitCells(Unicode::TrimBytes(first, kHeaderEnds)))
+            hasKey = hasKey || Unicode::ToLower(cell) == "key";
+        if (!hasKey)
+            Platform::Debug::LogErrorOnce(std::string("the locale table '") + kResourcePath +
+                                          "' has no \"key\" column in its first line");
     }
     available_languages = Table{};
     LineReader lines(*text);
@@ -204,7 +218,7 @@ void LocaleManager::loadLocale(const std::string& locale_name) {
     Platform::Debug::Log("Loading locale " + locale_name);
     const std::optional<std::string> text = LoadLocaleResource();
     if (!text) {
-        Platform::Debug::Log("failed to load locales");
+        Platform::Debug::LogErrorOnce("failed to load locales");
         return;
     }
     const bool english = locale_name == default_locale;
@@ -270,7 +284,7 @@ std::optional<std::string> LocaleManager::loadTSVLocaleHeader(const std::string&
     if (!system || !system->FileExists(path)) return std::nullopt;
     const std::optional<std::string> text = system->ReadText(path);
     if (!text) return std::nullopt;
-    LineReader lines(*text);
+    LineReader lines(Platform::StripByteOrderMark(*text));
     std::string_view line;
     lines.Next(line);  // line 0 is the header
     while (lines.Next(line)) {
@@ -339,7 +353,7 @@ bool LocaleManager::existsLiteral(std::string_view key) {
 std::string LocaleManager::GetLocalesCredits() {
     const std::optional<std::string> text = LoadLocaleResource();
     if (!text) {
-        Platform::Debug::Log("failed to load locales");
+        Platform::Debug::LogErrorOnce("failed to load locales");
         return "";
     }
     LineReader lines(*text);

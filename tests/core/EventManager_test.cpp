@@ -278,3 +278,47 @@ TEST_F(EventBus, AListenerMayKeepTheEventPastTheDelivery) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every instance lives in the same storage, so a new one has the address of the last one
+// destroyed, as a reused heap block would give it.
+class SameAddressListener : public Platform::Component {
+public:
+    static void* operator new(size_t size) {
+        EXPECT_LE(size, sizeof(storage));
+        return storage;
+    }
+    static void operator delete(void*) {}
+    void OnMove(GameEvent_MoveCamera&) { g_calls.push_back("moved"); }
+    static EventManager::EventDelegate<GameEvent_MoveCamera> Move(SameAddressListener* l) {
+        return EventManager::EventDelegate<GameEvent_MoveCamera>::Bind(l, &SameAddressListener::OnMove);
+    }
+
+private:
+    alignas(std::max_align_t) static inline unsigned char storage[512];
+};
+
+TEST_F(EventBus, ANewObjectAtADestroyedListenersAddressCanRegisterTheSameMethod) {
+    auto* first = f.Find("/Listeners")->AddComponent<SameAddressListener>();
+    EventManager::AddListener(SameAddressListener::Move(first));
+    f.runtime.Destroy(first);  // never unregisters
+    f.Step();
+
+    auto* second = f.Find("/Listeners")->AddComponent<SameAddressListener>();
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    EventManager::AddListener(SameAddressListener::Move(second));
+    EXPECT_TRUE(bus->HasListener(SameAddressListener::Move(second)));
+    EventManager::TriggerEvent(MoveEvent());
+    EXPECT_EQ(g_calls, std::vector<std::string>{"moved"});
+
+    // A delivery drops what destroyed targets left, so nothing of them stays registered.
+    f.runtime.Destroy(second);
+    f.Step();
+    g_calls.clear();
+    EventManager::TriggerEvent(MoveEvent());
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(bus->ListenedClassCount(), 0u);
+}
+
+}  // namespace

@@ -55,6 +55,13 @@ TEST_F(LocaleFormattingTest, FormatNumberOfAFloat) {
         {9.996f, 2, ",", ".", "10.00"},
         {1234.5f, 3, "\xC2\xA0", ",", "1\xC2\xA0" "234,500"},
         {12345678.9f, 0, ",", ".", "1.234568E+07"},  // the default text of very large values
+        // Exponents and non-finite texts are never grouped.
+        {1e20f, 0, ",", ".", "1E+20"},
+        {-1e20f, 0, ",", ".", "-1E+20"},
+        {12345678.9f, 0, " ", ",", "1,234568E+07"},
+        {std::numeric_limits<float>::infinity(), 0, ",", ".", "Infinity"},
+        {-std::numeric_limits<float>::infinity(), 2, ",", ".", "-Infinity"},
+        {std::nanf(""), 1, ",", ".", "NaN"},
     };
     for (const NumberCase& c : cases) {
         Separators(c.mile, c.decimal);
@@ -100,6 +107,7 @@ TEST_F(LocaleFormattingTest, ShortenedNumbers) {
         {"short", 2500000.0f, 1, "2.5M"},
         {"short", 3000000000.0f, 0, "3B"},
         {"short", 1000000.0f, 2, "1.00M"},
+        {"short", 5e16f, 0, "5E+07B"},  // the exponent is not grouped
         {"floor", 1999.0f, 1, "1.0K"},
         {"floor", 123456.0f, 2, "123K"},
         {"floor", 2500000.0f, 1, "2.0M"},
@@ -196,6 +204,8 @@ TEST_F(LocaleFormattingTest, Times) {
         {"secs", 0.0f, "00:00"},
         {"secs", -5.0f, "00:00"},  // nothing left, not 00:55
         {"secs", std::nanf(""), "00:00"},
+        {"secs", 1e12f, "2147483647:59"},  // minutes clamped, seconds still a seconds field
+        {"secs", std::numeric_limits<float>::infinity(), "2147483647:59"},
     };
     for (const Case& c : cases) {
         const std::string op = c.op;

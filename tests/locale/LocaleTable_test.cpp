@@ -110,7 +110,7 @@ TEST_F(LocaleTest, StoredCodeMatchesItsColumnWithoutRegardToCase) {
     EXPECT_EQ(LocaleManager::currentLanguage, "fr");
 }
 
-TEST_F(LocaleTest, MissingResourceLeavesKeysAndWritesItsLineFromEachLoad) {
+TEST_F(LocaleTest, MissingResourceLeavesKeysAndWritesOneErrorLine) {
     system.language = "French";
 
     EXPECT_EQ(LocaleManager::GetLiteral("cow"), "cow");
@@ -120,12 +120,12 @@ TEST_F(LocaleTest, MissingResourceLeavesKeysAndWritesItsLineFromEachLoad) {
     EXPECT_EQ(Peer::mile_separator(), " ");
     EXPECT_EQ(Peer::decimal_separator(), ".");
     EXPECT_TRUE(prefs.values.empty());
-    const std::vector<std::string> expected = {"failed to load locales", "Loading locale fr", "failed to load locales"};
-    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Loading locale fr"});
+    const std::vector<std::string> error = {"failed to load locales"};
+    EXPECT_EQ(log.Texts(LogLevel::Error), error);
 
     EXPECT_EQ(LocaleManager::GetLocalesCredits(), "");
-    EXPECT_EQ(Lines().back(), "failed to load locales");
-    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_EQ(log.Texts(LogLevel::Error), error);
 }
 
 TEST_F(LocaleTest, SelectionRunsOncePerProcessAndAFailureIsNotRetried) {
@@ -443,6 +443,41 @@ TEST_F(LocaleTest, FirstRunWithAnUnloadableTableStoresNothing) {
     EXPECT_EQ(LocaleManager::GetLiteral("cow"), "cow");
     EXPECT_TRUE(prefs.values.empty());
     EXPECT_EQ(Peer::mile_separator(), " ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LocaleTest, ATableSavedWithAByteOrderMarkReadsAsWithout) {
+    SetTable(std::string("\xEF\xBB\xBF") + kSmallTable);
+    system.language = "French";
+    EXPECT_EQ(LocaleManager::GetLiteral("cow"), "Vache");
+    EXPECT_EQ(LocaleManager::currentLanguage, "fr");
+    EXPECT_EQ(LocaleManager::available_languages.size(), 2u);
+    EXPECT_EQ(LocaleManager::available_languages.count("en"), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+TEST_F(LocaleTest, AnEmptyOrKeylessTableIsOneErrorLine) {
+    const struct {
+        const char* table;
+        const char* error;
+    } cases[] = {
+        {"", "the locale table 'locales/locales' is empty"},
+        {"\r\n\n", "the locale table 'locales/locales' is empty"},
+        {"en\tfr\nLanguage_name\tEnglish\tFrançais\ncow\tCow\tVache\n",
+         "the locale table 'locales/locales' has no \"key\" column in its first line"},
+    };
+    for (const auto& c : cases) {
+        LocaleManager::RestoreInitialState();
+        log.Clear();
+        Platform::Debug::ForgetWrittenOnce();
+        SetTable(c.table);
+        EXPECT_EQ(LocaleManager::GetLiteral("cow"), "cow") << c.table;
+        EXPECT_EQ(LocaleManager::GetLiteral("dog"), "dog") << c.table;
+        EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{c.error}) << c.table;
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ bool OpenMixerDevice(int rate) {
 std::vector<float> Convert(const Uint8* data, Uint32 bytes, SDL_AudioFormat format, int channels, int srcRate,
                            int outChannels, int rate) {
     std::vector<float> out;
+    if (!data || bytes == 0) return out;  // an empty stream: nothing to convert (and no null to copy from)
     SDL_AudioCVT cvt;
     int built = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), srcRate, AUDIO_F32SYS,
                                   static_cast<Uint8>(outChannels), rate);
@@ -33,7 +34,7 @@ std::vector<float> Convert(const Uint8* data, Uint32 bytes, SDL_AudioFormat form
     if (built > 0 && SDL_ConvertAudio(&cvt) != 0) return out;
     size_t produced = built > 0 ? static_cast<size_t>(cvt.len_cvt) : bytes;
     out.resize(produced / sizeof(float));
-    std::memcpy(out.data(), buffer.data(), out.size() * sizeof(float));
+    if (!out.empty()) std::memcpy(out.data(), buffer.data(), out.size() * sizeof(float));
     return out;
 }
 }  // namespace
@@ -127,6 +128,11 @@ std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeOgg(const std::string& f
     }
     Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
     if (!chunk) return nullptr;
+    // A truncated or empty stream decodes to no samples: a decode error like any other.
+    if (!chunk->abuf || chunk->alen == 0) {
+        Mix_FreeChunk(chunk);
+        return nullptr;
+    }
     int outChannels = channels == 1 ? 1 : 2;
     std::vector<float> samples = Convert(chunk->abuf, chunk->alen, format, channels, rate, outChannels, sampleRate_);
     Mix_FreeChunk(chunk);

@@ -63,7 +63,13 @@ const SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
     for (auto& [file, kind] : candidates) {
         std::ifstream in(root_ / file, std::ios::binary);
         if (!in) continue;
-        Source s{kind, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})};
+        Source s{kind, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), {}};
+        if (kind == Kind::Svg) {
+            // Checked before the decoder ever sees it: see SvgCheck.h.
+            std::string why = SvgCheck::Check(
+                std::string_view(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size()), s.svgSize);
+            if (!why.empty()) return fail("refused: " + why);
+        }
         return &sources_.emplace(path, std::move(s)).first->second;
     }
     return fail("file not found under " + root_.string());
@@ -72,7 +78,9 @@ const SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
 bool SpriteCache::Decode(const Source& src, int height, Entry& out) {
     SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
     if (!rw) return false;
-    SDL_Surface* decoded = src.kind == Kind::Svg ? IMG_LoadSizedSVG_RW(rw, 0, height) : IMG_LoadPNG_RW(rw);
+    // Neither side of an SVG's raster exceeds the cap, whatever height is asked for.
+    SDL_Surface* decoded = src.kind == Kind::Svg ? IMG_LoadSizedSVG_RW(rw, 0, SvgCheck::RasterHeight(src.svgSize, height))
+                                                 : IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
     if (!decoded) return false;
     ++rasterizations_;

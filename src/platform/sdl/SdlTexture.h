@@ -5,7 +5,9 @@
 // zoom re-rasterizes only when it crosses a bucket; PNGs are decoded once at their own size.
 // Images up to 512 px go into the shared atlas (SdlText.h), so sprites, texts and flat quads
 // batch together; larger ones get a texture of their own. Entries unused for a while are freed
-// at the end of a frame (atlas space is reclaimed when the atlas is cleared).
+// at the end of a frame (atlas space is reclaimed when the atlas is cleared). An SVG is checked
+// before its first decode (SvgCheck.h) and refused with one error line when it would not decode
+// safely; its raster is capped on both axes.
 #include <SDL.h>
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/SvgCheck.h"
 #include "platform/sdl/SdlText.h"
 
 namespace Platform::Sdl {
@@ -47,6 +50,7 @@ private:
     struct Source {
         Kind kind;
         std::vector<uint8_t> bytes;
+        SvgSize svgSize;  // SVG: the size its <svg> element states (checked before decoding)
     };
     struct Entry {
         TextAtlas::Region region;

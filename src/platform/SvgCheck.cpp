@@ -1,0 +1,144 @@
+#include "platform/SvgCheck.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace Platform::SvgCheck {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A plain length: a decimal number, optionally followed by "px", with spaces around.
+std::optional<float> ParseLength(std::string_view v) {
+    while (!v.empty() && IsSpace(v.front())) v.remove_prefix(1);
+    while (!v.empty() && IsSpace(v.back())) v.remove_suffix(1);
+    if (v.size() >= 2 && v.substr(v.size() - 2) == "px") v.remove_suffix(2);
+    if (v.empty()) return std::nullopt;
+    for (char c : v)
+        if (!IsDigit(c) && c != '.') return std::nullopt;
+    double d = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d)) return std::nullopt;
+    return static_cast<float>(d);
+}
+
+// Numbers in a coordinate list, counted as a path parser splits them ("1.5.5" is two).
+size_t CountNumbers(std::string_view v) {
+    size_t n = 0;
+    for (size_t i = 0; i < v.size();) {
+        if (!IsDigit(v[i]) && !(v[i] == '.' && i + 1 < v.size() && IsDigit(v[i + 1]))) {
+            ++i;
+            continue;
+        }
+        ++n;
+        while (i < v.size() && IsDigit(v[i])) ++i;
+        if (i < v.size() && v[i] == '.') {
+            ++i;
+            while (i < v.size() && IsDigit(v[i])) ++i;
+        }
+        if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+            size_t j = i + 1;
+            if (j < v.size() && (v[j] == '+' || v[j] == '-')) ++j;
+            if (j < v.size() && IsDigit(v[j])) {
+                i = j;
+                while (i < v.size() && IsDigit(v[i])) ++i;
+            }
+        }
+    }
+    return n;
+}
+
+bool IsShape(std::string_view name) {
+    return name == "path" || name == "polygon" || name == "polyline" || name == "rect" || name == "circle" ||
+           name == "ellipse" || name == "line";
+}
+
+// Calls f(name, value) for each name="value" (or 'value') of a tag's text after its name.
+template <class F>
+void ForEachAttribute(std::string_view s, F&& f) {
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && IsSpace(s[i])) ++i;
+        size_t nameStart = i;
+        while (i < s.size() && !IsSpace(s[i]) && s[i] != '=') ++i;
+        std::string_view name = s.substr(nameStart, i - nameStart);
+        while (i < s.size() && IsSpace(s[i])) ++i;
+        if (i >= s.size() || s[i] != '=') {
+            if (i == nameStart) ++i;
+            continue;
+        }
+        ++i;
+        while (i < s.size() && IsSpace(s[i])) ++i;
+        if (i >= s.size() || (s[i] != '"' && s[i] != '\'')) continue;
+        char quote = s[i++];
+        size_t valueStart = i;
+        while (i < s.size() && s[i] != quote) ++i;
+        f(name, s.substr(valueStart, i - valueStart));
+        if (i < s.size()) ++i;
+    }
+}
+
+}  // namespace
+
+std::string Check(std::string_view text, SvgSize& size) {
+    size = {};
+    if (text.size() > kMaxBytes) return "larger than " + std::to_string(kMaxBytes / 1024) + " KiB";
+    // The decoder reads the text as a C string: nothing after a NUL byte exists for it.
+    text = text.substr(0, text.find('\0'));
+    if (text.find("dasharray") != std::string_view::npos) return "dashed strokes are not supported";
+    size_t svgElements = 0, shapes = 0, points = 0;
+    std::optional<float> width, height;
+    for (size_t pos = text.find('<'); pos != std::string_view::npos; pos = text.find('<', pos)) {
+        const size_t close = text.find('>', pos + 1);
+        if (close == std::string_view::npos) break;  // a tag never closed is no element
+        std::string_view tag = text.substr(pos + 1, close - pos - 1);
+        pos = close + 1;
+        while (!tag.empty() && IsSpace(tag.front())) tag.remove_prefix(1);
+        if (tag.empty() || tag.front() == '/' || tag.front() == '?' || tag.front() == '!') continue;
+        size_t nameEnd = 0;
+        while (nameEnd < tag.size() && !IsSpace(tag[nameEnd]) && tag[nameEnd] != '/') ++nameEnd;
+        const std::string_view name = tag.substr(0, nameEnd);
+        const std::string_view rest = tag.substr(nameEnd);
+        if (name == "svg") {
+            ++svgElements;
+            ForEachAttribute(rest, [&](std::string_view attr, std::string_view value) {
+                if (attr == "width") width = ParseLength(value).value_or(-1);
+                if (attr == "height") height = ParseLength(value).value_or(-1);
+            });
+        } else if (IsShape(name)) {
+            ++shapes;
+            ForEachAttribute(rest, [&](std::string_view attr, std::string_view value) {
+                if (attr == "d" || attr == "points") points += CountNumbers(value);
+            });
+        }
+    }
+    if (svgElements != 1) return svgElements == 0 ? "no <svg> element" : "more than one <svg> element";
+    if (!width || !height) return "the <svg> element does not state its width and height";
+    if (!(*width > 0) || !(*height > 0))
+        return "the <svg> element's width and height must be positive numbers of pixels";
+    if (*width > kMaxStatedSide || *height > kMaxStatedSide)
+        return "stated size " + std::to_string(static_cast<long long>(*width)) + "x" +
+               std::to_string(static_cast<long long>(*height)) + " is larger than " +
+               std::to_string(static_cast<int>(kMaxStatedSide)) + " pixels a side";
+    if (std::max(*width / *height, *height / *width) > kMaxAspect)
+        return "one side is more than " + std::to_string(static_cast<int>(kMaxAspect)) + " times the other";
+    if (shapes > kMaxShapes) return "more than " + std::to_string(kMaxShapes) + " shapes";
+    if (points > kMaxPoints) return "more than " + std::to_string(kMaxPoints) + " coordinates";
+    size = {*width, *height};
+    return {};
+}
+
+int RasterHeight(const SvgSize& size, int wanted) {
+    int h = std::clamp(wanted, 1, kMaxRasterSide);
+    if (size.width > 0 && size.height > 0) {
+        const double widest = std::floor(static_cast<double>(kMaxRasterSide) * size.height / size.width);
+        if (widest < h) h = static_cast<int>(std::max(1.0, widest));
+    }
+    return h;
+}
+
+}  // namespace Platform::SvgCheck
