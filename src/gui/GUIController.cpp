@@ -12,6 +12,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::GUI::GUIController, "GUIController")
@@ -19,6 +20,14 @@ BRINDLE_COMPONENT_NAMED(Brindle::GUI::GUIController, "GUIController")
 namespace Brindle::GUI {
 
 namespace {
+// After an answer, presses reach nothing for this long (real seconds): the second tap of a
+// double tap on an answer button would otherwise land on what the dialog covered.
+constexpr double kIgnorePressesAfterAnswer = 0.3;
+
+void IgnoreTheRestOfTheTap() {
+    if (Platform::EventSystem* events = Platform::EventSystem::Current()) events->IgnorePressesFor(kIgnorePressesAfterAnswer);
+}
+
 void PlaySound(const char* name) { EventManager::TriggerEvent(std::make_shared<GameEvent_PlaySoundClip>(name)); }
 
 void SetText(Platform::Ref<Platform::Text>& label, const std::string& text) {
@@ -99,6 +108,7 @@ void GUIController::OnConfirmationYes() { AnswerConfirmation(true); }
 void GUIController::OnConfirmationNo() { AnswerConfirmation(false); }
 
 void GUIController::AnswerConfirmation(bool answer) {
+    IgnoreTheRestOfTheTap();
     Platform::Time::SetTimeScale(1);
     SetActive(confirmation_panel, false);
     // A copy: the callback may open the confirmation again and replace the stored one.
@@ -107,6 +117,7 @@ void GUIController::AnswerConfirmation(bool answer) {
 }
 
 void GUIController::OnAlertClose() {
+    IgnoreTheRestOfTheTap();
     Platform::Time::SetTimeScale(1);
     SetActive(alert_panel, false);
     if (AnswerCallback callback = alertCallback) callback(true);

@@ -44,9 +44,10 @@ public:
     // Opens the alert with `text` shown as given; its callback receives true when it closes.
     void ShowAlert(const std::string& text, AnswerCallback callback);
 
-    // Button listeners. Answering: game-time scale 1, panel closed, then the callback (so it may
-    // open another dialog or switch scenes), then "sound_button" is requested. The stored
-    // callback is kept after the answer.
+    // Button listeners. Answering: presses reach nothing for the next 0.3 real seconds (the rest
+    // of a double tap stays off what lay behind), game-time scale 1, panel closed, then the
+    // callback (so it may open another dialog or switch scenes), then "sound_button" is
+    // requested. The stored callback is kept after the answer.
     void OnConfirmationYes();
     void OnConfirmationNo();
     void OnAlertClose();

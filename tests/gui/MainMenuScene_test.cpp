@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Slider.h"
 
 namespace {
@@ -210,6 +211,38 @@ TEST_F(PlaySceneScreens, EachTemplateBringsItsScreenExitAndDialogs) {
         Click("/Canvas/Dialogs/Confirmation/Yes");
         EXPECT_EQ(GuiJournal::With("load:"), std::vector<std::string>{"load:0"});
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A child's double tap on "No" of the video-channel prompt: the first tap answers, the second
+// (two frames, 33 ms, later) lands where the button was and must reach nothing behind it.
+TEST_F(MainMenuScene, TheRestOfADoubleTapOnADialogAnswerReachesNothingBehindIt) {
+    auto* events = Platform::EventSystem::Current();
+    ASSERT_NE(events, nullptr);
+    auto tap = [&](Platform::Vector2 at) {
+        Platform::SceneObject* pressed = events->Press(at);
+        events->Release(at);
+        return pressed;
+    };
+    tap(ScreenRectOf("/Canvas/VideoButton").Center());
+    f.Step();
+    ASSERT_TRUE(f.Find("/Canvas/Dialogs/Confirmation")->ActiveSelf());
+    const Platform::Vector2 no = ScreenRectOf("/Canvas/Dialogs/Confirmation/No").Center();
+    EXPECT_EQ(tap(no), f.Find("/Canvas/Dialogs/Confirmation/No"));
+    EXPECT_FALSE(f.Find("/Canvas/Dialogs/Confirmation")->ActiveSelf());
+    GuiJournal::entries.clear();
+    f.Step(2);
+    EXPECT_EQ(tap(no), nullptr);
+    f.Step(14);  // still within 0.3 s of the answer
+    EXPECT_EQ(tap(no), nullptr);
+    EXPECT_TRUE(GuiJournal::With("load:").empty());
+    EXPECT_FALSE(f.Find("/Canvas/Dialogs/Confirmation")->ActiveSelf());
+    // Then presses reach the menu again.
+    f.Step(4);
+    EXPECT_NE(tap(no), nullptr);
 }
 
 }  // namespace

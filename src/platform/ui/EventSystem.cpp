@@ -115,7 +115,17 @@ SceneObject* EventSystem::PointerHandlerFor(const RaycastResult& hit) {
     return nullptr;
 }
 
+void EventSystem::IgnorePressesFor(double realSeconds) {
+    ignoreUntil_ = std::max(ignoreUntil_, runtime_.Clock().realTime + realSeconds);
+}
+
+bool EventSystem::IgnoringPresses() const { return runtime_.Clock().realTime < ignoreUntil_; }
+
 SceneObject* EventSystem::Press(Vector2 screen) {
+    if (IgnoringPresses()) {
+        pressed_.Reset();  // so its drags and release go nowhere either
+        return nullptr;
+    }
     RaycastAll(screen, hits_);
     SceneObject* target = nullptr;
     for (const RaycastResult& h : hits_)

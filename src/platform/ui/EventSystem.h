@@ -56,6 +56,12 @@ public:
     void Drag(Vector2 screen);
     void Release(Vector2 screen);
 
+    // Presses reach nothing until `realSeconds` of real time have passed (from now), and their
+    // drags and releases with them: what closes a modal panel calls it, so that the rest of a
+    // double tap does not land on what lay behind the panel.
+    void IgnorePressesFor(double realSeconds);
+    bool IgnoringPresses() const;
+
     SceneObject* Pressed() const { return pressed_.Get(); }
     SceneObject* Selected() const { return selected_.Get(); }
     void SetSelected(SceneObject* object) { selected_ = Ref<SceneObject>(object); }
@@ -66,6 +72,7 @@ private:
     EventSystem* previous_ = nullptr;
     Ref<SceneObject> pressed_;
     Ref<SceneObject> selected_;
+    double ignoreUntil_ = -1;  // real time
     mutable std::vector<RaycastResult> hits_;
 };
 
