@@ -201,6 +201,8 @@ void UserSettings::Init() {
 
 void UserSettings::Finish() { SaveValues(); }
 
+void UserSettings::Save() { SaveValues(); }
+
 void UserSettings::LoadValues() {
     Platform::PreferenceStore* prefs = Platform::Services::Get().prefs;
     const std::string key(listPersistentKey);
@@ -216,12 +218,12 @@ void UserSettings::LoadValues() {
         if (auto parsed = ParseStoredText(stored, error)) {
             currentValues = std::move(*parsed);
         } else {
-            const std::string keep(unreadableValuesKey);
-            const bool kept = prefs->SetString(keep, stored);
+            unkeptText_ = stored;
+            const std::optional<std::string> kept = KeepUnreadable(*prefs);
             Platform::Debug::LogError("UserSettings: the stored \"" + key + "\" could not be read (" + error +
                                       "); the defaults are used and the text " +
-                                      (kept ? "is kept under \"" + keep + "\"" : "could not be copied to \"" + keep +
-                                                                                     "\" and stays until the next save"));
+                                      (kept ? "is kept under \"" + *kept + "\""
+                                            : "could not be copied aside, so the settings are not saved over it"));
         }
     }
     for (UserSettingsType k : allSettingsKeys) {
@@ -230,10 +232,30 @@ void UserSettings::LoadValues() {
     }
 }
 
+std::optional<std::string> UserSettings::KeepUnreadable(Platform::PreferenceStore& prefs) {
+    // The first of "user-save-values-unreadable", "...-2", "...-3", ... that is free or already
+    // holds this very text: every unreadable text met is kept, none over another.
+    for (int n = 1;; ++n) {
+        std::string slot(unreadableValuesKey);
+        if (n > 1) slot += "-" + std::to_string(n);
+        const std::optional<std::string> there = prefs.GetString(slot);
+        if (there && *there != unkeptText_) continue;
+        if (!there && !prefs.SetString(slot, unkeptText_)) return std::nullopt;
+        unkeptText_.clear();
+        return slot;
+    }
+}
+
 void UserSettings::SaveValues() {
     Platform::PreferenceStore* prefs = Platform::Services::Get().prefs;
     if (!prefs) {
         Platform::Debug::LogError("UserSettings: no preference store; the settings are not saved");
+        return;
+    }
+    // Unreadable text that could not be copied aside is never written over: try once more.
+    if (!unkeptText_.empty() && !KeepUnreadable(*prefs)) {
+        Platform::Debug::LogErrorOnce("UserSettings: not saved: the unreadable \"" + std::string(listPersistentKey) +
+                                      "\" still cannot be copied aside");
         return;
     }
     if (!prefs->SetString(std::string(listPersistentKey), ToStoredText(currentValues)))

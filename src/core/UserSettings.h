@@ -14,7 +14,9 @@
 // of a key is ever read or changed. Text that is not such an array (not JSON, truncated, another
 // shape, a member of the wrong type, nesting deeper than 64 levels) loads as if nothing were
 // stored: one error line says what was wrong, and the text is copied to the key
-// "user-save-values-unreadable" so that it is not lost when the next save overwrites it.
+// "user-save-values-unreadable" (or, when that holds an earlier unreadable text, to the first free
+// of "user-save-values-unreadable-2", "-3", ...) so that it is not lost when the next save
+// overwrites it. While the copy cannot be written, nothing is saved over the original.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +26,10 @@
 
 #include "core/UserSettingsType.h"
 #include "platform/Fields.h"
+
+namespace Platform {
+class PreferenceStore;
+}
 
 namespace Brindle::Game {
 
@@ -58,6 +64,9 @@ public:
     void Init();
     // Saves the values (application controller, on destruction).
     void Finish();
+    // Saves the values now (the settings panel, when a change is made by hand). Atomic as every
+    // save; nothing is written while stored text that could not be read is still unkept.
+    void Save();
     // The first pair's value in currentValues, else the default, else 0; None gives 0.
     int32_t GetValue(UserSettingsType key) const;
     // Changes the first pair of `key`, or appends one. Nothing is saved.
@@ -92,6 +101,11 @@ private:
     void LoadValues();
     void SaveValues();
     void FillKeys();
+    // Copies unkeptText_ to the first free "user-save-values-unreadable" slot (see above); the
+    // slot's key, or nothing when the store refused the write.
+    std::optional<std::string> KeepUnreadable(Platform::PreferenceStore& prefs);
+    // Stored text that could not be read and is not yet copied aside (empty when none).
+    std::string unkeptText_;
 };
 
 }  // namespace Brindle::Game

@@ -59,11 +59,15 @@ void GUI_Main_Settings::OnOpen() {
         slider->onValueChanged.RemoveAllListeners();
         slider->SetValue(DecibelToLinear(static_cast<float>(store_->GetValue(UserSettingsType::MusicVolume))));
         slider->onValueChanged.AddListener(this, &GUI_Main_Settings::OnMusicVolumeChange);
+        slider->onRelease.RemoveAllListeners();
+        slider->onRelease.AddListener(this, &GUI_Main_Settings::OnSliderReleased);
     }
     if (Platform::Slider* slider = soundSlider.Get()) {
         slider->onValueChanged.RemoveAllListeners();
         slider->SetValue(DecibelToLinear(static_cast<float>(store_->GetValue(UserSettingsType::SoundAndVoiceVolume))));
         slider->onValueChanged.AddListener(this, &GUI_Main_Settings::OnSoundVolumeChange);
+        slider->onRelease.RemoveAllListeners();
+        slider->onRelease.AddListener(this, &GUI_Main_Settings::OnSliderReleased);
     }
 }
 
@@ -77,8 +81,13 @@ void GUI_Main_Settings::OnSoundVolumeChange(float newValue) {
     anyChange = true;
 }
 
+void GUI_Main_Settings::OnSliderReleased() {
+    if (anyChange && store_) store_->Save();
+}
+
 void GUI_Main_Settings::OnClose() {
     if (anyChange) {
+        if (store_) store_->Save();
         const Platform::Slider* music = musicSlider.Get();
         const Platform::Slider* sound = soundSlider.Get();
         AnalyticsHelper::SettingsChanged(music ? music->Value() : 0.0f, sound ? sound->Value() : 0.0f);

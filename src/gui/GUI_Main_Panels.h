@@ -24,6 +24,9 @@ public:
 
     void OnMusicVolumeChange(float newValue);
     void OnSoundVolumeChange(float newValue);
+    // Slider released: a change made since the panel opened is saved at once, so that a game
+    // killed later (or crashing) keeps it.
+    void OnSliderReleased();
 
     // Exactly 0 gives -144; any other value 40 * log10(linear). Nothing is clamped.
     static float LinearToDecibel(float linear);
@@ -40,7 +43,8 @@ public:
 protected:
     // Shows the stored volumes with no listener attached, then listens (never twice).
     void OnOpen() override;
-    // The analytics hook with both sliders' values when something changed.
+    // When something changed: saves the settings, then the analytics hook with both sliders'
+    // values.
     void OnClose() override;
 
 private:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
+#include <string>
 
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -282,6 +284,59 @@ TEST_F(UserSettingsTest, ShippedDefaultsAreOnePerSettingAtFullVolume) {
         {T::MusicVolume, 0}, {T::SoundAndVoiceVolume, 0}, {T::HasValorated, 0}, {T::SceneExecutions, 0}};
     EXPECT_EQ(shipped->initValues, expected);
     UserSettings::ForgetShared();
+}
+
+}  // namespace
+
+namespace {
+
+// A store that refuses to write some keys (a full or read-only device for them).
+class RefusingStore : public Platform::MemoryPreferenceStore {
+public:
+    bool SetString(const std::string& key, const std::string& value) override {
+        if (refused.count(key)) return false;
+        return MemoryPreferenceStore::SetString(key, value);
+    }
+    std::set<std::string> refused;
+};
+
+TEST_F(UserSettingsTest, EveryUnreadableTextIsKeptAndNoneOverAnother) {
+    prefs.values[kKept] = "first junk";
+    prefs.values[kKey] = "second junk";
+    settings.Init();
+    EXPECT_EQ(prefs.values[kKept], "first junk");
+    EXPECT_EQ(prefs.values[std::string(kKept) + "-2"], "second junk");
+    settings.Finish();
+    EXPECT_EQ(prefs.values[kKey], UserSettings::ToStoredText(kDefaults));
+
+    // The same text met again is not copied twice.
+    prefs.values[kKey] = "second junk";
+    UserSettings again;
+    again.Init();
+    EXPECT_FALSE(prefs.values.count(std::string(kKept) + "-3"));
+    EXPECT_NE(log.Texts(Platform::LogLevel::Error).back().find(std::string(kKept) + "-2"), std::string::npos);
+}
+
+TEST_F(UserSettingsTest, UnreadableTextThatCannotBeCopiedAsideIsNeverSavedOver) {
+    RefusingStore store;
+    store.refused = {kKept};
+    store.values[kKey] = "junk";
+    Platform::ScopedServices swap(Platform::Services{&store, &resources, nullptr});
+    settings.Init();
+    ASSERT_EQ(Errors(), 1u);
+    EXPECT_NE(log.Texts(Platform::LogLevel::Error)[0].find("not saved over it"), std::string::npos);
+    settings.SetValue(T::MusicVolume, -10);
+    settings.Save();
+    settings.Finish();
+    EXPECT_EQ(store.values[kKey], "junk");
+    EXPECT_EQ(Errors(), 2u);  // the refusal, once
+
+    // Once the copy can be written, saving goes on as usual.
+    store.refused.clear();
+    settings.Finish();
+    EXPECT_EQ(store.values[kKept], "junk");
+    EXPECT_NE(store.values[kKey], "junk");
+    EXPECT_EQ(settings.GetValue(T::MusicVolume), -10);
 }
 
 }  // namespace

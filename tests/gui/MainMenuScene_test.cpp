@@ -8,6 +8,7 @@
 #include "GuiTestSupport.h"
 #include "core/AppController.h"
 #include "core/GUI_Loading.h"
+#include "core/UserSettings.h"
 #include "gui/GUI_Main.h"
 #include "gui/GUI_Main_Panels.h"
 #include "platform/Animator.h"
@@ -243,6 +244,51 @@ TEST_F(MainMenuScene, TheRestOfADoubleTapOnADialogAnswerReachesNothingBehindIt) 
     // Then presses reach the menu again.
     f.Step(4);
     EXPECT_NE(tap(no), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A game killed (or crashing) after a volume change must not lose it: it is saved when the
+// slider is let go, and again when the panel closes.
+TEST_F(MainMenuScene, AVolumeChangeIsSavedWhenTheSliderIsLetGoAndWhenThePanelCloses) {
+    auto* events = Platform::EventSystem::Current();
+    ASSERT_NE(events, nullptr);
+    auto tap = [&](Platform::Vector2 at) {
+        events->Press(at);
+        events->Release(at);
+    };
+    tap(ScreenRectOf("/Canvas/SettingsButton").Center());
+    f.Step(2);
+    ASSERT_TRUE(f.Find("/Canvas/Settings")->ActiveSelf());
+    const std::string before = f.prefs.values["user-save-values"];
+
+    const Rect music = ScreenRectOf("/Canvas/Settings/MusicSlider");
+    events->Press({music.x + music.width * 0.3f, music.Center().y});
+    events->Drag({music.x + music.width * 0.2f, music.Center().y});
+    EXPECT_EQ(f.prefs.values["user-save-values"], before);  // nothing written while held
+    events->Release({music.x + music.width * 0.2f, music.Center().y});
+    const std::string afterRelease = f.prefs.values["user-save-values"];
+    EXPECT_NE(afterRelease, before);
+    std::string error;
+    auto saved = Brindle::Game::UserSettings::ParseStoredText(afterRelease, error);
+    ASSERT_TRUE(saved) << error;
+    const auto music_db = [](const std::vector<Brindle::Game::UserSettings::SettingPair>& pairs) {
+        for (const auto& p : pairs)
+            if (p.key == Brindle::Game::UserSettingsType::MusicVolume) return p.value;
+        return 1;
+    };
+    EXPECT_LT(music_db(*saved), -20);  // 0.2 of the way: about -28 dB
+
+    events->Press({music.x + music.width * 0.9f, music.Center().y});  // a change with no release yet
+    f.prefs.values.erase("user-save-values");
+    tap(ScreenRectOf("/Canvas/Settings/CloseButton").Center());
+    f.Step(2);
+    ASSERT_TRUE(f.prefs.values.count("user-save-values"));
+    saved = Brindle::Game::UserSettings::ParseStoredText(f.prefs.values["user-save-values"], error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_GT(music_db(*saved), -5);
 }
 
 }  // namespace

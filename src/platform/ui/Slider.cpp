@@ -62,6 +62,9 @@ void Slider::SetFromScreen(Vector2 screen) {
 
 void Slider::OnPress(Vector2 screen) { SetFromScreen(screen); }
 void Slider::OnDrag(Vector2 screen) { SetFromScreen(screen); }
+void Slider::OnRelease(Vector2) {
+    if (interactable && IsActiveAndEnabled()) onRelease.Invoke();
+}
 
 void Slider::UpdateVisuals() {
     float t = NormalizedValue();

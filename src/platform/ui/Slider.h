@@ -3,7 +3,8 @@
 // dragging on it sets the value from the pointer's x within the slider's rectangle. The fill
 // rectangle's right anchor and the handle's anchors follow the normalized value.
 // onValueChanged is called with the new value only when the value actually changes (after
-// clamping and, with wholeNumbers, rounding); SetValueWithoutNotify never calls it.
+// clamping and, with wholeNumbers, rounding); SetValueWithoutNotify never calls it. onRelease is
+// called when the pointer that pressed the slider lets go (the end of a change by hand).
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/ui/Listeners.h"
@@ -19,6 +20,7 @@ public:
     bool HandlesPointer() const override { return true; }
     void OnPress(Vector2 screen) override;
     void OnDrag(Vector2 screen) override;
+    void OnRelease(Vector2 screen) override;
 
     float minValue = 0;
     float maxValue = 1;
@@ -28,6 +30,7 @@ public:
     Ref<RectTransform> handleRect;
 
     Listeners<float> onValueChanged;
+    Listeners<> onRelease;
 
     float Value() const { return value_; }
     void SetValue(float value);
