@@ -508,3 +508,41 @@ TEST(AnimationContent, IdleBreathesAndPressSquashesAsTheMotionGuideSays) {
     EXPECT_FLOAT_EQ(q.Evaluate(0.08f), 0.9f) << "held 80 ms";
     EXPECT_GE(squash.atEnd, 0) << "returns to idle";
 }
+
+namespace {
+
+// The first frame drawn must already show each animator's default pose (a caption box starts
+// hidden, not empty on screen until the first advance).
+TEST(AnimatorScene, TheDefaultStatesPoseIsWrittenWhenTheAnimatorIsCreated) {
+    TestSupport::SceneFixture f{kDt};
+    ASSERT_TRUE(f.Load(R"({"objects": [
+      {"name": "Caption", "components": [{"type": "SpriteRenderer"}, {"type": "Animator", "controller": "anim/caption"}]}]})"))
+        << f.ErrorText();
+    // No frame has run yet.
+    EXPECT_FLOAT_EQ(f.Find("/Caption")->LocalScale().x, 0.0f);
+    EXPECT_FLOAT_EQ(f.Get<SpriteRenderer>("/Caption")->color.a, 0.0f);
+
+    SceneObject* box = f.Find("/Caption");
+    box->SetLocalScale({1, 1, 1});
+    auto hidden = ParseOrFail(R"({"defaultState": "Off", "states": {"Off": {"clip": {"tracks": [
+        {"property": "scale", "keys": [[0, 0.5]]}]}}}})");
+    f.Get<Animator>("/Caption")->SetController(hidden);
+    EXPECT_FLOAT_EQ(box->LocalScale().x, 0.5f);
+}
+
+// Ten animators of one broken controller: each distinct error line once, not once per animator.
+TEST(AnimatorScene, ABrokenControllerLogsEachErrorOnce) {
+    TestSupport::SceneFixture f{kDt};
+    std::string objects;
+    for (int i = 0; i < 10; ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "A)" + std::to_string(i) +
+                   R"(", "components": [{"type": "Animator", "controller": "anim/no_such_controller"}]})";
+    ASSERT_TRUE(f.Load(R"({"objects": [)" + objects + "]}"));
+    f.Step(3);
+    const std::vector<std::string> errors = f.log.Texts(LogLevel::Error);
+    EXPECT_FALSE(errors.empty());
+    EXPECT_EQ(std::set<std::string>(errors.begin(), errors.end()).size(), errors.size()) << f.ErrorText();
+    EXPECT_LE(errors.size(), 2u) << f.ErrorText();
+}
+
+}  // namespace

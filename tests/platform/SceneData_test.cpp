@@ -194,7 +194,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "/objects/0/components/0/numbers/1", "expected a number"},
         BadFile{"NamelessObject", R"({"objects": [{"children": []}]})", "/objects/0/name", "non-empty name"},
         BadFile{"UnknownObjectKey", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour",
-                "unknown object key"}),
+                "unknown object key"},
+        BadFile{"FieldOfANestedChild",
+                R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "C"}, {"name": "D", "components":
+                    [{"type": "Transform"}, {"type": "Everything", "numbr": 1}]}]}]})",
+                "/objects/1/children/1/components/1/numbr", "unknown field 'numbr'"},
+        // Numbers beyond a double make the JSON library throw; beyond a float they would be infinities.
+        BadFile{"NumberBeyondADouble", R"({"objects": [{"name": "A", "position": [1e400, 0]}]})", "/",
+                "number overflow"},
+        BadFile{"PositionBeyondAFloat", R"({"objects": [{"name": "A", "position": [1e300, 0]}]})",
+                "/objects/0/position", "expected [x, y]"},
+        BadFile{"FieldBeyondAFloat", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "number": -1e39}]}]})",
+                "/objects/0/components/0/number", "a number a float holds"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneData, AnObjectEntryMayInstanceATemplateWithOverrides) {
@@ -235,6 +246,39 @@ TEST(SceneData, EveryShippedSceneLoads) {
         SceneFixture f;
         EXPECT_TRUE(f.runtime.LoadSceneNow(name)) << name << "\n" << f.ErrorText();
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Nested(int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST(SceneData, TreesNestUpTo256LevelsAndDeeperOnesAreRefused) {
+    SceneFixture f;
+    EXPECT_TRUE(f.runtime.LoadSceneFromText("Deep", Nested(256), "scenes/Deep.json")) << f.ErrorText();
+    for (int depth : {257, 20000, 200000}) {
+        f.log.Clear();
+        EXPECT_FALSE(f.runtime.LoadSceneFromText("Deeper", Nested(depth), "scenes/Deeper.json")) << depth;
+        const std::vector<std::string> errors = f.log.Texts(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 2u) << depth;
+        EXPECT_NE(errors[0].find("nest deeper than 256 levels"), std::string::npos) << errors[0].substr(0, 200);
+        EXPECT_EQ(errors[0].rfind("scenes/Deeper.json: /objects/0/children/0/children/0/", 0), 0u);
+        EXPECT_EQ(f.runtime.ActiveSceneName(), "Deep");
+    }
+}
+
+TEST(SceneData, AFileStartingWithAByteOrderMarkLoads) {
+    SceneFixture f;
+    EXPECT_TRUE(f.runtime.LoadSceneFromText("Marked", "\xEF\xBB\xBF" R"({"objects": [{"name": "A"}]})",
+                                            "scenes/Marked.json"))
+        << f.ErrorText();
+    EXPECT_NE(f.Find("/A"), nullptr);
 }
 
 }  // namespace
