@@ -130,6 +130,30 @@ TEST_F(SdlAudioTest, FilesAreDecodedOnlyAsTheTypeTheirNameSays) {
     fs::remove_all(dir);
 }
 
+// An Ogg cut short anywhere (an interrupted download, a truncated copy) is an ordinary decode
+// error: no clip, one warning, and nothing undefined on the way (the sanitizer run checks).
+TEST_F(SdlAudioTest, ATruncatedOggIsADecodeError) {
+    SdlAudioDevice device(mixer);
+    fs::path dir = TempDir("truncated");
+    std::ifstream in(fs::path(BRINDLE_ASSETS) / "Audio/Animals/duck_laugh.ogg", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(whole.size(), 6000u);
+    const size_t cuts[] = {4, 28, 58, 200, 1000, 3000, 4000, 5000};
+    for (size_t cut : cuts) std::ofstream(dir / ("cut" + std::to_string(cut) + ".ogg"), std::ios::binary) << whole.substr(0, cut);
+    FolderResourceStore typed(dir);
+    typed.SetAudioDecoder(&decoder);
+    LogCapture log;
+    size_t refused = 0;
+    for (size_t cut : cuts) {
+        auto clip = typed.LoadAudioClip("cut" + std::to_string(cut));
+        if (!clip) ++refused;
+        else EXPECT_GT(clip->Samples().size(), 0u) << cut;  // a cut after some audio keeps what is there
+    }
+    EXPECT_GE(refused, 5u);
+    EXPECT_EQ(log.Count(LogLevel::Warning), refused);
+    fs::remove_all(dir);
+}
+
 TEST_F(SdlAudioTest, TheDeviceMixIsLoudWhileAClipPlaysAndSilentAfter) {
     ScopedHint driver(SDL_HINT_AUDIODRIVER, "dummy");
     SdlAudioDevice device(mixer);
