@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -69,6 +76,62 @@ TEST(Binary, AnUnknownSceneIsAnErrorExit) {
     std::string out = RunBinary("--headless --frames 1 --scene NoSuchScene --assets " + std::string(BRINDLE_ASSETS), code);
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.find("Scene 'NoSuchScene' not found"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A scene whose one sprite is a polygon of 20,000 points (the decoder would spend seconds on it
+// in the first frame): the picture is refused, and SIGTERM still ends the run at the next frame.
+TEST(Binary, SigtermEndsTheRunAtTheNextFrameEvenWithABusySprite) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("brindle-sigterm-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes");
+    for (const auto& entry : fs::directory_iterator(BRINDLE_ASSETS))
+        if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+    std::string points;
+    for (int i = 0; i < 20000; ++i) points += std::to_string((i * 7919) % 512) + "," + std::to_string((i * 104729) % 512) + " ";
+    std::ofstream(root / "busy.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"512\">"
+                                     << "<polygon fill=\"#f80\" points=\"" << points << "\"/></svg>";
+    std::ofstream(root / "scenes" / "BUSY.json") << R"({"objects": [
+        {"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5}]},
+        {"name": "Busy", "components": [{"type": "SpriteRenderer", "sprite": "busy.svg", "size": [9, 9]}]}]})";
+
+    const std::string out = (root / "out.txt").string();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        FILE* f = std::freopen(out.c_str(), "w", stderr);
+        (void)f;
+        execl(BRINDLE_BINARY, BRINDLE_BINARY, "--headless", "--scene", "BUSY", "--seconds", "120", "--assets",
+              root.c_str(), "--prefs", root.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Until the first frame is drawn (the sprite's line is written then).
+    auto readOut = [&] {
+        std::ifstream in(out);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (readOut().find("Sprite 'busy.svg'") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGTERM);
+    const auto sent = std::chrono::steady_clock::now();
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - sent < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    const std::string log = readOut();
+    EXPECT_LT(waited, 5.0) << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_NE(log.find("refused: more than 4096 coordinates"), std::string::npos) << log;
+    fs::remove_all(root);
 }
 
 }  // namespace
