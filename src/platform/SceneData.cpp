@@ -637,7 +637,8 @@ std::unique_ptr<SceneObject> CloneStructure(const SceneObject& src, std::map<con
     for (auto& c : src.Components()) {
         const ComponentType* type = ComponentRegistry::Get().Of(*c);
         if (!type || !type->create) {
-            Debug::LogError(std::string("Cannot copy a component of unregistered type ") + typeid(*c).name() +
+            const Component& unregistered = *c;
+            Debug::LogError(std::string("Cannot copy a component of unregistered type ") + typeid(unregistered).name() +
                             " on '" + src.name + "'");
             continue;
         }

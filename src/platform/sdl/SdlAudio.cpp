@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/Log.h"
@@ -19,6 +23,25 @@ bool OpenMixerDevice(int rate) {
 
 // Converts interleaved audio of any SDL format to float at `rate`, with `outChannels` channels.
 // The whole buffer is converted at once, so nothing is lost at its end.
+uint32_t ReadLE32(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+// The decoder allocates whatever a chunk header claims before reading it, so a few bytes claiming
+// gigabytes would take them: every chunk of a RIFF WAVE must fit in the file it is in.
+bool ChunksFitTheFile(const std::string& bytes) {
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return false;
+    for (size_t pos = 12; pos + 8 <= bytes.size();) {
+        const uint64_t length = ReadLE32(bytes, pos + 4);
+        if (length > bytes.size() - pos - 8) return false;
+        pos += 8 + length + (length & 1);
+    }
+    return true;
+}
+
 std::vector<float> Convert(const Uint8* data, Uint32 bytes, SDL_AudioFormat format, int channels, int srcRate,
                            int outChannels, int rate) {
     std::vector<float> out;
@@ -99,10 +122,17 @@ std::shared_ptr<const AudioClip> SdlAudioDecoder::Decode(const std::string& file
 }
 
 std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeWav(const std::string& file, const std::string& name) {
+    // Clips are short: a WAV file over 64 MiB is not one of the game's.
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() > std::streamoff(64) << 20) return nullptr;
+    in.seekg(0);
+    const std::string contents((std::istreambuf_iterator<char>(in)), {});
+    if (!ChunksFitTheFile(contents)) return nullptr;
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1, &spec, &data, &bytes)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(contents.data(), static_cast<int>(contents.size()));
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &data, &bytes)) return nullptr;
     int outChannels = spec.channels == 1 ? 1 : 2;
     std::vector<float> samples = Convert(data, bytes, spec.format, spec.channels, spec.freq, outChannels, sampleRate_);
     SDL_FreeWAV(data);

@@ -154,6 +154,27 @@ TEST_F(SdlAudioTest, ATruncatedOggIsADecodeError) {
     fs::remove_all(dir);
 }
 
+// A few bytes whose data chunk claims gigabytes: refused before anything is allocated for it.
+TEST_F(SdlAudioTest, AWavWhoseChunkClaimsMoreThanTheFileIsADecodeError) {
+    fs::path dir = TempDir("claims");
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    const std::string fmt = "fmt " + le32(16) + le16(1) + le16(1) + le32(48000) + le32(96000) + le16(2) + le16(16);
+    std::ofstream(dir / "claims.wav", std::ios::binary)
+        << "RIFF" << le32(4 + fmt.size() + 8 + 64) << "WAVE" << fmt << "data" << le32(0xB0000000u) << std::string(64, '\0');
+    std::ofstream(dir / "fits.wav", std::ios::binary)
+        << "RIFF" << le32(4 + fmt.size() + 8 + 64) << "WAVE" << fmt << "data" << le32(64) << std::string(64, '\0');
+    FolderResourceStore typed(dir);
+    typed.SetAudioDecoder(&decoder);
+    LogCapture log;
+    EXPECT_FALSE(typed.LoadAudioClip("claims"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    auto fits = typed.LoadAudioClip("fits");
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->Samples().size(), 32u * kRate / 48000);
+    fs::remove_all(dir);
+}
+
 TEST_F(SdlAudioTest, TheDeviceMixIsLoudWhileAClipPlaysAndSilentAfter) {
     ScopedHint driver(SDL_HINT_AUDIODRIVER, "dummy");
     SdlAudioDevice device(mixer);
