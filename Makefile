@@ -1,10 +1,16 @@
 # make play   installs what is missing, builds, runs the game
 # make test   installs what is missing, builds, runs every test
 # make bench  builds optimized and runs the benchmarks
+# make fuzz   builds the libFuzzer targets (clang) and runs each for FUZZ_SECONDS (default 60)
+# make monkey random taps, keys and waits on the ASan binary from every scene (MONKEY_SEEDS)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SHOTS ?= $(CURDIR)/out
+FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 2
+MONKEY_SEEDS ?= 1 2 3 4
+MONKEY_EVENTS ?= 2000
 
-.PHONY: play test bench deps build-dev build-release asan clean
+.PHONY: play test bench deps build-dev build-release asan fuzz monkey clean
 
 deps:
 	@tools/install-deps
@@ -24,6 +30,14 @@ asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+fuzz: deps
+	JOBS=$(JOBS) tools/fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
+monkey: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS) --target brindle
+	tools/monkey-all build/asan/brindle $(MONKEY_EVENTS) $(MONKEY_SEEDS)
 
 bench: deps
 	cmake --preset release >/dev/null

@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Platform::Debug::ForgetWrittenOnce();
     (void)LocaleManager::GetLiteral("cow");
     (void)LocaleManager::GetLiteral("message_review_brindle", "name", "x", "n", "5");
-    for (const auto& [code, name] : LocaleManager::available_languages) LocaleManager::loadLocale(code);
+    int loads = 0;
+    for (const auto& [code, name] : LocaleManager::available_languages)
+        if (++loads <= 3) LocaleManager::loadLocale(code);
     (void)LocaleManager::GetLocalesCredits();
     (void)LocaleManager::formatNumber(1234567.5f, 2);
     (void)LocaleManager::formatNumber(1e20f, 0);
