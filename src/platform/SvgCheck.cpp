@@ -9,15 +9,13 @@ namespace Platform::SvgCheck {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A plain length: a decimal number, optionally followed by "px", with spaces around.
+// A plain length: digits with an optional fraction, optionally followed by "px", nothing else.
 std::optional<float> ParseLength(std::string_view v) {
-    while (!v.empty() && IsSpace(v.front())) v.remove_prefix(1);
-    while (!v.empty() && IsSpace(v.back())) v.remove_suffix(1);
     if (v.size() >= 2 && v.substr(v.size() - 2) == "px") v.remove_suffix(2);
-    if (v.empty()) return std::nullopt;
+    if (v.empty() || v.size() > 24 || !IsDigit(v.front())) return std::nullopt;
     for (char c : v)
         if (!IsDigit(c) && c != '.') return std::nullopt;
     double d = 0;
@@ -57,25 +55,24 @@ bool IsShape(std::string_view name) {
            name == "ellipse" || name == "line";
 }
 
-// Calls f(name, value) for each name="value" (or 'value') of a tag's text after its name.
+// Calls f(name, value) for each attribute of a tag's text after its name, read as the decoder
+// reads them: a name runs to a space or '='; whatever follows up to the next quote is skipped
+// (so `a"x" b='y'` is a="y"... as it sees it); the value runs to the matching quote; a '/'
+// where a name would start ends the list, and at most 127 attributes count.
 template <class F>
 void ForEachAttribute(std::string_view s, F&& f) {
     size_t i = 0;
-    while (i < s.size()) {
+    for (int count = 0; count < 127; ++count) {
         while (i < s.size() && IsSpace(s[i])) ++i;
-        size_t nameStart = i;
+        if (i >= s.size() || s[i] == '/') return;
+        const size_t nameStart = i;
         while (i < s.size() && !IsSpace(s[i]) && s[i] != '=') ++i;
-        std::string_view name = s.substr(nameStart, i - nameStart);
-        while (i < s.size() && IsSpace(s[i])) ++i;
-        if (i >= s.size() || s[i] != '=') {
-            if (i == nameStart) ++i;
-            continue;
-        }
-        ++i;
-        while (i < s.size() && IsSpace(s[i])) ++i;
-        if (i >= s.size() || (s[i] != '"' && s[i] != '\'')) continue;
-        char quote = s[i++];
-        size_t valueStart = i;
+        const std::string_view name = s.substr(nameStart, i - nameStart);
+        if (i < s.size()) ++i;
+        while (i < s.size() && s[i] != '"' && s[i] != '\'') ++i;
+        if (i >= s.size()) return;
+        const char quote = s[i++];
+        const size_t valueStart = i;
         while (i < s.size() && s[i] != quote) ++i;
         f(name, s.substr(valueStart, i - valueStart));
         if (i < s.size()) ++i;
@@ -99,8 +96,8 @@ std::string Check(std::string_view text, SvgSize& size) {
         pos = close + 1;
         while (!tag.empty() && IsSpace(tag.front())) tag.remove_prefix(1);
         if (tag.empty() || tag.front() == '/' || tag.front() == '?' || tag.front() == '!') continue;
-        size_t nameEnd = 0;
-        while (nameEnd < tag.size() && !IsSpace(tag[nameEnd]) && tag[nameEnd] != '/') ++nameEnd;
+        size_t nameEnd = 0;  // a name runs to a space ("svg/" is not "svg")
+        while (nameEnd < tag.size() && !IsSpace(tag[nameEnd])) ++nameEnd;
         const std::string_view name = tag.substr(0, nameEnd);
         const std::string_view rest = tag.substr(nameEnd);
         if (name == "svg") {

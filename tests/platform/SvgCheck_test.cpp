@@ -65,6 +65,12 @@ TEST(SvgCheck, WhatWouldNotDecodeSafelyIsRefusedWithItsReason) {
         {"dashes", Svg("width=\"10\" height=\"10\"", "<path d=\"M0 0L10 10\" stroke-dasharray=\"0.001\"/>"), "dashed"},
         {"root after a NUL", std::string("\0", 1) + Svg("width=\"10\" height=\"10\""), "no <svg> element"},
         {"root never closed", "<svg width=\"10\" height=\"10\"", "no <svg> element"},
+        // Attributes and names read as the decoder reads them (found by fuzzing: the decoder took
+        // the width as the value of a malformed attribute before it, saw no width, and leaked).
+        {"an attribute without '='", "<svg x\"ns\" width=\"256\" height=\"256\"><circle r=\"5\"/></svg>",
+         "does not state its width and height"},
+        {"a self-closing name", "<svg/ width=\"10\" height=\"10\">", "no <svg> element"},
+        {"a space before the width", Svg("width=\" 10\" height=\"10\""), "positive numbers of pixels"},
         {"root in a comment", "<!-- <svg width=\"10\" height=\"10\"> -->", "no <svg> element"},
         {"too long", Svg("width=\"10\" height=\"10\"", std::string(SvgCheck::kMaxBytes, ' ')), "larger than"},
     };
