@@ -14,6 +14,12 @@
 extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
     return "handle_segv=0:allow_user_segv_handler=1";
 }
+// The VM keeps its compiled code's metadata reachable only from its code cache, which the leak
+// checker does not scan, and is never torn down (a process cannot start a second one): what it
+// allocated for itself is not reported. Allocations of the game's own code are still checked.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libjvm.so\n";
+}
 
 namespace TestSupport {
 
