@@ -9,7 +9,12 @@
 #include "platform/JavaBridge.h"
 #include "platform/Services.h"
 #include "platform/sdl/SdlApp.h"
+#include "tv/AndroidTvHelper.h"
 #include "tv/AndroidTvStandIn.h"
+
+#ifdef __ANDROID__
+#include "platform/sdl/SdlAndroidJava.h"
+#endif
 
 namespace {
 std::string DefaultAssets(const char* argv0) {
@@ -51,13 +56,18 @@ int main(int argc, char** argv) {
     if (probeDisplay) return Platform::Sdl::DisplayAvailable() ? 0 : 1;
     if (fixedDt > 0) options.fixedDt = fixedDt;
 
-    // The desktop has no Java: without --tv the television check finds none and the game runs
-    // as on a phone; with it a stand-in for the Java side answers "television".
+    // The Java side of the television check. Android has the real one. The desktop has no Java:
+    // without --tv the check finds none and the game runs as on a phone; with it a stand-in for
+    // the Java side answers "television".
     Platform::NoJavaBridge noJava;
     Platform::ScriptedJavaBridge televisionStandIn;
     if (television) AndroidTvStandIn::Define(televisionStandIn, AndroidTvStandIn::UI_MODE_TYPE_TELEVISION);
     Platform::Services services = Platform::Services::Get();
     services.java = television ? static_cast<Platform::JavaBridge*>(&televisionStandIn) : &noJava;
+#ifdef __ANDROID__
+    std::unique_ptr<Platform::JavaBridge> android = Platform::Sdl::MakeAndroidJavaBridge(AndroidTvHelper::PlayerActivityClass);
+    if (android) services.java = android.get();
+#endif
     Platform::ScopedServices javaServices(services);
     return Platform::Sdl::RunApp(options);
 }

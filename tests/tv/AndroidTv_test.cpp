@@ -13,6 +13,7 @@
 #include "platform/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "support/AllocationCounter.h"
 #include "support/SceneFixture.h"
 #include "tv/AndroidTVCursor.h"
 #include "tv/AndroidTvHelper.h"
@@ -214,6 +215,19 @@ TEST_F(AndroidTvTest, OnlyObjectsThatTakeReleasesGetOne0_3RealSecondsLaterAtTheP
     EXPECT_LT(release.realTime - pressedAt, 0.3 + kDt);
     f.Step(10);
     EXPECT_EQ(g_received.size(), 3u);
+}
+
+TEST_F(AndroidTvTest, MovingAllocatesNothing) {
+    Start(AndroidTvStandIn::UI_MODE_TYPE_TELEVISION);
+    Place({960, 540});
+    auto& in = f.runtime.Input();
+    in.axes["Horizontal"] = 1;
+    in.axes["Vertical"] = 0;
+    f.Step(3);  // warm
+    TestSupport::AllocationScope scope;
+    f.Step(20);
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_GT(At().x, 960);
 }
 
 TEST_F(AndroidTvTest, ThePressSquashesTheCursorForAMoment) {
