@@ -156,7 +156,10 @@ std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeOgg(const std::string& f
         SDL_RWclose(rw);
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    // The stream is closed here, not by the mixer: on some malformed streams the mixer returns
+    // without closing what it was told to close.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
     if (!chunk) return nullptr;
     // A truncated or empty stream decodes to no samples: a decode error like any other.
     if (!chunk->abuf || chunk->alen == 0) {

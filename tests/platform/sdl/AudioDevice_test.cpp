@@ -140,6 +140,8 @@ TEST_F(SdlAudioTest, ATruncatedOggIsADecodeError) {
     ASSERT_GT(whole.size(), 6000u);
     const size_t cuts[] = {4, 28, 58, 200, 1000, 3000, 4000, 5000};
     for (size_t cut : cuts) std::ofstream(dir / ("cut" + std::to_string(cut) + ".ogg"), std::ios::binary) << whole.substr(0, cut);
+    // A fuzzing finding: on these eleven bytes the mixer once kept the stream it was to close.
+    std::ofstream(dir / "eleven.ogg", std::ios::binary) << std::string("OggS\0\xe3\xc1\xfa\x06\x03\0", 11);
     FolderResourceStore typed(dir);
     typed.SetAudioDecoder(&decoder);
     LogCapture log;
@@ -149,6 +151,8 @@ TEST_F(SdlAudioTest, ATruncatedOggIsADecodeError) {
         if (!clip) ++refused;
         else EXPECT_GT(clip->Samples().size(), 0u) << cut;  // a cut after some audio keeps what is there
     }
+    EXPECT_FALSE(typed.LoadAudioClip("eleven"));
+    ++refused;
     EXPECT_GE(refused, 5u);
     EXPECT_EQ(log.Count(LogLevel::Warning), refused);
     fs::remove_all(dir);
