@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -40,6 +42,62 @@ bool ChunksFitTheFile(const std::string& bytes) {
         pos += 8 + length + (length & 1);
     }
     return true;
+}
+
+// The Ogg CRC: polynomial 0x04C11DB7, most significant bit first, no reflection, no final xor.
+uint32_t OggCrc(const std::string& b, size_t begin, size_t end, size_t crcAt) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int k = 0; k < 8; ++k) r = r & 0x80000000u ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    uint32_t crc = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const uint8_t byte = i >= crcAt && i < crcAt + 4 ? 0 : static_cast<uint8_t>(b[i]);
+        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
+    }
+    return crc;
+}
+
+// The Ogg libraries resynchronize over damage in ways that have corrupted their own state (a
+// negative copy length inside the page reader), so only a stream of whole, intact pages goes to
+// them: from the first byte to the last, each page complete with a matching checksum, one logical
+// stream, its pages numbered in order from the one that begins it, nothing after the one that ends it.
+bool OggPagesAreWhole(const std::string& b) {
+    uint32_t serial = 0, expected = 0;
+    bool ended = false;
+    size_t pos = 0;
+    while (pos < b.size()) {
+        if (ended || b.size() - pos < 27 || b.compare(pos, 4, "OggS") != 0 || b[pos + 4] != 0) return false;
+        const uint8_t flags = static_cast<uint8_t>(b[pos + 5]);
+        const size_t segments = static_cast<uint8_t>(b[pos + 26]);
+        if (b.size() - pos < 27 + segments) return false;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += static_cast<uint8_t>(b[pos + 27 + i]);
+        const size_t end = pos + 27 + segments + body;
+        if (end > b.size()) return false;
+        if (OggCrc(b, pos, end, pos + 22) != ReadLE32(b, pos + 22)) return false;
+        const bool first = pos == 0;
+        if (first) serial = ReadLE32(b, pos + 14);
+        if (ReadLE32(b, pos + 14) != serial || ReadLE32(b, pos + 18) != expected || ((flags & 0x02) != 0) != first)
+            return false;
+        ended = (flags & 0x04) != 0;
+        ++expected;
+        pos = end;
+    }
+    return pos > 0;
+}
+
+// A clip file's bytes; nothing for a file that cannot be read or is over 64 MiB (clips are short).
+std::optional<std::string> ReadClipFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() > std::streamoff(64) << 20) return std::nullopt;
+    in.seekg(0);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 std::vector<float> Convert(const Uint8* data, Uint32 bytes, SDL_AudioFormat format, int channels, int srcRate,
@@ -122,12 +180,9 @@ std::shared_ptr<const AudioClip> SdlAudioDecoder::Decode(const std::string& file
 }
 
 std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeWav(const std::string& file, const std::string& name) {
-    // Clips are short: a WAV file over 64 MiB is not one of the game's.
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() > std::streamoff(64) << 20) return nullptr;
-    in.seekg(0);
-    const std::string contents((std::istreambuf_iterator<char>(in)), {});
-    if (!ChunksFitTheFile(contents)) return nullptr;
+    const std::optional<std::string> read = ReadClipFile(file);
+    if (!read || !ChunksFitTheFile(*read)) return nullptr;
+    const std::string& contents = *read;
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
@@ -141,14 +196,10 @@ std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeWav(const std::string& f
 }
 
 std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeOgg(const std::string& file, const std::string& name) {
-    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    std::optional<std::string> contents = ReadClipFile(file);
+    if (!contents || !OggPagesAreWhole(*contents)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(contents->data(), static_cast<int>(contents->size()));
     if (!rw) return nullptr;
-    char magic[4] = {};
-    bool isOgg = SDL_RWread(rw, magic, 1, 4) == 4 && std::memcmp(magic, "OggS", 4) == 0;
-    if (!isOgg || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0) {
-        SDL_RWclose(rw);
-        return nullptr;
-    }
     // The chunk comes in the open device's format.
     int rate = 0, channels = 0;
     Uint16 format = 0;

@@ -149,12 +149,42 @@ TEST_F(SdlAudioTest, ATruncatedOggIsADecodeError) {
     for (size_t cut : cuts) {
         auto clip = typed.LoadAudioClip("cut" + std::to_string(cut));
         if (!clip) ++refused;
-        else EXPECT_GT(clip->Samples().size(), 0u) << cut;  // a cut after some audio keeps what is there
+        else ADD_FAILURE() << "a stream cut at " << cut << " bytes decoded";
     }
     EXPECT_FALSE(typed.LoadAudioClip("eleven"));
     ++refused;
-    EXPECT_GE(refused, 5u);
     EXPECT_EQ(log.Count(LogLevel::Warning), refused);
+    fs::remove_all(dir);
+}
+
+// The Ogg libraries once corrupted their own state resynchronizing over a damaged stream (a
+// fuzzing finding: a negative copy length inside the page reader), so only whole, intact pages in
+// order reach them.
+TEST_F(SdlAudioTest, AnOggWithDamagedOrMisplacedPagesIsRefusedBeforeTheDecoder) {
+    SdlAudioDevice device(mixer);
+    fs::path dir = TempDir("damaged");
+    std::ifstream in(fs::path(BRINDLE_ASSETS) / "Audio/Animals/duck_laugh.ogg", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), {});
+    const size_t second = whole.find("OggS", 4), third = whole.find("OggS", second + 4);
+    ASSERT_NE(third, std::string::npos);
+    std::string flipped = whole;
+    flipped[whole.size() / 2] = static_cast<char>(flipped[whole.size() / 2] ^ 0x55);
+    const std::string swapped = whole.substr(0, second) + whole.substr(third) + whole.substr(second, third - second);
+    const std::pair<const char*, std::string> damaged[] = {
+        {"flipped", flipped},
+        {"swapped", swapped},
+        {"trailing", whole + "junk"},
+        {"twice", whole + whole},
+        {"headless", whole.substr(second)},
+    };
+    for (const auto& [name, bytes] : damaged) std::ofstream(dir / (std::string(name) + ".ogg"), std::ios::binary) << bytes;
+    std::ofstream(dir / "intact.ogg", std::ios::binary) << whole;
+    FolderResourceStore typed(dir);
+    typed.SetAudioDecoder(&decoder);
+    LogCapture log;
+    for (const auto& [name, bytes] : damaged) EXPECT_FALSE(typed.LoadAudioClip(name)) << name;
+    EXPECT_TRUE(typed.LoadAudioClip("intact"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), std::size(damaged));
     fs::remove_all(dir);
 }
 
