@@ -51,7 +51,22 @@ bool SaveScreenshot(SdlRenderer& renderer, int w, int h, const std::string& path
 
 }  // namespace
 
+// On the Linux desktop a display is named by DISPLAY or WAYLAND_DISPLAY; without either (and
+// without a video driver asked for by name) SDL would only try drivers that fail noisily.
+static bool NoDisplayNamed() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER");
+#else
+    return false;
+#endif
+}
+
 bool DisplayAvailable() {
+    if (NoDisplayNamed()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     bool real = !IsDummyDriver(SDL_GetCurrentVideoDriver());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -64,7 +79,7 @@ int RunApp(const AppOptions& options) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0 ||
+    if ((!options.headless && NoDisplayNamed()) || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0 ||
         (!options.headless && IsDummyDriver(SDL_GetCurrentVideoDriver()))) {
         // One line a player can act on; what the video driver said would only confuse.
         std::fprintf(stderr, "brindle: no display found: run with --headless or set DISPLAY\n");
