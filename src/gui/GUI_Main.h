@@ -26,6 +26,7 @@ public:
     // (inactive ones included) and initializes it, which closes it.
     void Init() override;
 
+    // The settings panel opens behind the gate for grown-ups.
     void OnSettingsClick();
     void OnInfoClick();
     void OnComingSoonClick();
@@ -39,11 +40,16 @@ public:
     // hook with the scene's name.
     void LoadScene(Brindle::Game::SceneLoader::SceneType scene);
 
+    // The back key: closes the open panel; with none open it does nothing (a child must not
+    // leave the game by accident).
+    bool OnBackKey() override;
+
     // The share link for a message: the send-link prefix followed by the message, percent-encoded
     // as a query value (so "&", "#", "+" and line breaks arrive as written).
     static std::string ShareLink(const std::string& prefix, const std::string& message);
 
-    // The answer handlers of the two prompts: one shared instance each, made on first use.
+    // The answer handlers of the two prompts: one shared instance each, made on first use. A yes
+    // opens the gate for grown-ups; the address opens only once it is passed.
     static const AnswerCallback& YoutubeCallback();
     static const AnswerCallback& ShareCallback();
 

@@ -16,6 +16,7 @@ constexpr ButtonSources kButtons[] = {
     {"Submit", {InputKey::Return, InputKey::KeypadEnter}, 2, PadButton::A},
     {"Fire1", {InputKey::LeftCtrl, InputKey::LeftCtrl}, 1, PadButton::B},
     {"Jump", {InputKey::Space, InputKey::Space}, 1, PadButton::A},
+    {"Cancel", {InputKey::Escape, InputKey::Back}, 2, PadButton::B},
 };
 
 float DeadZone(float v) {

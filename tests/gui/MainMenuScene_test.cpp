@@ -69,6 +69,7 @@ TEST_F(MainMenuScene, StartsWithEveryPanelDialogAndTheOverlayClosed) {
     for (const char* path : {"/Canvas/Settings", "/Canvas/Info", "/Canvas/MoreScenes", "/Canvas/Dialogs/Confirmation",
                              "/Canvas/Dialogs/Alert"})
         EXPECT_FALSE(f.Find(path)->ActiveSelf()) << path;
+    EXPECT_FALSE(Gate()->IsOpen());
     ASSERT_TRUE(GUI_Loading::child);
     EXPECT_FALSE(GUI_Loading::child->ActiveSelf());
     auto* menu = f.Get<Brindle::GUI::GUI_Main>("/Canvas");
@@ -96,7 +97,8 @@ TEST_F(MainMenuScene, TheCreditsTemplateNamesOnlyKeysOfTheTable) {
 // as 1/360 of the screen height (a small phone held sideways), the strictest common case.
 struct Layer {
     const char* open;  // the button that shows it, or null for the menu itself
-    std::vector<const char*> targets;
+    std::vector<const char*> targets;  // the first one closes it
+    bool behindGate = false;           // shown once the gate for grown-ups is passed
 };
 
 bool Overlap(const Rect& a, const Rect& b, float gap) {
@@ -109,8 +111,12 @@ TEST_F(MainMenuScene, ButtonsAreBigApartAndClearOfTheEdgesAtEveryAspect) {
          {"/Canvas/AnimalsButton", "/Canvas/ColorsButton", "/Canvas/NumbersButton", "/Canvas/SettingsButton",
           "/Canvas/InfoButton", "/Canvas/VideoButton", "/Canvas/ShareButton", "/Canvas/MoreScenesButton"}},
         {"/Canvas/SettingsButton",
+         {"/Canvas/Dialogs/Gate/Back", "/Canvas/Dialogs/Gate/Choice0", "/Canvas/Dialogs/Gate/Choice1",
+          "/Canvas/Dialogs/Gate/Choice2", "/Canvas/Dialogs/Gate/Text", "/Canvas/Dialogs/Gate/Title"}},
+        {"/Canvas/SettingsButton",
          {"/Canvas/Settings/CloseButton", "/Canvas/Settings/MusicSlider", "/Canvas/Settings/SoundSlider",
-          "/Canvas/Settings/Title", "/Canvas/Settings/MusicLabel", "/Canvas/Settings/SoundLabel"}},
+          "/Canvas/Settings/Title", "/Canvas/Settings/MusicLabel", "/Canvas/Settings/SoundLabel"},
+         true},
         {"/Canvas/InfoButton", {"/Canvas/Info/CloseButton", "/Canvas/Info/Title", "/Canvas/Info/Card/Credits"}},
         {"/Canvas/MoreScenesButton",
          {"/Canvas/MoreScenes/CloseButton", "/Canvas/MoreScenes/Title", "/Canvas/MoreScenes/Picture",
@@ -127,6 +133,7 @@ TEST_F(MainMenuScene, ButtonsAreBigApartAndClearOfTheEdgesAtEveryAspect) {
             SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) + " " +
                          (layer.open ? layer.open : "menu"));
             if (layer.open) Click(layer.open);
+            if (layer.behindGate) AnswerGate(true);
             std::vector<std::pair<std::string, Rect>> rects;
             for (const char* path : layer.targets) {
                 ASSERT_TRUE(f.Find(path)->ActiveInHierarchy()) << path;
