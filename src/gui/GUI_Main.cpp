@@ -91,6 +91,7 @@ void GUI_Main::Init() {
     FindAndInit(*Owner(), settingsPanel, "GUI_Main_Settings");
     FindAndInit(*Owner(), infoPanel, "GUI_Main_Info");
     FindAndInit(*Owner(), moreScenesPanel, "GUI_Main_MoreScenes");
+    FindAndInit(*Owner(), languagePanel, "GUI_Main_Language");
 }
 
 void GUI_Main::OnSettingsClick() {
@@ -103,6 +104,8 @@ void GUI_Main::OnSettingsClick() {
 }
 
 bool GUI_Main::OnBackKey() {
+    // The picker lies over the settings: it closes first.
+    if (GUI_Main_Language* p = languagePanel.Get(); p && p->IsOpen()) return p->Close(), true;
     if (GUI_Main_Settings* p = settingsPanel.Get(); p && p->IsOpen()) return p->Close(), true;
     if (GUI_Main_Info* p = infoPanel.Get(); p && p->IsOpen()) return p->Close(), true;
     if (GUI_Main_MoreScenes* p = moreScenesPanel.Get(); p && p->IsOpen()) return p->Close(), true;

@@ -11,6 +11,7 @@
 class GUI_Main_Settings;
 class GUI_Main_Info;
 class GUI_Main_MoreScenes;
+class GUI_Main_Language;
 
 namespace Brindle::Game {
 class UserSettings;
@@ -69,6 +70,7 @@ public:
     Platform::Ref<GUI_Main_Settings> settingsPanel;
     Platform::Ref<GUI_Main_Info> infoPanel;
     Platform::Ref<GUI_Main_MoreScenes> moreScenesPanel;
+    Platform::Ref<GUI_Main_Language> languagePanel;  // opened from the settings panel
 
     Brindle::Game::UserSettings* Settings() const { return settings_.get(); }
 

@@ -39,9 +39,14 @@ std::string MenuScreen() {
               {"name": "SettingsPanel", "components": [{"type": "GUI_Main_Settings",
                  "closeButton": "@/Canvas/Screen/Panels/SettingsPanel/Close:Button",
                  "musicSlider": "@/Canvas/Screen/Panels/SettingsPanel/Music:Slider",
-                 "soundSlider": "@/Canvas/Screen/Panels/SettingsPanel/Sound:Slider"}],
+                 "soundSlider": "@/Canvas/Screen/Panels/SettingsPanel/Sound:Slider",
+                 "languageButton": "@/Canvas/Screen/Panels/SettingsPanel/Language:Button",
+                 "languageName": "@/Canvas/Screen/Panels/SettingsPanel/Language/Name:Text",
+                 "languagePanel": "@/Canvas/Screen/Panels/LanguagePanel:GUI_Main_Language"}],
                "children": [)" +
            button("Close") + R"(,
+                 {"name": "Language", "components": [{"type": "Button"}],
+                  "children": [{"name": "Name", "components": [{"type": "Text"}]}]},
                  {"name": "Music", "components": [{"type": "Slider", "value": 1}]},
                  {"name": "Sound", "components": [{"type": "Slider", "value": 1}]}]},
               {"name": "InfoPanel", "components": [{"type": "GUI_Main_Info",
@@ -50,6 +55,11 @@ std::string MenuScreen() {
                "children": [)" +
            button("Close") + R"(,
                  {"name": "Credits", "components": [{"type": "Text", "text": ")" + kCreditsTemplate + R"("}]}]},
+              {"name": "LanguagePanel", "components": [{"type": "GUI_Main_Language",
+                 "closeButton": "@/Canvas/Screen/Panels/LanguagePanel/Close:Button",
+                 "grid": "@/Canvas/Screen/Panels/LanguagePanel/Grid", "buttonTemplate": "template:LanguageButton"}],
+               "children": [)" +
+           button("Close") + R"(, {"name": "Grid"}]},
               {"name": "MorePanel", "active": false, "components": [{"type": "GUI_Main_MoreScenes",
                  "closeButton": "@/Canvas/Screen/Panels/MorePanel/Close:Button"}],
                "children": [)" +
@@ -93,7 +103,7 @@ TEST_F(MainMenu, InitFindsThePanelsAndClosesThem) {
     EXPECT_EQ(menu->infoPanel.Get(), f.Get<GUI_Main_Info>("/Canvas/Screen/Panels/InfoPanel"));
     EXPECT_EQ(menu->moreScenesPanel.Get(), f.Get<GUI_Main_MoreScenes>("/Canvas/Screen/Panels/MorePanel"))
         << "found although its object was inactive";
-    for (const char* panel : {"SettingsPanel", "InfoPanel", "MorePanel"})
+    for (const char* panel : {"SettingsPanel", "InfoPanel", "MorePanel", "LanguagePanel"})
         EXPECT_FALSE(Shown(std::string("/Canvas/Screen/Panels/") + panel)) << panel;
     EXPECT_TRUE(UnexpectedErrors().empty()) << f.ErrorText();
 }
@@ -160,6 +170,72 @@ TEST_F(MainMenu, TheSettingsOpenOnlyBehindTheGate) {
     AnswerGate(true);
     EXPECT_TRUE(Shown("/Canvas/Screen/Panels/SettingsPanel"));
     EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"SETTINGS", ""}}));
+}
+
+// ---- the language picker ----
+
+TEST_F(MainMenu, ThePickerListsEveryLanguageUnderItsOwnNameAndMarksTheCurrentOne) {
+    LoadMenu();
+    SetLanguage("fr");
+    OpenSettings();
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Screen/Panels/SettingsPanel/Language/Name")->text, "Français");
+    Click("/Canvas/Screen/Panels/SettingsPanel/Language");
+    ASSERT_TRUE(Shown("/Canvas/Screen/Panels/LanguagePanel"));
+    auto* picker = f.Get<GUI_Main_Language>("/Canvas/Screen/Panels/LanguagePanel");
+    EXPECT_EQ(picker->Codes(), LocaleManager::LanguageCodes());
+    ASSERT_EQ(picker->Codes().size(), 16u);
+    auto label = [&](const std::string& code) {
+        return f.Get<Platform::Text>("/Canvas/Screen/Panels/LanguagePanel/Grid/" + code + "/Label")->text;
+    };
+    EXPECT_EQ(label("fr"), "\u2713 Français");
+    EXPECT_EQ(label("es"), "Español");
+    EXPECT_EQ(label("ja"), "日本語");
+    EXPECT_EQ(label("pt-br"), "Português (Brasil)");
+    PressBack();
+    EXPECT_FALSE(Shown("/Canvas/Screen/Panels/LanguagePanel")) << "the back key closes the picker first";
+    EXPECT_TRUE(Shown("/Canvas/Screen/Panels/SettingsPanel"));
+}
+
+TEST_F(MainMenu, ChoosingALanguageStoresItSwitchesAndReloadsTheMenuAndALaterStartKeepsIt) {
+    LoadMenu();
+    OpenSettings();
+    Click("/Canvas/Screen/Panels/SettingsPanel/Language");
+    GuiJournal::entries.clear();
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/es");
+    EXPECT_EQ(f.prefs.values["LANGUAGE"], "es");
+    EXPECT_EQ(LocaleManager::currentLanguage, "es");
+    EXPECT_EQ(LocaleManager::GetLiteral("yes"), "Sí");
+    EXPECT_EQ(LocaleManager::formatNumber(int64_t{1234567}), "1.234.567") << "the separators follow";
+    EXPECT_EQ(GuiJournal::entries, (std::vector<std::string>{"sound:sound_button", "load:0"}));
+    // The next start of the game reads the stored choice.
+    LocaleManager::RestoreInitialState();
+    LocaleManager::loadCurrentLocale();
+    EXPECT_EQ(LocaleManager::currentLanguage, "es");
+}
+
+TEST_F(MainMenu, ChoosingTheCurrentLanguageOnlyClosesThePicker) {
+    LoadMenu();
+    OpenSettings();
+    Click("/Canvas/Screen/Panels/SettingsPanel/Language");
+    const int writes = f.prefs.writes;
+    GuiJournal::entries.clear();
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/en");
+    EXPECT_FALSE(Shown("/Canvas/Screen/Panels/LanguagePanel"));
+    EXPECT_EQ(f.prefs.writes, writes);
+    EXPECT_TRUE(GuiJournal::With("load:").empty());
+}
+
+TEST(ChooseLanguage, ACodeTheTableLacksChangesNothing) {
+    TestSupport::SceneFixture f;
+    LocaleManager::RestoreInitialState();
+    LocaleManager::loadLocale("de");
+    EXPECT_FALSE(LocaleManager::ChooseLanguage("xx"));
+    EXPECT_FALSE(LocaleManager::ChooseLanguage(""));
+    EXPECT_EQ(LocaleManager::currentLanguage, "de");
+    EXPECT_FALSE(f.prefs.HasKey("LANGUAGE"));
+    EXPECT_TRUE(LocaleManager::ChooseLanguage("PT-BR")) << "codes match without regard to case";
+    EXPECT_EQ(f.prefs.values["LANGUAGE"], "pt-br");
+    LocaleManager::RestoreInitialState();
 }
 
 // ---- volumes ----

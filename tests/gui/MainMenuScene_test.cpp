@@ -99,6 +99,7 @@ struct Layer {
     const char* open;  // the button that shows it, or null for the menu itself
     std::vector<const char*> targets;  // the first one closes it
     bool behindGate = false;           // shown once the gate for grown-ups is passed
+    const char* then = nullptr;        // a second button that shows it (over the first layer)
 };
 
 bool Overlap(const Rect& a, const Rect& b, float gap) {
@@ -115,8 +116,17 @@ TEST_F(MainMenuScene, ButtonsAreBigApartAndClearOfTheEdgesAtEveryAspect) {
           "/Canvas/Dialogs/Gate/Choice2", "/Canvas/Dialogs/Gate/Text", "/Canvas/Dialogs/Gate/Title"}},
         {"/Canvas/SettingsButton",
          {"/Canvas/Settings/CloseButton", "/Canvas/Settings/MusicSlider", "/Canvas/Settings/SoundSlider",
-          "/Canvas/Settings/Title", "/Canvas/Settings/MusicLabel", "/Canvas/Settings/SoundLabel"},
+          "/Canvas/Settings/Title", "/Canvas/Settings/MusicLabel", "/Canvas/Settings/SoundLabel",
+          "/Canvas/Settings/LanguageLabel", "/Canvas/Settings/LanguageButton"},
          true},
+        {"/Canvas/SettingsButton",
+         {"/Canvas/Language/CloseButton", "/Canvas/Language/Title", "/Canvas/Language/Grid/en",
+          "/Canvas/Language/Grid/es", "/Canvas/Language/Grid/de", "/Canvas/Language/Grid/pt-br",
+          "/Canvas/Language/Grid/fr", "/Canvas/Language/Grid/it", "/Canvas/Language/Grid/pl",
+          "/Canvas/Language/Grid/tw", "/Canvas/Language/Grid/ru", "/Canvas/Language/Grid/zh",
+          "/Canvas/Language/Grid/ja", "/Canvas/Language/Grid/vi", "/Canvas/Language/Grid/cs",
+          "/Canvas/Language/Grid/tr", "/Canvas/Language/Grid/uk", "/Canvas/Language/Grid/ca"},
+         true, "/Canvas/Settings/LanguageButton"},
         {"/Canvas/InfoButton", {"/Canvas/Info/CloseButton", "/Canvas/Info/Title", "/Canvas/Info/Card/Credits"}},
         {"/Canvas/MoreScenesButton",
          {"/Canvas/MoreScenes/CloseButton", "/Canvas/MoreScenes/Title", "/Canvas/MoreScenes/Picture",
@@ -134,6 +144,7 @@ TEST_F(MainMenuScene, ButtonsAreBigApartAndClearOfTheEdgesAtEveryAspect) {
                          (layer.open ? layer.open : "menu"));
             if (layer.open) Click(layer.open);
             if (layer.behindGate) AnswerGate(true);
+            if (layer.then) Click(layer.then);
             std::vector<std::pair<std::string, Rect>> rects;
             for (const char* path : layer.targets) {
                 ASSERT_TRUE(f.Find(path)->ActiveInHierarchy()) << path;
@@ -167,6 +178,7 @@ TEST_F(MainMenuScene, ButtonsAreBigApartAndClearOfTheEdgesAtEveryAspect) {
                 Click("/Canvas/Dialogs/Confirmation/No");
             else if (layer.open)
                 Click(std::string(layer.targets[0]));  // its close button
+            if (layer.then) Click("/Canvas/Settings/CloseButton");
         }
     }
 }
