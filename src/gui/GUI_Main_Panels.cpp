@@ -8,6 +8,7 @@
 #include "core/AnalyticsHelper.h"
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
+#include "core/GameVersion.h"
 #include "core/SceneLoader.h"
 #include "core/UserSettings.h"
 #include "locale/LocaleManager.h"
@@ -118,6 +119,7 @@ void GUI_Main_Settings::OnClose() {
 void GUI_Main_Info::Fields(Platform::FieldVisitor& v) {
     GUI_Base_Section::Fields(v);
     v("creditsText", creditsText);
+    v("versionText", versionText);
 }
 
 void GUI_Main_Info::Init() {
@@ -126,6 +128,8 @@ void GUI_Main_Info::Init() {
 }
 
 void GUI_Main_Info::OnOpen() {
+    if (Platform::Text* version = versionText.Get())
+        version->text = LocaleManager::GetLiteral("info_version", "version", Brindle::Game::kGameVersion);
     if (credits_initialized) return;
     if (Platform::Text* label = creditsText.Get()) {
         label->text = LocaleManager::GetGameCredits(label->text);

@@ -97,13 +97,15 @@ private:
 };
 
 // The credits: creditsText's authored text is the credits template, one literal key per line,
-// translated on the first opening only (in the language current then).
+// translated on the first opening only (in the language current then). versionText shows the
+// game's version ("info_version"); the privacy line is an authored, translated label.
 class GUI_Main_Info : public GUI_Base_Section {
 public:
     void Fields(Platform::FieldVisitor& v) override;
     void Init() override;
 
     Platform::Ref<Platform::Text> creditsText;
+    Platform::Ref<Platform::Text> versionText;  // may be absent
     bool credits_initialized = false;
 
 protected:

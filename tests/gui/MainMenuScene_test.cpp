@@ -8,6 +8,7 @@
 #include "GuiTestSupport.h"
 #include "core/AppController.h"
 #include "core/GUI_Loading.h"
+#include "core/GameVersion.h"
 #include "gui/GUI_Main.h"
 #include "gui/GUI_Main_Panels.h"
 #include "platform/Animator.h"
@@ -93,6 +94,16 @@ TEST_F(MainMenuScene, TheCreditsTemplateNamesOnlyKeysOfTheTable) {
     EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Info/Card/Credits")->text, LocaleManager::GetGameCredits(authored));
 }
 
+TEST_F(MainMenuScene, TheInformationPanelShowsTheVersionAndThePrivacyLineInTheLanguage) {
+    SetLanguage("de");
+    ASSERT_TRUE(f.runtime.LoadSceneNow("SCENE_MAIN")) << f.ErrorText();  // labels translate on creation
+    f.Step(2);
+    Click("/Canvas/InfoButton");
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Info/Version")->text, std::string("Version ") + Brindle::Game::kGameVersion);
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Info/Privacy")->text,
+              "Dieses Spiel sammelt keine Daten und braucht kein Konto.");
+}
+
 // Layout rules for young children, checked on every window shape the game supports. A dp is taken
 // as 1/360 of the screen height (a small phone held sideways), the strictest common case.
 struct Layer {
@@ -127,7 +138,9 @@ TEST_F(MainMenuScene, ButtonsAreBigApartAndClearOfTheEdgesAtEveryAspect) {
           "/Canvas/Language/Grid/ja", "/Canvas/Language/Grid/vi", "/Canvas/Language/Grid/cs",
           "/Canvas/Language/Grid/tr", "/Canvas/Language/Grid/uk", "/Canvas/Language/Grid/ca"},
          true, "/Canvas/Settings/LanguageButton"},
-        {"/Canvas/InfoButton", {"/Canvas/Info/CloseButton", "/Canvas/Info/Title", "/Canvas/Info/Card/Credits"}},
+        {"/Canvas/InfoButton",
+         {"/Canvas/Info/CloseButton", "/Canvas/Info/Title", "/Canvas/Info/Card/Credits", "/Canvas/Info/Privacy",
+          "/Canvas/Info/Version"}},
         {"/Canvas/MoreScenesButton",
          {"/Canvas/MoreScenes/CloseButton", "/Canvas/MoreScenes/Title", "/Canvas/MoreScenes/Picture",
           "/Canvas/MoreScenes/Text"}},
