@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/TextBlock.h"
 #include "platform/sdl/RenderFixture.h"
@@ -114,6 +115,46 @@ TEST_F(TextTest, WrappingBreaksBetweenWordsAndBetweenCjkCharacters) {
             EXPECT_LE(r->contentWidth, 200) << c.text;
         }
     }
+}
+
+// Japanese written with spaces between words breaks only at the spaces, at any width: every line
+// is whole words, so 動画 and 小さな stay in one piece. Chinese keeps breaking between characters.
+TEST_F(TextTest, JapaneseWithSpacesBreaksOnlyAtTheSpaces) {
+    const std::string samples[] = {
+        "Brindleの チャンネルで、ほかの 動画も 見ますか？ 動画アプリが 開きます。",
+        "Brindleで 遊ぶのが 大好き！ 小さな 子どもの ための、どうぶつ・いろ・かずの ゲームです。",
+        "もうすぐ あたらしい あそびが くるよ！",
+    };
+    for (const std::string& text : samples) {
+        std::vector<std::string> words;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find(' ', start);
+            if (end == std::string::npos) end = text.size();
+            words.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        for (float width : {120.0f, 200.0f, 320.0f, 500.0f}) {
+            SCOPED_TRACE(text + " at " + std::to_string(int(width)));
+            const std::vector<std::string> lines = texts().LayoutLines("", text, 32, width);
+            ASSERT_GE(lines.size(), 1u);
+            std::vector<std::string> laid;
+            for (const std::string& line : lines) {
+                for (size_t start = 0; start < line.size();) {
+                    size_t end = line.find(' ', start);
+                    if (end == std::string::npos) end = line.size();
+                    laid.push_back(line.substr(start, end - start));
+                    start = end + 1;
+                }
+            }
+            EXPECT_EQ(laid, words) << "a line split a word";
+            if (width <= 200) {
+                EXPECT_GT(lines.size(), 1u);
+            }
+        }
+    }
+    EXPECT_GT(texts().LayoutLines("", "我们的动物我们的动物我们的动物", 32, 120).size(), 2u);
+    EXPECT_GT(texts().LayoutLines("", "こんにちはカタカナひらがなこんにちは", 32, 120).size(), 2u)
+        << "Japanese without spaces still wraps";
 }
 
 TEST_F(TextTest, BestFitShrinksUntilTheTextFitsButNotBelowTheMinimum) {
