@@ -157,6 +157,48 @@ TEST_F(TextTest, JapaneseWithSpacesBreaksOnlyAtTheSpaces) {
         << "Japanese without spaces still wraps";
 }
 
+// Two best-fit labels side by side, "Oui" and "Pas maintenant" in equal boxes: on their own the
+// short one is drawn far larger; in one size group both are drawn at the size the long one fits.
+TEST_F(TextTest, LabelsOfASizeGroupShareTheLargestSizeAtWhichBothFit) {
+    Display::SetScreenSize({960, 540});
+    auto scene = [](const std::string& group) {
+        auto label = [&](const char* name, int x, const char* text) {
+            return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform",
+                "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [600, 200],
+                "anchoredPosition": [)" + std::to_string(x) + R"(, 0]},
+                {"type": "Text", "color": "#FFFFFF", "wrap": false, "bestFit": true, "minSize": 10,
+                 "maxSize": 160, "sizeGroup": ")" + group + R"(", "text": ")" + text + R"("}]})";
+        };
+        return R"({"objects": [
+            {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "backgroundColor": "#000000"}]},
+            {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+               label("Yes", -400, "Oui") + "," + label("No", 400, "Pas maintenant") + "]}]}";
+    };
+    // The height of the ink (rows with lit pixels) in the left and the right half.
+    auto inkHeights = [&](const Image& image) {
+        std::pair<int, int> heights;
+        for (int half = 0; half < 2; ++half) {
+            int top = -1, bottom = -1;
+            for (int y = 0; y < 540; ++y)
+                for (int x = half * 480; x < half * 480 + 480; ++x)
+                    if (((image.GetPixelARGB(x, y) >> 8) & 0xFF) > 128) {
+                        if (top < 0) top = y;
+                        bottom = y;
+                        break;
+                    }
+            (half == 0 ? heights.first : heights.second) = top < 0 ? 0 : bottom - top + 1;
+        }
+        return heights;
+    };
+    ASSERT_TRUE(f.Load(scene("")));
+    const auto alone = inkHeights(DrawScreen(960, 540));
+    EXPECT_GT(alone.first, alone.second * 3 / 2) << "without a group, Oui is drawn much larger";
+    ASSERT_TRUE(f.Load(scene("answers")));
+    const auto grouped = inkHeights(DrawScreen(960, 540));
+    EXPECT_NEAR(grouped.first, grouped.second, 2) << "one size for both";
+    EXPECT_NEAR(grouped.second, alone.second, 2) << "the size at which the longer one fits";
+}
+
 TEST_F(TextTest, BestFitShrinksUntilTheTextFitsButNotBelowTheMinimum) {
     TextBlock b = Block("A long sentence for a small box", {300, 80}, 80);
     b.bestFit = true;
