@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/EventManager.h"
+#include "core/GUI_Loading.h"
 #include "core/GameEvents.h"
 #include "gui/GUI_Base.h"
 #include "gui/ParentGate.h"
@@ -128,7 +129,10 @@ void GUIController::ShowParentGate(AnswerCallback onPassed) {
 void GUIController::OnFrame() {
     if (!initialized_) return;
     Platform::Runtime* rt = Platform::Runtime::Current();
-    if (rt && rt->Input().ButtonDown("Cancel")) HandleBackKey();
+    if (!rt || !rt->Input().ButtonDown("Cancel")) return;
+    // While the loading overlay covers the screen the scene is on its way out: nothing to answer.
+    if (Platform::SceneObject* overlay = GUI_Loading::child.Get(); overlay && overlay->ActiveInHierarchy()) return;
+    HandleBackKey();
 }
 
 void GUIController::HandleBackKey() {

@@ -31,7 +31,8 @@ public:
     void Fields(Platform::FieldVisitor& v) override;
     // The back key ("Cancel": Escape, Back, controller B), once per press, the topmost thing first:
     // an open gate closes (opening nothing), an open confirmation is answered no, an open alert
-    // closes; with nothing of these open the screen GUI decides (GUI_Base::OnBackKey).
+    // closes; with nothing of these open the screen GUI decides (GUI_Base::OnBackKey). Ignored
+    // while the loading overlay is shown (a scene switch is under way).
     void OnFrame() override;
     void HandleBackKey();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "core/GUI_Loading.h"
 #include "platform/Random.h"
 #include "platform/ui/Graphic.h"
 
@@ -198,6 +199,16 @@ TEST_F(PlaySceneBackKey, AnswersNoToAnyOpenConfirmationAndClosesAnAlert) {
     EXPECT_FALSE(Dialogs()->AlertOpen());
     EXPECT_EQ(answers, (std::vector<bool>{false, true}));
     EXPECT_FALSE(Dialogs()->ConfirmationOpen()) << "closing the alert opened no exit prompt";
+}
+
+TEST_F(PlaySceneBackKey, IsIgnoredWhileTheLoadingOverlayIsShown) {
+    LoadScene();
+    GUI_Loading::child = f.Find("/Canvas/Screen");  // stands in for the shown overlay
+    PressBack();
+    GUI_Loading::child = nullptr;
+    EXPECT_FALSE(Dialogs()->ConfirmationOpen());
+    PressBack();
+    EXPECT_TRUE(Dialogs()->ConfirmationOpen());
 }
 
 TEST_F(PlaySceneBackKey, AHiddenExitButtonMeansNoExitPrompt) {
