@@ -10,7 +10,6 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SceneObject.h"
-#include "platform/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 
@@ -71,7 +70,6 @@ void ParentGate::Init() {
 }
 
 void ParentGate::Show(AnswerCallback onPassed) {
-    Platform::Time::SetTimeScale(0);
     onPassed_ = std::move(onPassed);
     question_ = MakeQuestion();
     if (Platform::Text* t = gate_text.Get()) t->text = QuestionText(question_);
@@ -83,7 +81,6 @@ void ParentGate::Show(AnswerCallback onPassed) {
 }
 
 void ParentGate::Close() {
-    Platform::Time::SetTimeScale(1);
     if (Platform::SceneObject* panel = gate_panel.Get()) panel->SetActive(false);
 }
 

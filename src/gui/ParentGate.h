@@ -6,8 +6,9 @@
 // showing numbers in digits. The right button passes; a wrong one, the back button or the back
 // key closes the gate and opens nothing. Every opening asks a new random question.
 //
-// Lives beside the dialogs (one per scene, reached through GUIController::ShowParentGate). While
-// open the game-time scale is 0, as for a dialog; closing sets it to 1.
+// Lives beside the dialogs (one per scene, reached through GUIController::ShowParentGate). Unlike
+// a dialog it leaves game time running: the television cursor moves in game time, and a parent
+// on a television must be able to reach the numbers.
 #include <array>
 #include <string>
 

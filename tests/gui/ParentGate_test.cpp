@@ -93,7 +93,7 @@ TEST_F(GateTest, StartsClosedAndOpensWithANewQuestionAndItsNumbersShown) {
     EXPECT_FALSE(Gate()->IsOpen());
     ShowGate();
     ASSERT_TRUE(Gate()->IsOpen());
-    EXPECT_EQ(TimeScale(), 0.0f) << "the game waits, as for a dialog";
+    EXPECT_EQ(TimeScale(), 1.0f) << "game time runs on, so the television cursor can reach the numbers";
     const ParentGate::Question& q = Gate()->Current();
     EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Gate/Text")->text, ParentGate::QuestionText(q));
     for (int i = 0; i < 3; ++i)
