@@ -8,6 +8,7 @@
 #include "locale/LocaleManager.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Log.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/Random.h"
 #include "platform/SceneObject.h"
 #include "platform/ui/Button.h"
@@ -87,6 +88,8 @@ void ParentGate::Close() {
 void ParentGate::OnChoice(int index) {
     if (!IsOpen() || index < 0 || index >= kChoices) return;
     const bool passed = question_.choices[static_cast<size_t>(index)] == question_.answer;
+    // As for any dialog's answer: the rest of a double tap reaches nothing behind the gate.
+    if (Platform::EventSystem* events = Platform::EventSystem::Current()) events->IgnorePressesFor(0.3);
     Close();
     // Taken before the call: the callback may open the gate again.
     AnswerCallback callback = passed ? std::move(onPassed_) : nullptr;

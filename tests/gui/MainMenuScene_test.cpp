@@ -293,6 +293,8 @@ TEST_F(MainMenuScene, AVolumeChangeIsSavedWhenTheSliderIsLetGoAndWhenThePanelClo
     };
     tap(ScreenRectOf("/Canvas/SettingsButton").Center());
     f.Step(2);
+    AnswerGate(true);  // the settings are for grown-ups
+    f.Step(20);        // past the gate's answer
     ASSERT_TRUE(f.Find("/Canvas/Settings")->ActiveSelf());
     const std::string before = f.prefs.values["user-save-values"];
 

@@ -130,6 +130,7 @@ TEST(Binary, SigtermEndsTheRunAtTheNextFrameEvenWithABusySprite) {
     for (int i = 0; i < 20000; ++i) points += std::to_string((i * 7919) % 512) + "," + std::to_string((i * 104729) % 512) + " ";
     std::ofstream(root / "busy.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"512\">"
                                      << "<polygon fill=\"#f80\" points=\"" << points << "\"/></svg>";
+    fs::create_symlink(fs::path(BRINDLE_ASSETS) / "scenes" / "index.json", root / "scenes" / "index.json");
     std::ofstream(root / "scenes" / "BUSY.json") << R"({"objects": [
         {"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5}]},
         {"name": "Busy", "components": [{"type": "SpriteRenderer", "sprite": "busy.svg", "size": [9, 9]}]}]})";
@@ -150,11 +151,14 @@ TEST(Binary, SigtermEndsTheRunAtTheNextFrameEvenWithABusySprite) {
         return std::string((std::istreambuf_iterator<char>(in)), {});
     };
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (readOut().find("Sprite 'busy.svg'") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    int status = 0;
+    bool endedEarly = false;
+    while (readOut().find("Sprite 'busy.svg'") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+           !(endedEarly = waitpid(pid, &status, WNOHANG) == pid))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(endedEarly) << readOut();
     kill(pid, SIGTERM);
     const auto sent = std::chrono::steady_clock::now();
-    int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - sent < std::chrono::seconds(20))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
