@@ -1,7 +1,7 @@
 #pragma once
 // What every fuzz target shares: the game's services over the shipped assets with an in-memory
 // preference store, and a log that keeps nothing (a finding is a crash, a sanitizer report or a
-// hang, never a log line). Each target defines LLVMFuzzerTestOneInput; see fuzz/README.md.
+// hang, never a log line). Each target defines LLVMFuzzerTestOneInput; the README says how to run them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
