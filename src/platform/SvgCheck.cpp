@@ -50,6 +50,30 @@ size_t CountNumbers(std::string_view v) {
     return n;
 }
 
+// A viewBox of exactly four plain numbers apart by spaces or commas. The decoder stops reading
+// the element's attributes at a viewBox that ends early, so anything looser could hide a width or
+// height stated after it.
+bool IsPlainViewBox(std::string_view v) {
+    size_t i = 0;
+    for (int n = 0; n < 4; ++n) {
+        if (n > 0) {
+            const size_t before = i;
+            while (i < v.size() && (IsSpace(v[i]) || v[i] == ',')) ++i;
+            if (i == before) return false;
+        }
+        if (i < v.size() && (v[i] == '-' || v[i] == '+')) ++i;
+        const size_t digits = i;
+        while (i < v.size() && IsDigit(v[i])) ++i;
+        if (i < v.size() && v[i] == '.') {
+            ++i;
+            while (i < v.size() && IsDigit(v[i])) ++i;
+        }
+        if (i == digits || (i == digits + 1 && v[digits] == '.')) return false;
+    }
+    while (i < v.size() && IsSpace(v[i])) ++i;
+    return i == v.size();
+}
+
 bool IsShape(std::string_view name) {
     return name == "path" || name == "polygon" || name == "polyline" || name == "rect" || name == "circle" ||
            name == "ellipse" || name == "line";
@@ -89,6 +113,7 @@ std::string Check(std::string_view text, SvgSize& size) {
     if (text.find("dasharray") != std::string_view::npos) return "dashed strokes are not supported";
     size_t svgElements = 0, shapes = 0, points = 0;
     std::optional<float> width, height;
+    bool looseViewBox = false;
     for (size_t pos = text.find('<'); pos != std::string_view::npos; pos = text.find('<', pos)) {
         const size_t close = text.find('>', pos + 1);
         if (close == std::string_view::npos) break;  // a tag never closed is no element
@@ -105,6 +130,7 @@ std::string Check(std::string_view text, SvgSize& size) {
             ForEachAttribute(rest, [&](std::string_view attr, std::string_view value) {
                 if (attr == "width") width = ParseLength(value).value_or(-1);
                 if (attr == "height") height = ParseLength(value).value_or(-1);
+                if (attr == "viewBox" && !IsPlainViewBox(value)) looseViewBox = true;
             });
         } else if (IsShape(name)) {
             ++shapes;
@@ -114,6 +140,7 @@ std::string Check(std::string_view text, SvgSize& size) {
         }
     }
     if (svgElements != 1) return svgElements == 0 ? "no <svg> element" : "more than one <svg> element";
+    if (looseViewBox) return "the <svg> element's viewBox is not four numbers";
     if (!width || !height) return "the <svg> element does not state its width and height";
     if (!(*width > 0) || !(*height > 0))
         return "the <svg> element's width and height must be positive numbers of pixels";
@@ -127,6 +154,17 @@ std::string Check(std::string_view text, SvgSize& size) {
     if (points > kMaxPoints) return "more than " + std::to_string(kMaxPoints) + " coordinates";
     size = {*width, *height};
     return {};
+}
+
+std::string PinnedSize(std::string_view text, const SvgSize& size) {
+    auto number = [](float v) {
+        char buf[32];
+        auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        return std::string(buf, res.ptr);
+    };
+    std::string out(text.substr(0, text.find('\0')));
+    out += "><svg width=\"" + number(size.width) + "\" height=\"" + number(size.height) + "\"/>";
+    return out;
 }
 
 int RasterHeight(const SvgSize& size, int wanted) {

@@ -5,7 +5,8 @@
 // with one reason when it would not decode safely or in bounded time:
 //
 //   - one <svg> element, stating its width and height as positive numbers (pixels, "px" optional),
-//     neither above kMaxStatedSide, and neither more than kMaxAspect times the other;
+//     neither above kMaxStatedSide, and neither more than kMaxAspect times the other; a viewBox,
+//     if any, of four plain numbers;
 //   - at most kMaxBytes of text, kMaxShapes shapes and kMaxPoints numbers in the coordinate lists
 //     of paths, polygons and polylines; no dashed strokes (their pieces multiply the points).
 //
@@ -35,6 +36,13 @@ constexpr int kMaxRasterSide = 4096;
 
 // Empty when the text may be decoded (and `size` holds its stated size), else the reason.
 std::string Check(std::string_view text, SvgSize& size);
+
+// The text to give the decoder for a checked one: cut at its first NUL byte, with an element
+// `<svg width="W" height="H"/>` of the checked size after it (behind a '>' that ends any tag left
+// open). The decoder takes the last size it reads, so whatever quirk of its own parsing hides the
+// stated size (it then leaks the picture, or rasterizes at an aspect it made up), it still gets
+// the checked one.
+std::string PinnedSize(std::string_view text, const SvgSize& size);
 
 // The pixel height to rasterize at when `wanted` is asked for, lowered so that the width (from
 // the stated aspect) stays within kMaxRasterSide too; at least 1.

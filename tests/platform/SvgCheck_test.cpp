@@ -70,6 +70,9 @@ TEST(SvgCheck, WhatWouldNotDecodeSafelyIsRefusedWithItsReason) {
         {"an attribute without '='", "<svg x\"ns\" width=\"256\" height=\"256\"><circle r=\"5\"/></svg>",
          "does not state its width and height"},
         {"a self-closing name", "<svg/ width=\"10\" height=\"10\">", "no <svg> element"},
+        {"a viewBox that ends early", "<svg width=\"5\" viewBox=\"0 0 512 \" height=\"256\"></svg>",
+         "viewBox is not four numbers"},
+        {"a viewBox of words", Svg("width=\"10\" height=\"10\" viewBox=\"a b c d\""), "viewBox is not four numbers"},
         {"a space before the width", Svg("width=\" 10\" height=\"10\""), "positive numbers of pixels"},
         {"root in a comment", "<!-- <svg width=\"10\" height=\"10\"> -->", "no <svg> element"},
         {"too long", Svg("width=\"10\" height=\"10\"", std::string(SvgCheck::kMaxBytes, ' ')), "larger than"},
@@ -81,6 +84,13 @@ TEST(SvgCheck, WhatWouldNotDecodeSafelyIsRefusedWithItsReason) {
     }
     SvgSize size;
     EXPECT_EQ(SvgCheck::Check(Svg("width=\"100\" height=\"100\"", Polygon(2000)), size), "") << "within the budget";
+}
+
+TEST(SvgCheck, TheDecoderIsGivenTheCheckedSizeLast) {
+    using namespace std::string_literals;
+    EXPECT_EQ(SvgCheck::PinnedSize("<svg width=\"600\" height=\"80\"><path d=\"M0 0\0junk"s, {600, 80}),
+              "<svg width=\"600\" height=\"80\"><path d=\"M0 0><svg width=\"600\" height=\"80\"/>");
+    EXPECT_EQ(SvgCheck::PinnedSize("<svg/>", {0.5f, 2}), "<svg/>><svg width=\"0.5\" height=\"2\"/>");
 }
 
 TEST(SvgCheck, TheRasterStaysWithinTheCapOnBothAxes) {

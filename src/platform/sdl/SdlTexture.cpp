@@ -66,9 +66,11 @@ const SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
         Source s{kind, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), {}};
         if (kind == Kind::Svg) {
             // Checked before the decoder ever sees it: see SvgCheck.h.
-            std::string why = SvgCheck::Check(
-                std::string_view(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size()), s.svgSize);
+            const std::string_view text(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size());
+            std::string why = SvgCheck::Check(text, s.svgSize);
             if (!why.empty()) return fail("refused: " + why);
+            const std::string pinned = SvgCheck::PinnedSize(text, s.svgSize);
+            s.bytes.assign(pinned.begin(), pinned.end());
         }
         return &sources_.emplace(path, std::move(s)).first->second;
     }
