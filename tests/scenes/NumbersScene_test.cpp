@@ -130,6 +130,7 @@ TEST_F(NumbersScene, StartUpAsksForTheMainMixTwiceAndHidesEveryNumber) {
     EXPECT_TRUE(controller->Initialized());
     for (auto& n : controller->numbers) EXPECT_FALSE(n->Owner()->ActiveSelf());
     ASSERT_TRUE(controller->animal);
+    EXPECT_NE(controller->animal->GetAnimator(), nullptr) << "the animal was initialized";
     EXPECT_EQ(f.log.Count(Platform::LogLevel::Error), 0u) << f.ErrorText();
 }
 
