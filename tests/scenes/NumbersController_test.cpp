@@ -118,6 +118,7 @@ protected:
         seenTriggers = 0;
         t0 = Platform::Time::GameTime();
         controller->Init();
+        watched = controller->numbers;
         ASSERT_NE(Platform::EventSystem::Current(), nullptr) << "taps reach the numbers and the animal";
     }
     NumberEntity* N(int i) const { return controller->numbers[static_cast<size_t>(i - 1)].Get(); }
@@ -137,7 +138,7 @@ protected:
             if (who == "Cow/Body") who = "Cow";
             seen.push_back(Seen{e.trigger + " " + who, now});
         }
-        for (auto& ref : controller->numbers) {
+        for (auto& ref : watched) {
             NumberEntity* n = ref.Get();
             if (!n) continue;
             auto* v = n->audioVoice.Get();
@@ -211,6 +212,7 @@ protected:
     size_t seenTriggers = 0;
     std::vector<Seen> seen;
     double t0 = 0;  // game time at Start()
+    std::vector<Platform::Ref<NumberEntity>> watched;  // the numbers whose voices Frame notes
     NumbersController* controller = nullptr;
 };
 
