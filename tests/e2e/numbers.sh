@@ -107,7 +107,7 @@ PY
 }
 
 # English at 16:9, Spanish at 19.5:9 and at 4:3.
-for run in "en 960 540" "es 1170 540" "es 720 540"; do
+for run in "en 640 360" "es 780 360" "es 480 360"; do
   set -- $run
   E2E_WIDTH=$2 E2E_HEIGHT=$3 numbers_script "$1_$2" "$1" | E2E_WIDTH=$2 E2E_HEIGHT=$3 run_script "$1_$2" --lang "$1"
   probe "$1_$2" "$2" "$3" || exit 1
