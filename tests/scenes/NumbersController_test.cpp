@@ -28,6 +28,7 @@
 #include "scenes/AnimalsEntity.h"
 #include "scenes/NumberEntity.h"
 #include "scenes/NumberShowValues.h"
+#include "support/AllocationCounter.h"
 #include "support/SceneFixture.h"
 
 using Platform::Vector2;
@@ -526,6 +527,27 @@ TEST_F(Numbers, TheGlideFollowsAMovingDestinationAlongTheCurveAndRestsShortOfIt)
     const float left = (last - p1->Position()).Magnitude();
     EXPECT_GT(left, 1e-3f) << "never snaps onto the place";
     EXPECT_LT(left, 0.5f);
+}
+
+// The glide adds no heap allocation to a frame: frames while a number glides allocate exactly as
+// many times as frames of the same scene while a number is only presented (the runtime's own
+// per-frame work is the baseline, measured in the same run).
+TEST_F(Numbers, AGlidingFrameAllocatesNothingOfItsOwn) {
+    values->PerformanceDuration = 0.6f;
+    values->RetireNumberDuration = 1.5f;  // N1 glides while N2 waits for its voice
+    Start();
+    RunUntil("Start N1");
+    f.Step(5);
+    TestSupport::AllocationScope presented;
+    for (int i = 0; i < 10; ++i) f.Step();
+    const size_t baseline = presented.Count();
+    RunUntil("ToIdle N1");
+    Frame();  // warm: the glide's first resumption
+    TestSupport::AllocationScope gliding;
+    for (int i = 0; i < 10; ++i) f.Step();
+    EXPECT_EQ(gliding.Count(), baseline);
+    EXPECT_EQ(Count("Start N2"), 0u) << "still gliding, nothing else happened meanwhile";
+    EXPECT_GT((N(1)->Owner()->Position() - StartPlace()).Magnitude(), 0.5f) << "it did move";
 }
 
 TEST_F(Numbers, EveryForceStartEventStartsOneMorePerformanceAndForceHideShrinksEveryNumber) {
