@@ -52,7 +52,7 @@ struct Pending {
 
 struct Context {
     std::string file;
-    Runtime::TemplateStore& templates;
+    Runtime::TemplateStore* templates;  // null while reading a data asset: no templates there
     std::vector<SceneDataError>& errors;
     std::vector<SceneObject*> roots;
     std::vector<Pending> pending;
@@ -189,7 +189,11 @@ public:
             return;
         }
         std::string tname = j->get<std::string>().substr(prefix.size());
-        const SceneObject* proto = ctx_.templates.Load(tname, ctx_.errors);
+        if (!ctx_.templates) {
+            ctx_.Error(ptr, "a data asset cannot name a template");
+            return;
+        }
+        const SceneObject* proto = ctx_.templates->Load(tname, ctx_.errors);
         if (!proto) {
             ctx_.Error(ptr, "template '" + tname + "' did not load");
             return;
@@ -403,14 +407,14 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& pt
     std::unique_ptr<SceneObject> obj;
     bool fromTemplate = false;
     if (auto it = node.find("template"); it != node.end()) {
-        // An instance of a template: a copy of it, with this entry's name, transform, extra
-        // components and extra children laid over it.
+        // An instance of a template: a copy of it, with this entry's name, transform, components
+        // and children laid over it.
         if (!it->is_string()) {
             ctx.Error(ptr + "/template", "expected a template name");
             return nullptr;
         }
         std::string tname = it->get<std::string>();
-        const SceneObject* proto = ctx.templates.Load(tname, ctx.errors);
+        const SceneObject* proto = ctx.templates->Load(tname, ctx.errors);
         if (!proto) {
             ctx.Error(ptr + "/template", "template '" + tname + "' did not load");
             return nullptr;
@@ -486,7 +490,16 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& pt
                     ctx.Error(cptr + "/type", "component type '" + typeName + "' is abstract");
                     continue;
                 }
-                Component* c = obj->Attach(type->create());
+                // On a template instance, a component of a type the template's root already
+                // carries sets that component's fields instead of adding a second one.
+                Component* c = nullptr;
+                if (fromTemplate)
+                    for (auto& existing : obj->Components())
+                        if (std::string(existing->TypeName()) == typeName) {
+                            c = existing.get();
+                            break;
+                        }
+                if (!c) c = obj->Attach(type->create());
                 if (cj.contains("enabled")) {
                     if (cj["enabled"].is_boolean())
                         c->SetEnabled(cj["enabled"].get<bool>());
@@ -687,7 +700,7 @@ bool LoadObjectTrees(const std::string& text, const std::string& fileName, Runti
         errors.push_back({fileName, "", std::string("not valid JSON: ") + e.what()});
         return false;
     }
-    Context ctx{fileName, templates, errors, {}, {}};
+    Context ctx{fileName, &templates, errors, {}, {}};
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         ctx.Error("", "expected an object with an \"objects\" array");
         return false;
@@ -723,6 +736,27 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& original) {
         dst->Fields(assign);
     }
     return copy;
+}
+
+bool ReadDataFields(const std::string& text, const std::string& fileName,
+                    const std::function<void(FieldVisitor&)>& fields, std::vector<SceneDataError>& errors) {
+    size_t errorsBefore = errors.size();
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        errors.push_back({fileName, "", std::string("not valid JSON: ") + e.what()});
+        return false;
+    }
+    Context ctx{fileName, nullptr, errors, {}, {}};
+    if (!doc.is_object()) {
+        ctx.Error("", std::string("expected an object, found ") + KindOf(doc));
+        return false;
+    }
+    JsonReader reader(ctx, doc, "");
+    fields(reader);
+    reader.ReportUnknown({}, "this asset");
+    return errors.size() == errorsBefore;
 }
 
 json DumpFields(Component& component) {
