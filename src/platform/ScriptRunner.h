@@ -15,6 +15,8 @@
 //                                             "contains" instead of "equals" checks a part
 //   {"expect_active": {"object": "/Path", "value": true}}   active in the hierarchy
 //   {"expect_log": "substring"}               some log line so far contains it
+//   {"expect_playing": "Audio/Voices/es/red"} some audio source plays the clip loaded from that
+//                                             resource path now
 //   {"expect_no_errors": true}                no error line so far
 //   {"quit": true}
 // Blank lines and lines starting with # are skipped. A failed expectation (or an action that
