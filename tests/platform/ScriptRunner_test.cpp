@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/AudioMixer.h"
+#include "platform/AudioSource.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Rendering.h"
 #include "platform/ui/EventSystem.h"
@@ -103,6 +105,21 @@ TEST_F(Script, ATapOnAnInactiveOrMissingObjectFails) {
     other.AfterFrame(f.runtime, [](const std::string&) { return true; });
     other.BeforeStep(f.runtime, f.runtime.Input());
     EXPECT_EQ(other.Failure(), "b.jsonl:1: no object at '/Nowhere'");
+}
+
+TEST_F(Script, ExpectPlayingNamesTheClipAndWhatPlaysInstead) {
+    AudioMixer mixer;
+    ScopedServices withMixer{[&] {
+        Services s = Services::Get();
+        s.audio = &mixer;
+        return s;
+    }()};
+    auto* source = f.Find("/Box")->AddComponent<AudioSource>();
+    source->SetClip(AudioClip::Tone("Audio/Voices/es/color_red", 440, 1.0, 0.1f));
+    source->Play();
+    Run("{\"expect_playing\": \"Audio/Voices/es/color_red\"}\n{\"expect_playing\": \"Audio/Voices/en/color_red\"}\n");
+    EXPECT_EQ(runner.Failure(),
+              "test.jsonl:2: no audio source plays \"Audio/Voices/en/color_red\" (playing: Audio/Voices/es/color_red)");
 }
 
 TEST(ScriptParse, MalformedLinesAreReportedWithTheirNumber) {
