@@ -437,20 +437,27 @@ TEST_F(Colors, DestroyedColoursAndControllerStopListening) {
     const auto endOf = [](ColorEntity* c) {
         return EventManager::EventDelegate<GameEvent_EndColorPerformance>::Bind(c, &ColorEntity::OnPerformanceEnded);
     };
+    // The handlers are built while their targets live; the bus is asked about them afterwards.
     const auto controllerStart =
         EventManager::EventDelegate<GameEvent_StartColorPerformance>::Bind(controller, &ColorsController::StartPerformance);
-    EXPECT_TRUE(bus->HasListener(startOf(blue)));
-    EXPECT_TRUE(bus->HasListener(endOf(blue)));
+    const auto blueStart = startOf(blue), redStart = startOf(red);
+    const auto blueEnd = endOf(blue);
+    EXPECT_TRUE(bus->HasListener(blueStart));
+    EXPECT_TRUE(bus->HasListener(blueEnd));
     EXPECT_TRUE(bus->HasListener(controllerStart));
     f.runtime.Destroy(blue->Owner());
     f.Step();
-    EXPECT_FALSE(bus->HasListener(startOf(blue)));
-    EXPECT_FALSE(bus->HasListener(endOf(blue)));
-    EXPECT_TRUE(bus->HasListener(startOf(red)));
+    EXPECT_FALSE(bus->HasListener(blueStart));
+    EXPECT_FALSE(bus->HasListener(blueEnd));
+    EXPECT_TRUE(bus->HasListener(redStart));
     f.runtime.Destroy(controller->Owner());
     f.Step();
     EXPECT_FALSE(bus->HasListener(controllerStart));
-    EXPECT_FALSE(bus->HasListener(startOf(red)));
+    EXPECT_FALSE(bus->HasListener(redStart));
+    // A start event now reaches nobody of the scene and nothing runs.
+    EventManager::TriggerEvent(std::make_shared<GameEvent_StartColorPerformance>(Platform::Ref<ColorEntity>()));
+    f.Step(60);
+    EXPECT_EQ(CountOf("camera"), 0u);
 }
 
 // The colour asset's text: every member required, nothing unknown, faults named by pointer.
