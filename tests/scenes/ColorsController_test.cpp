@@ -28,6 +28,7 @@
 #include "scenes/AnimalsEntity.h"
 #include "scenes/ColorDefinition.h"
 #include "scenes/ColorEntity.h"
+#include "support/AllocationCounter.h"
 #include "support/SceneFixture.h"
 
 using Brindle::Game::CameraController;
@@ -458,6 +459,31 @@ TEST_F(Colors, DestroyedColoursAndControllerStopListening) {
     EventManager::TriggerEvent(std::make_shared<GameEvent_StartColorPerformance>(Platform::Ref<ColorEntity>()));
     f.Step(60);
     EXPECT_EQ(CountOf("camera"), 0u);
+}
+
+// Each colour made its half-second wait once, in Init: the end of a performance, once the
+// sequence pool is warm, allocates nothing, and every re-enabling waits on that same object.
+TEST(ColorEntityWait, TheEndOfAPerformanceAllocatesNoWaits) {
+    SceneFixture f{kFrame};
+    ColorDefinition::ForgetShared();
+    ASSERT_TRUE(f.Load(R"({"objects": [{"name": "Bus", "components": [{"type": "EventManager"}]},
+        {"name": "Colors", "children": [)" + Colour("Red", "red", "[0, 0]") + "]}]}"));
+    auto* red = f.Get<ColorEntity>("/Colors/Red");
+    red->Init();
+    GameEvent_EndColorPerformance end;
+    const Platform::WaitSeconds* wait = red->ColliderEnableWait();
+    red->OnPerformanceEnded(end);  // warms the sequence pool
+    f.Step(40);
+    size_t allocations = 0;
+    {
+        TestSupport::AllocationScope scope;
+        red->OnPerformanceEnded(end);
+        allocations = scope.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(red->ColliderEnableWait(), wait) << "the same wait object";
+    f.Step(40);
+    EXPECT_TRUE(red->GetCollider()->Enabled());
 }
 
 // The colour asset's text: every member required, nothing unknown, faults named by pointer.
