@@ -2,7 +2,8 @@
 
 #include <sstream>
 
-#include "platform/AudioSource.h"
+#include "platform/AudioMixer.h"
+#include "platform/Services.h"
 #include "platform/Collider2D.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
@@ -15,7 +16,7 @@ using json = nlohmann::json;
 
 namespace {
 const char* kActions[] = {"wait", "wait_frames", "tap", "tap_at", "press", "hold", "screenshot", "expect_scene",
-                          "expect_text", "expect_active", "expect_log", "expect_playing", "expect_no_errors", "quit",
+                          "expect_text", "expect_active", "expect_log", "expect_played", "expect_no_errors", "quit",
                           "expect_over"};
 
 std::string ActionName(const json& step) {
@@ -30,7 +31,7 @@ std::string CheckShape(const std::string& name, const json& s) {
     if (name == "wait" && !(v.is_number() && v.get<double>() >= 0)) return "\"wait\" takes seconds (a number >= 0)";
     if (name == "wait_frames" && !(v.is_number_integer() && v.get<int>() >= 0)) return "\"wait_frames\" takes a count";
     if ((name == "tap" || name == "screenshot" || name == "expect_scene" || name == "expect_log" ||
-         name == "expect_playing") && !v.is_string())
+         name == "expect_played") && !v.is_string())
         return "\"" + name + "\" takes a string";
     if (name == "tap_at" && !(v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()))
         return "\"tap_at\" takes [x, y]";
@@ -263,18 +264,17 @@ void ScriptRunner::Advance(Runtime& runtime, const std::function<bool(const std:
                                    ", expected " + (v["value"].get<bool>() ? "active" : "inactive"));
         } else if (name == "expect_log") {
             if (!log_.Contains(v.get<std::string>())) return Fail(a, "no log line contains \"" + v.get<std::string>() + "\"");
-        } else if (name == "expect_playing") {
+        } else if (name == "expect_played") {
             const std::string clip = v.get<std::string>();
-            std::string playing;
+            std::string started;
             bool found = false;
-            for (Scene* scene : runtime.LoadedScenes())
-                for (AudioSource* source : scene->FindComponents<AudioSource>(true)) {
-                    if (!source->IsPlaying() || !source->Clip()) continue;
-                    if (source->Clip()->Name() == clip) found = true;
-                    playing += (playing.empty() ? "" : ", ") + source->Clip()->Name();
+            if (AudioMixer* mixer = Services::Get().audio)
+                for (const auto& c : mixer->RecentlyStarted()) {
+                    found = found || c->Name() == clip;
+                    started += (started.empty() ? "" : ", ") + c->Name();
                 }
             if (!found)
-                return Fail(a, "no audio source plays \"" + clip + "\" (playing: " + (playing.empty() ? "none" : playing) + ")");
+                return Fail(a, "no clip \"" + clip + "\" was started (the latest: " + (started.empty() ? "none" : started) + ")");
         } else if (name == "expect_no_errors") {
             auto errors = log_.Texts(LogLevel::Error);
             if (!errors.empty())

@@ -17,8 +17,8 @@
 //                                             "contains" instead of "equals" checks a part
 //   {"expect_active": {"object": "/Path", "value": true}}   active in the hierarchy
 //   {"expect_log": "substring"}               some log line so far contains it
-//   {"expect_playing": "Audio/Voices/es/red"} some audio source plays the clip loaded from that
-//                                             resource path now
+//   {"expect_played": "Audio/Voices/es/red"}  the clip loaded from that resource path is among the
+//                                             latest the mixer started (AudioMixer::RecentlyStarted)
 //   {"expect_no_errors": true}                no error line so far
 //   {"expect_over": {"object": "/Cursor/Canvas/Hand", "target": "/Canvas/Button"}}   the UI
 //                                             element's pivot lies, on the screen, inside the

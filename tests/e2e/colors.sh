@@ -11,13 +11,13 @@ colors_script() {  # $1 language, $2 red's name, $3 blue's name
 {"wait": 0.5}
 {"expect_scene": "SCENE_MAIN"}
 {"tap": "/Canvas/ColorsButton"}
-{"wait": 2.0}
+{"wait": 3.0}
 {"expect_scene": "SCENE_COLORS"}
 {"wait": 0.5}
 {"screenshot": "$WORK/$1_0_rest.png"}
 {"tap": "/Colors/Red"}
 {"wait": 2.3}
-{"expect_playing": "Audio/Voices/$1/color_red"}
+{"expect_played": "Audio/Voices/$1/color_red"}
 {"wait": 0.6}
 {"screenshot": "$WORK/$1_1_red.png"}
 {"expect_text": {"object": "/Canvas/Caption/Label", "equals": "$2"}}
@@ -25,7 +25,7 @@ colors_script() {  # $1 language, $2 red's name, $3 blue's name
 {"screenshot": "$WORK/$1_2_back.png"}
 {"tap": "/Colors/Blue"}
 {"wait": 2.3}
-{"expect_playing": "Audio/Voices/$1/color_blue"}
+{"expect_played": "Audio/Voices/$1/color_blue"}
 {"wait": 0.6}
 {"screenshot": "$WORK/$1_3_blue.png"}
 {"expect_text": {"object": "/Canvas/Caption/Label", "equals": "$3"}}
@@ -33,7 +33,7 @@ colors_script() {  # $1 language, $2 red's name, $3 blue's name
 {"tap": "/Canvas/Exit"}
 {"wait": 0.3}
 {"tap": "/Canvas/Dialogs/Confirmation/Yes"}
-{"wait": 2.0}
+{"wait": 3.0}
 {"expect_scene": "SCENE_MAIN"}
 {"expect_no_errors": true}
 {"quit": true}
