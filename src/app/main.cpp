@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -20,11 +21,13 @@ std::string DefaultAssets(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     CLI::App app{"Brindle: a learning game for young children"};
     Platform::Sdl::AppOptions options;
     options.assets = DefaultAssets(argv[0]);
     double fixedDt = 0;
     bool probeDisplay = false;
+    int maxFps = -1;
     app.add_flag("--headless", options.headless, "Run without a display, on SDL's dummy video and audio drivers");
     app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the game)");
     app.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
@@ -39,10 +42,17 @@ int main(int argc, char** argv) {
     app.add_option("--script", options.script, "Drive the run with a JSON-lines automation script")
         ->check(CLI::ExistingFile);
     app.add_option("--lang", options.lang, "Language code for this run, not stored (en, es, de, pt-br, ...)");
+    app.add_option("--max-fps", maxFps,
+                   "At most N frames a second; 0: unpaced (default: the display's rate, 60 when unknown)")
+        ->check(CLI::Range(0, 1000));
+    app.add_flag("--stats", options.stats,
+                 "At exit, print frame-time p50/p99/max, CPU time per frame and the start-up phases");
     app.add_flag("--probe-display", probeDisplay, "Exit 0 when a display can be opened, 1 otherwise");
     CLI11_PARSE(app, argc, argv);
 
     if (probeDisplay) return Platform::Sdl::DisplayAvailable() ? 0 : 1;
     if (fixedDt > 0) options.fixedDt = fixedDt;
+    if (maxFps >= 0) options.maxFps = maxFps;
+    options.started = started;
     return Platform::Sdl::RunApp(options);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The SDL backend's main loop: window (or SDL's dummy drivers when headless), input, the frame
 // loop, rendering and the screenshot.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,13 @@ struct AppOptions {
     int height = 720;
     std::string script;      // JSON-lines automation script (see ScriptRunner.h); empty: none
     std::string lang;        // language code for this run only (not stored); empty: the usual choice
+    // Frames per second at most: unset, the display's rate (vsync where the renderer offers it,
+    // else a sleep to the refresh rate, 60 Hz when unknown); 0, unpaced. Runs with a fixed delta
+    // are never paced.
+    std::optional<int> maxFps;
+    bool stats = false;      // print frame times, CPU per frame and start-up phases at exit
+    // When the process started (main's entry), for the start-up phases; unset: RunApp's entry.
+    std::optional<std::chrono::steady_clock::time_point> started;
 };
 
 // Whether a real display can be opened (SDL's video starts with a driver other than the dummy).

@@ -1,0 +1,73 @@
+#include "platform/FramePacing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Platform {
+
+double PacingInterval(int refreshHz, int maxFps) {
+    if (maxFps < 0) return 0;
+    int hz = refreshHz > 0 ? refreshHz : 60;
+    if (maxFps > 0) hz = std::min(hz, maxFps);
+    return 1.0 / hz;
+}
+
+double FramePacer::AfterPresent(double now) {
+    if (interval_ <= 0) return 0;
+    if (!started_) {
+        started_ = true;
+        lastPresent_ = now;
+        deadline_ = now + interval_;
+        return vsync_ ? 0 : interval_;
+    }
+    double since = now - lastPresent_;
+    lastPresent_ = now;
+    if (vsync_ && !vsyncIneffective_) {
+        // A blocking present spaces frames about one interval apart; presents that keep coming
+        // back in well under half of one mean vsync does not hold the loop.
+        earlyPresents_ = since < interval_ * 0.5 ? earlyPresents_ + 1 : 0;
+        if (earlyPresents_ < 8) {
+            deadline_ = now + interval_;
+            return 0;
+        }
+        vsyncIneffective_ = true;
+    }
+    // Deadline pacing; a frame more than an interval late starts a new schedule instead of being
+    // followed by frames that try to catch up.
+    if (now > deadline_ + interval_) deadline_ = now;
+    double sleep = std::max(0.0, deadline_ - now);
+    deadline_ += interval_;
+    return sleep;
+}
+
+double FrameStats::Percentile(double p) const {
+    if (frames_.empty()) return 0;
+    std::vector<double> sorted(frames_);
+    std::sort(sorted.begin(), sorted.end());
+    double rank = std::ceil(std::clamp(p, 0.0, 100.0) / 100.0 * static_cast<double>(sorted.size()));
+    size_t index = rank < 1 ? 0 : static_cast<size_t>(rank) - 1;
+    return sorted[std::min(index, sorted.size() - 1)];
+}
+
+double FrameStats::Max() const { return frames_.empty() ? 0 : *std::max_element(frames_.begin(), frames_.end()); }
+
+std::string FrameStats::Report() const {
+    char line[256];
+    std::string out;
+    std::snprintf(line, sizeof line,
+                  "stats: frames %zu, frame time p50 %.2f ms, p99 %.2f ms, max %.2f ms, cpu %.2f ms per frame\n",
+                  frames_.size(), Percentile(50) * 1e3, Percentile(99) * 1e3, Max() * 1e3, CpuPerFrame() * 1e3);
+    out += line;
+    if (loop_ > 0) {
+        std::snprintf(line, sizeof line, "stats: %.1f frames per second over %.2f s\n", frames_.size() / loop_, loop_);
+        out += line;
+    }
+    for (const auto& [name, at] : phases_) {
+        std::snprintf(line, sizeof line, "stats: %s at %.1f ms\n", name.c_str(), at * 1e3);
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace Platform
