@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
     app.add_option("--max-fps", maxFps,
                    "At most N frames a second; 0: unpaced (default: the display's rate, 60 when unknown)")
         ->check(CLI::Range(0, 1000));
+    std::string spriteCache;
+    auto* cacheOption = app.add_option("--sprite-cache", spriteCache,
+                                       "Folder for rasterized pictures kept between runs; \"\" for none "
+                                       "(default: ~/.cache/brindle/sprites)");
     app.add_flag("--stats", options.stats,
                  "At exit, print frame-time p50/p99/max, CPU time per frame and the start-up phases");
     app.add_flag("--probe-display", probeDisplay, "Exit 0 when a display can be opened, 1 otherwise");
@@ -54,5 +58,6 @@ int main(int argc, char** argv) {
     if (fixedDt > 0) options.fixedDt = fixedDt;
     if (maxFps >= 0) options.maxFps = maxFps;
     options.started = started;
+    if (cacheOption->count() > 0) options.spriteCache = spriteCache;
     return Platform::Sdl::RunApp(options);
 }

@@ -16,10 +16,11 @@ double PacingInterval(int refreshHz, int maxFps) {
 double FramePacer::AfterPresent(double now) {
     if (interval_ <= 0) return 0;
     if (!started_) {
+        // The first frame sets the schedule: the next one may start now, later ones follow it.
         started_ = true;
         lastPresent_ = now;
-        deadline_ = now + interval_;
-        return vsync_ ? 0 : interval_;
+        deadline_ = now;
+        return 0;
     }
     double since = now - lastPresent_;
     lastPresent_ = now;
@@ -33,12 +34,12 @@ double FramePacer::AfterPresent(double now) {
         }
         vsyncIneffective_ = true;
     }
-    // Deadline pacing; a frame more than an interval late starts a new schedule instead of being
-    // followed by frames that try to catch up.
-    if (now > deadline_ + interval_) deadline_ = now;
-    double sleep = std::max(0.0, deadline_ - now);
+    // Deadline pacing: the next frame is due one interval after the previous one was. A frame
+    // that overran its slot starts a new schedule instead of being followed by frames that try
+    // to catch up.
     deadline_ += interval_;
-    return sleep;
+    if (now > deadline_) deadline_ = now;
+    return deadline_ - now;
 }
 
 double FrameStats::Percentile(double p) const {

@@ -58,6 +58,20 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+std::filesystem::path SpriteCacheFolder(const AppOptions& options) {
+    if (options.spriteCache) return *options.spriteCache;
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base;
+    if (xdg && xdg[0] == '/')
+        base = xdg;
+    else if (home && home[0] == '/')
+        base = std::filesystem::path(home) / ".cache";
+    else
+        return {};
+    return base / "brindle" / "sprites";
+}
+
 }  // namespace
 
 bool DisplayAvailable() {
@@ -171,7 +185,7 @@ int RunApp(const AppOptions& options) {
     {
         Runtime runtime(options.assets);
         runtime.SetFixedDelta(options.fixedDt);
-        SdlRenderer drawing(renderer, runtime);
+        SdlRenderer drawing(renderer, runtime, SpriteCacheFolder(options));
         ScopedGraphicsDevice graphics(&drawing);
         EventSystem events(runtime);
         SdlInput input;

@@ -24,6 +24,9 @@ struct AppOptions {
     // else a sleep to the refresh rate, 60 Hz when unknown); 0, unpaced. Runs with a fixed delta
     // are never paced.
     std::optional<int> maxFps;
+    // Folder where rasterized pictures are kept between runs (unset: the user's cache folder,
+    // $XDG_CACHE_HOME or ~/.cache, under brindle/sprites; empty: no disk cache).
+    std::optional<std::string> spriteCache;
     bool stats = false;      // print frame times, CPU per frame and start-up phases at exit
     // When the process started (main's entry), for the start-up phases; unset: RunApp's entry.
     std::optional<std::chrono::steady_clock::time_point> started;
