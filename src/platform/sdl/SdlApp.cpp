@@ -286,12 +286,15 @@ int RunApp(const AppOptions& options) {
         stats.SetCpuSeconds(ProcessCpuSeconds() - cpuAtLoop);
         stats.SetLoopSeconds(std::chrono::duration<double>(Clock::now() - loopStart).count());
         SDL_DelEventWatch(onBackground, &watch);
+        stats.AddPhase("loop ended", sinceStart());
         runtime.Quit();
         runtime.UnloadAll();
+        stats.AddPhase("scenes unloaded", sinceStart());
     }
 
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
+    stats.AddPhase("window closed", sinceStart());
     IMG_Quit();
     SDL_Quit();
     return exitCode;
