@@ -57,11 +57,13 @@ std::string FrameStats::Report() const {
     char line[256];
     std::string out;
     std::snprintf(line, sizeof line,
-                  "stats: frames %zu, frame time p50 %.2f ms, p99 %.2f ms, max %.2f ms, cpu %.2f ms per frame\n",
-                  frames_.size(), Percentile(50) * 1e3, Percentile(99) * 1e3, Max() * 1e3, CpuPerFrame() * 1e3);
+                  "stats: first frame %.2f ms, then %zu frames: frame time p50 %.2f ms, p99 %.2f ms, max %.2f ms; "
+                  "cpu %.2f ms per frame\n",
+                  first_ * 1e3, frames_.size(), Percentile(50) * 1e3, Percentile(99) * 1e3, Max() * 1e3, CpuPerFrame() * 1e3);
     out += line;
     if (loop_ > 0) {
-        std::snprintf(line, sizeof line, "stats: %.1f frames per second over %.2f s\n", frames_.size() / loop_, loop_);
+        double n = static_cast<double>(frames_.size() + (haveFirst_ ? 1 : 0));
+        std::snprintf(line, sizeof line, "stats: %.1f frames per second over %.2f s\n", n / loop_, loop_);
         out += line;
     }
     for (const auto& [name, at] : phases_) {

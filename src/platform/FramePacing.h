@@ -46,7 +46,17 @@ double PacingInterval(int refreshHz, int maxFps);
 
 class FrameStats {
 public:
-    void AddFrame(double realSeconds) { frames_.push_back(realSeconds); }
+    // The first frame of a run builds what the scene shows first; it is kept apart (a start-up
+    // phase) and the figures are of the frames after it.
+    void AddFrame(double realSeconds) {
+        if (!haveFirst_) {
+            haveFirst_ = true;
+            first_ = realSeconds;
+            return;
+        }
+        frames_.push_back(realSeconds);
+    }
+    double FirstFrame() const { return first_; }
     void SetCpuSeconds(double cpu) { cpu_ = cpu; }
     // Wall-clock seconds from the first frame's start to the last one's end, sleeps included.
     void SetLoopSeconds(double wall) { loop_ = wall; }
@@ -57,7 +67,11 @@ public:
     // The p-th percentile (0..100) of the frame times, nearest rank; 0 without frames.
     double Percentile(double p) const;
     double Max() const;
-    double CpuPerFrame() const { return frames_.empty() ? 0 : cpu_ / static_cast<double>(frames_.size()); }
+    // CPU seconds of the whole loop (the first frame included) per frame.
+    double CpuPerFrame() const {
+        size_t n = frames_.size() + (haveFirst_ ? 1 : 0);
+        return n ? cpu_ / static_cast<double>(n) : 0;
+    }
 
     // The lines printed at exit: frame-time p50/p99/max and CPU per frame in milliseconds, the
     // frames per second of the loop, then each phase with its time since start in milliseconds.
@@ -68,6 +82,8 @@ private:
     std::vector<std::pair<std::string, double>> phases_;
     double cpu_ = 0;
     double loop_ = 0;
+    double first_ = 0;
+    bool haveFirst_ = false;
 };
 
 }  // namespace Platform

@@ -61,16 +61,19 @@ TEST(FramePacing, UnpacedNeverSleeps) {
 
 TEST(FrameStats, PercentilesByNearestRankAndTheReportCarriesThePhases) {
     FrameStats stats;
+    stats.AddFrame(0.5);  // the first frame: kept apart
     for (int i = 1; i <= 100; ++i) stats.AddFrame(i / 1000.0);  // 1..100 ms
+    EXPECT_EQ(stats.Frames(), 100u);
+    EXPECT_DOUBLE_EQ(stats.FirstFrame(), 0.5);
     EXPECT_DOUBLE_EQ(stats.Percentile(50), 0.050);
     EXPECT_DOUBLE_EQ(stats.Percentile(99), 0.099);
     EXPECT_DOUBLE_EQ(stats.Max(), 0.100);
-    stats.SetCpuSeconds(0.5);
+    stats.SetCpuSeconds(0.505);
     EXPECT_DOUBLE_EQ(stats.CpuPerFrame(), 0.005);
     stats.AddPhase("SDL init", 0.0123);
     stats.AddPhase("first frame", 0.0456);
     std::string report = stats.Report();
-    EXPECT_NE(report.find("p50 50.00 ms, p99 99.00 ms, max 100.00 ms, cpu 5.00 ms per frame"), std::string::npos) << report;
+    EXPECT_NE(report.find("first frame 500.00 ms, then 100 frames: frame time p50 50.00 ms, p99 99.00 ms, max 100.00 ms; cpu 5.00 ms per frame"), std::string::npos) << report;
     EXPECT_LT(report.find("SDL init at 12.3 ms"), report.find("first frame at 45.6 ms")) << report;
     EXPECT_EQ(FrameStats().Percentile(99), 0.0);
 }

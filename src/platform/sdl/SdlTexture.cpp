@@ -207,6 +207,8 @@ void SpriteCache::Run(Job& job) {
 }
 
 void SpriteCache::RunDecode(Job& job) {
+    // Every size may come from the disk cache; only first sizes are written to it, the ones a
+    // start waits for.
     const bool cacheable = job.kind == Kind::Svg && !disk_.empty();
     std::filesystem::path file = cacheable ? DiskFile(disk_, job.contentHash, job.height) : std::filesystem::path();
     if (cacheable) {
@@ -225,7 +227,7 @@ void SpriteCache::RunDecode(Job& job) {
     ++rasterizations_;
     job.surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(decoded);
-    if (job.surface && cacheable) WriteDisk(file, job.surface);
+    if (job.surface && cacheable && job.keepOnDisk) WriteDisk(file, job.surface);
 }
 
 bool SpriteCache::Upload(SDL_Surface* surface, Entry& out, bool opaque, bool uniformRows) {
@@ -289,7 +291,7 @@ void SpriteCache::WorkerLoop() {
 
 void SpriteCache::Ask(const std::string& path, Source& src, int height) {
     std::string key = Key(path, height);
-    if (textures_.count(key) || pending_.count(key) || failedSizes_.count(key)) return;
+    if (textures_.count(key) || pendingPaths_.count(path) || failedSizes_.count(key)) return;
     auto job = std::make_shared<Job>();
     job->path = path;
     job->height = height;
@@ -298,6 +300,7 @@ void SpriteCache::Ask(const std::string& path, Source& src, int height) {
     job->contentHash = src.contentHash;
     job->askedFrame = frame_;
     pending_.emplace(std::move(key), job);
+    pendingPaths_.insert(path);
     StartWorkers();
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -323,6 +326,7 @@ void SpriteCache::BeginFrame() {
             continue;
         }
         lock.unlock();
+        pendingPaths_.erase(job.path);
         TakeResult(job);
         lock.lock();
         it = pending_.erase(it);
@@ -371,6 +375,7 @@ void SpriteCache::FlushPrefetched() {
         job->bytes = src->bytes;
         job->contentHash = src->contentHash;
         job->askedFrame = frame_;
+        job->keepOnDisk = true;
         jobs.push_back(job);
     }
     prefetched_.clear();
@@ -426,6 +431,7 @@ TextAtlas::Region SpriteCache::FirstSize(const std::string& path, Source& src, i
     job.bytes = src.bytes;
     job.contentHash = src.contentHash;
     job.askedFrame = frame_;
+    job.keepOnDisk = true;
     Run(job);
     if (!job.fromDisk) ++blockingRasterizations_;
     if (job.surface) TakeResult(job);

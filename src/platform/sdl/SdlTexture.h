@@ -8,7 +8,8 @@
 //   drawn, at the exact shown height (Prefetch gathers a frame's new pictures so they rasterize
 //   in parallel; a disk cache keyed by the file's content and the height serves a later start).
 // - Moving sizes (a zoom): the entry closest to the shown height is drawn while a worker thread
-//   rasterizes the bucket of a geometric series (ratio 1.25) that covers it. An entry between
+//   rasterizes the bucket of a geometric series (ratio 1.25) that covers it; one job per picture
+//   at a time, so a fast zoom asks for the sizes it reaches, not for every size it passes. An entry between
 //   0.95x and 1.25x of the shown height is good enough and asks for nothing (hysteresis), so a
 //   zoom in and out again reuses what was drawn on the way.
 // - At rest: a height shown for `restFrames` frames in a row is rasterized at exactly that height
@@ -82,7 +83,7 @@ public:
 
     static constexpr uint64_t keepFrames = 240;
     static constexpr uint64_t restFrames = 30;
-    static constexpr uint64_t resultLatency = 2;
+    static constexpr uint64_t resultLatency = 8;
 
 private:
     enum class Kind { Svg, Png };
@@ -111,6 +112,7 @@ private:
         SDL_Surface* surface = nullptr;
         bool done = false;
         bool fromDisk = false;
+        bool keepOnDisk = false;   // a first size: written to the disk cache for the next start
         bool opaque = false;       // every pixel's alpha is 255
         bool uniformRows = false;  // every row is one colour (a vertical gradient)
     };
@@ -149,6 +151,7 @@ private:
 
     // Jobs: owned here, shared with the workers through the queue under mutex_.
     std::unordered_map<std::string, std::shared_ptr<Job>> pending_;  // key -> job
+    std::unordered_set<std::string> pendingPaths_;                    // paths with a job in pending_
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
     std::deque<std::shared_ptr<Job>> queue_;
