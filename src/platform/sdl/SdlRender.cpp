@@ -289,7 +289,6 @@ void SdlRenderer::DrawWorld(const Camera& camera, Vector2 targetSize, int target
 void SdlRenderer::DrawFrame(int w, int h) {
     RenderStats stats;
     lastDrawn_ = kNothingDrawn;
-    sprites_.SetDeterministic(runtime_.FixedDelta().has_value());
     sprites_.BeginFrame();
     Vector2 size{static_cast<float>(w), static_cast<float>(h)};
     Display::SetScreenSize(size);

@@ -261,6 +261,7 @@ void SpriteCache::TakeResult(Job& job) {
     }
     SDL_FreeSurface(surface);
     e.lastUsed = frame_;
+    e.uniformRows = job.uniformRows;
     e.path = job.path;
     e.height = job.height;
     heights_[job.path][job.height] = true;
@@ -472,7 +473,9 @@ TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight) {
         src = LoadSource(path);  // FirstSize may rasterize others first; the source stays put
         return src ? FirstSize(path, *src, target) : TextAtlas::Region{};
     }
-    if (atRest) {
+    if (e->uniformRows) {
+        // A wash of one colour per row (a sky) looks the same stretched: nothing to make.
+    } else if (atRest) {
         Ask(path, *src, target);
     } else {
         double r = entryHeight / std::max(1.0f, h);

@@ -15,10 +15,10 @@
 // - At rest: a height shown for `restFrames` frames in a row is rasterized at exactly that height
 //   on the worker, so the renderer can draw it 1:1 (a blit, not a stretch).
 //
-// Worker results reach the screen at the start of a later frame. In deterministic mode (fixed-step
-// runs) a result asked for in frame N is taken in frame N + resultLatency exactly, waiting for it
-// if need be, so a run draws the same frames whatever the machine's speed; otherwise results are
-// taken as they come. Images up to 512 px go into the shared atlas (SdlText.h), so sprites, texts
+// Worker results reach the screen at the start of a later frame, as they come: a frame never
+// waits for them. In deterministic mode a result asked for in frame N is taken in frame
+// N + resultLatency exactly, waiting for it if need be, so a run draws the same frames whatever
+// the machine's speed (tests; a frame may then wait). Images up to 512 px go into the shared atlas (SdlText.h), so sprites, texts
 // and flat quads batch together; larger ones get a texture of their own. Entries unused for a
 // while are freed at the end of a frame (atlas space is reclaimed when the atlas is cleared).
 #include <SDL.h>
@@ -100,6 +100,7 @@ private:
         uint64_t lastUsed = 0;
         std::string path;
         int height = 0;
+        bool uniformRows = false;
     };
     // A rasterization for the workers; the result comes back in `surface` (ARGB8888, owned).
     struct Job {

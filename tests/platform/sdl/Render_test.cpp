@@ -176,6 +176,7 @@ TEST_F(RenderTest, AZoomRasterizesOffTheFrameAndReusesWhatWasDrawnOnTheWayBack) 
     ASSERT_TRUE(Load(R"({"name": "Star", "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star",
         "size": [2, 2]}]})"));
     auto& sprites = drawing->Sprites();
+    sprites.SetDeterministic(true);
     EXPECT_EQ(sprites.BucketHeight(100), sprites.BucketHeight(104));
     EXPECT_LT(sprites.BucketHeight(100), sprites.BucketHeight(200));
     EXPECT_GE(sprites.BucketHeight(100), 100);
@@ -188,7 +189,7 @@ TEST_F(RenderTest, AZoomRasterizesOffTheFrameAndReusesWhatWasDrawnOnTheWayBack) 
     EXPECT_EQ(sprites.Rasterizations(), 1);
     EXPECT_EQ(sprites.BlockingRasterizations(), 1);
     // A jump: the frame draws the old picture while the new size is made on the side, and the
-    // new one is taken a fixed number of frames later (fixed-step runs are deterministic).
+    // new one is taken a fixed number of frames later (deterministic mode).
     star->SetLocalScale({3, 3, 1});
     DrawScreen(320, 180);
     EXPECT_EQ(sprites.Pending(), 1u);
