@@ -7,7 +7,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/JavaBridge.h"
+#include "platform/Services.h"
 #include "platform/sdl/SdlApp.h"
+#include "tv/AndroidTvHelper.h"
+#include "tv/AndroidTvStandIn.h"
+
+#ifdef __ANDROID__
+#include "platform/sdl/SdlAndroidJava.h"
+#endif
 
 namespace {
 std::string DefaultAssets(const char* argv0) {
@@ -28,6 +36,7 @@ int main(int argc, char** argv) {
     double fixedDt = 0;
     bool probeDisplay = false;
     int maxFps = -1;
+    bool television = false;
     app.add_flag("--headless", options.headless, "Run without a display, on SDL's dummy video and audio drivers");
     app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the game)");
     app.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
@@ -51,6 +60,8 @@ int main(int argc, char** argv) {
                                        "(default: ~/.cache/brindle/sprites)");
     app.add_flag("--stats", options.stats,
                  "At exit, print frame-time p50/p99/max, CPU time per frame and the start-up phases");
+    app.add_flag("--tv", television,
+                 "Run as on a television: the television check answers yes and the remote's cursor appears");
     app.add_flag("--probe-display", probeDisplay, "Exit 0 when a display can be opened, 1 otherwise");
     CLI11_PARSE(app, argc, argv);
 
@@ -59,5 +70,19 @@ int main(int argc, char** argv) {
     if (maxFps >= 0) options.maxFps = maxFps;
     options.started = started;
     if (cacheOption->count() > 0) options.spriteCache = spriteCache;
+
+    // The Java side of the television check. Android has the real one. The desktop has no Java:
+    // without --tv the check finds none and the game runs as on a phone; with it a stand-in for
+    // the Java side answers "television".
+    Platform::NoJavaBridge noJava;
+    Platform::ScriptedJavaBridge televisionStandIn;
+    if (television) AndroidTvStandIn::Define(televisionStandIn, AndroidTvStandIn::UI_MODE_TYPE_TELEVISION);
+    Platform::Services services = Platform::Services::Get();
+    services.java = television ? static_cast<Platform::JavaBridge*>(&televisionStandIn) : &noJava;
+#ifdef __ANDROID__
+    std::unique_ptr<Platform::JavaBridge> android = Platform::Sdl::MakeAndroidJavaBridge(AndroidTvHelper::PlayerActivityClass);
+    if (android) services.java = android.get();
+#endif
+    Platform::ScopedServices javaServices(services);
     return Platform::Sdl::RunApp(options);
 }
