@@ -38,6 +38,10 @@ bool IsDummyDriver(const char* driver) {
 }
 
 bool SaveScreenshot(SdlRenderer& renderer, int w, int h, const std::string& path) {
+    // A screenshot shows the frame as it settles: pictures still being made off the frame are
+    // waited for and the frame drawn again with them, so the picture does not depend on how
+    // fast the worker threads were.
+    if (renderer.Sprites().Settle()) renderer.DrawFrame(w, h);
     // Read back the frame as 32-bit ARGB and encode it as PNG.
     std::optional<Image> image = renderer.ReadCurrentTarget(w, h);
     std::vector<uint8_t> png = image ? renderer.EncodePNG(*image) : std::vector<uint8_t>{};

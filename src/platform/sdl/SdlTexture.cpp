@@ -334,6 +334,20 @@ void SpriteCache::BeginFrame() {
     }
 }
 
+bool SpriteCache::Settle() {
+    if (pending_.empty()) return false;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [&] {
+            return std::all_of(pending_.begin(), pending_.end(), [](const auto& p) { return p.second->done; });
+        });
+    }
+    for (auto& [key, job] : pending_) TakeResult(*job);
+    pending_.clear();
+    pendingPaths_.clear();
+    return true;
+}
+
 SpriteCache::Entry* SpriteCache::Closest(const std::string& path, float height, int& entryHeight) {
     auto hs = heights_.find(path);
     if (hs == heights_.end()) return nullptr;

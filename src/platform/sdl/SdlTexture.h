@@ -61,6 +61,8 @@ public:
     void SetAtlas(TextAtlas* atlas) { atlas_ = atlas; }
     // Takes finished worker results (at the start of a frame, before anything is drawn).
     void BeginFrame();
+    // Waits for every worker job and takes its result; true when anything was taken.
+    bool Settle();
     // Frees what was not used for `keepFrames` frames; atlasCleared: the atlas was emptied.
     void EndFrame(bool atlasCleared);
     // Deterministic mode: worker results are taken exactly resultLatency frames after they were
@@ -82,7 +84,7 @@ public:
     size_t Pending() const { return pending_.size(); }
 
     static constexpr uint64_t keepFrames = 240;
-    static constexpr uint64_t restFrames = 30;
+    static constexpr uint64_t restFrames = 6;
     static constexpr uint64_t resultLatency = 8;
 
 private:

@@ -188,28 +188,23 @@ TEST_F(RenderTest, AZoomRasterizesOffTheFrameAndReusesWhatWasDrawnOnTheWayBack) 
     // The first size is made before the first frame; small changes keep it (hysteresis).
     EXPECT_EQ(sprites.Rasterizations(), 1);
     EXPECT_EQ(sprites.BlockingRasterizations(), 1);
-    // A jump: the frame draws the old picture while the new size is made on the side, and the
-    // new one is taken a fixed number of frames later (deterministic mode).
+    // A jump: the frame draws the old picture while the bucket that covers the new size is made
+    // on the side, taken a fixed number of frames later (deterministic mode). The size then stays:
+    // once at rest, its exact size is made the same way.
     star->SetLocalScale({3, 3, 1});
     DrawScreen(320, 180);
     EXPECT_EQ(sprites.Pending(), 1u);
     for (uint64_t i = 0; i < SpriteCache::resultLatency; ++i) DrawScreen(320, 180);
-    EXPECT_EQ(sprites.Pending(), 0u);
     EXPECT_EQ(sprites.Rasterizations(), 2);
-    EXPECT_EQ(sprites.BlockingRasterizations(), 1);
-    // Back and forth between the two sizes: nothing new is made.
-    for (float scale : {1.0f, 3.0f, 1.0f}) {
+    for (uint64_t i = 0; i < SpriteCache::restFrames + SpriteCache::resultLatency; ++i) DrawScreen(320, 180);
+    EXPECT_EQ(sprites.Pending(), 0u);
+    EXPECT_EQ(sprites.Rasterizations(), 3);
+    // Back and forth between the two sizes: what was drawn is reused, nothing new is made.
+    for (float scale : {1.0f, 3.0f, 1.0f, 3.0f}) {
         star->SetLocalScale({scale, scale, 1});
         for (int i = 0; i < 3; ++i) DrawScreen(320, 180);
     }
-    EXPECT_EQ(sprites.Rasterizations(), 2);
-    // A size far from both: first the bucket that covers it; once it has stayed there long
-    // enough, its exact size. Both off the frame.
-    star->SetLocalScale({2.1f, 2.1f, 1});
-    for (uint64_t i = 0; i <= SpriteCache::resultLatency; ++i) DrawScreen(320, 180);
     EXPECT_EQ(sprites.Rasterizations(), 3);
-    for (uint64_t i = 0; i < SpriteCache::restFrames + SpriteCache::resultLatency; ++i) DrawScreen(320, 180);
-    EXPECT_EQ(sprites.Rasterizations(), 4);
     EXPECT_EQ(sprites.BlockingRasterizations(), 1);
 }
 
