@@ -224,7 +224,6 @@ void SpriteCache::RunDecode(Job& job) {
     SDL_Surface* decoded = job.kind == Kind::Svg ? IMG_LoadSizedSVG_RW(rw, 0, job.height) : IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
     if (!decoded) return;
-    ++rasterizations_;
     job.surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(decoded);
     if (job.surface && cacheable && job.keepOnDisk) WriteDisk(file, job.surface);
@@ -252,6 +251,7 @@ void SpriteCache::TakeResult(Job& job) {
     std::string key = Key(job.path, job.height);
     SDL_Surface* surface = job.surface;
     job.surface = nullptr;
+    if (surface && !job.fromDisk) ++rasterizations_;
     Entry e{};
     if (!surface || !Upload(surface, e, job.opaque, job.uniformRows)) {
         if (surface) SDL_FreeSurface(surface);

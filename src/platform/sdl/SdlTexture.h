@@ -74,8 +74,8 @@ public:
 
     // The bucketed rasterization height for a shown height.
     static int BucketHeight(float pixelHeight);
-    // Rasterizations done so far (worker, first sizes and disk-cache reads not counted).
-    int Rasterizations() const { return rasterizations_.load(); }
+    // Rasterizations whose pictures have been taken so far (disk-cache reads not counted).
+    int Rasterizations() const { return rasterizations_; }
     // Rasterizations done while a frame waited for them (first sizes and synchronous mode).
     int BlockingRasterizations() const { return blockingRasterizations_; }
     int DiskCacheHits() const { return diskHits_.load(); }
@@ -143,7 +143,7 @@ private:
     std::unordered_map<std::string, Entry> textures_;  // key: path + '#' + height
     std::unordered_map<std::string, std::map<int, bool>> heights_;  // path: the heights in textures_
     uint64_t frame_ = 0;
-    std::atomic<int> rasterizations_{0};
+    int rasterizations_ = 0;
     std::atomic<int> diskHits_{0};
     int blockingRasterizations_ = 0;
     bool deterministic_ = false;
