@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <ctime>
@@ -89,6 +92,12 @@ int RunApp(const AppOptions& options) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point started = options.started.value_or(Clock::now());
     auto sinceStart = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
+#if defined(__GLIBC__)
+    // Pictures are decoded on worker threads into buffers of megabytes that this thread frees.
+    // One heap for every thread: a heap of each worker's own would keep the memory of those
+    // buffers after they are gone.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     FrameStats stats;
     // Printed when RunApp returns, after the audio device and SDL are closed, so "exit" counts
     // the whole teardown.
