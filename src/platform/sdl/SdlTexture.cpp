@@ -125,9 +125,38 @@ void WriteDisk(const std::filesystem::path& file, SDL_Surface* s) {
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path diskCache)
-    : renderer_(renderer), root_(std::move(assetRoot)), disk_(std::move(diskCache)) {}
+    : renderer_(renderer), root_(std::move(assetRoot)), disk_(std::move(diskCache)) {
+    if (!disk_.empty()) pruner_ = std::thread([folder = disk_] { PruneDiskCache(folder, diskCacheBytes); });
+}
+
+void SpriteCache::PruneDiskCache(const std::filesystem::path& folder, uintmax_t bytes) {
+    struct File {
+        std::filesystem::path path;
+        std::filesystem::file_time_type used;
+        uintmax_t size;
+    };
+    std::vector<File> files;
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const auto& p = it->path();
+        if (!it->is_regular_file(ec) || p.extension() != ".argb") continue;
+        File f{p, it->last_write_time(ec), it->file_size(ec)};
+        if (ec) continue;
+        total += f.size;
+        files.push_back(std::move(f));
+    }
+    if (total <= bytes) return;
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.used < b.used; });
+    for (const File& f : files) {
+        if (total <= bytes) break;
+        if (std::filesystem::remove(f.path, ec)) total -= f.size;
+    }
+}
 
 SpriteCache::~SpriteCache() {
+    if (pruner_.joinable()) pruner_.join();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -213,6 +242,9 @@ void SpriteCache::RunDecode(Job& job) {
     std::filesystem::path file = cacheable ? DiskFile(disk_, job.contentHash, job.height) : std::filesystem::path();
     if (cacheable) {
         if (SDL_Surface* s = ReadDisk(file, job.height)) {
+            // Its time is when it was last used: the pruning keeps what starts still read.
+            std::error_code ec;
+            std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
             job.surface = s;
             job.fromDisk = true;
             ++diskHits_;

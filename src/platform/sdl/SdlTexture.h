@@ -84,6 +84,11 @@ public:
     size_t Pending() const { return pending_.size(); }
 
     static constexpr uint64_t keepFrames = 240;
+    // The disk cache is kept under this size: beyond it, the pictures used longest ago go first.
+    static constexpr uintmax_t diskCacheBytes = 64ull << 20;
+    // Removes the least recently used files of a cache folder until it holds at most `bytes`
+    // (only files this cache writes; anything else in the folder is left alone).
+    static void PruneDiskCache(const std::filesystem::path& folder, uintmax_t bytes);
     static constexpr uint64_t restFrames = 6;
     static constexpr uint64_t resultLatency = 8;
 
@@ -159,6 +164,7 @@ private:
     std::condition_variable wake_, finished_;
     std::deque<std::shared_ptr<Job>> queue_;
     std::vector<std::thread> workers_;
+    std::thread pruner_;  // trims the disk cache once, beside the start
     bool stopping_ = false;
 };
 

@@ -309,4 +309,23 @@ TEST_F(RenderTest, AFewTexturesCostAFewTextureChangesWhateverTheSpriteCount) {
     EXPECT_EQ(stats.drawCalls, 1);
 }
 
+TEST(SpriteDiskCache, PruningRemovesThePicturesUsedLongestAgoAndNothingElse) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("brindle-prune-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto now = fs::file_time_type::clock::now();
+    for (int i = 0; i < 5; ++i) {  // 5 pictures of 1,000 bytes, the first used longest ago
+        fs::path f = folder / ("p" + std::to_string(i) + ".argb");
+        std::ofstream(f, std::ios::binary) << std::string(1000, 'x');
+        fs::last_write_time(f, now - std::chrono::hours(10 - i));
+    }
+    std::ofstream(folder / "notes.txt") << std::string(5000, 'y');  // not ours
+    SpriteCache::PruneDiskCache(folder, 2500);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(fs::exists(folder / ("p" + std::to_string(i) + ".argb")), i >= 3) << i;
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    SpriteCache::PruneDiskCache(folder / "missing", 0);  // no folder: nothing happens
+    fs::remove_all(folder);
+}
+
 }  // namespace
