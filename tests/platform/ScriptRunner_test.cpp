@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/AudioMixer.h"
+#include "platform/AudioSource.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/Services.h"
 #include "platform/Rendering.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -46,6 +49,7 @@ protected:
             {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
             {"name": "Box", "position": [2, 1], "components": [{"type": "BoxCollider2D"}, {"type": "Tapped"}]},
             {"name": "Hidden", "active": false},
+            {"name": "Label", "components": [{"type": "Text", "text": "Tap the number fifty-four"}]},
             {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
                 {"name": "Mover", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
                     "sizeDelta": [10, 10]}, {"type": "DriftRight"}]},
@@ -96,6 +100,44 @@ TEST_F(Script, TapsGoThroughTheRealPointerPathAndExpectationsPass) {
     EXPECT_TRUE(f.runtime.QuitRequested());
 }
 
+TEST_F(Script, ExpectPlayingChecksTheSourceAndTheClipItFound) {
+    AudioMixer mixer;  // nothing renders it: a started clip stays playing
+    ScopedServices withMixer{[&] {
+        Services s = Services::Get();
+        s.audio = &mixer;
+        return s;
+    }()};
+    auto* source = f.Find("/Camera")->AddChild("Speaker")->AddComponent<AudioSource>();
+    source->SetClip(AudioClip::Tone("Audio/Voices/es/number_3", 440, 0.5, 0.2f));
+    source->Play();
+    Run(R"({"expect_playing": {"object": "/Camera/Speaker", "clip": "Audio/Voices/es/number_3"}}
+{"expect_playing": {"object": "/Camera/Speaker"}}
+{"quit": true})");
+    EXPECT_FALSE(runner.Failed()) << runner.Failure();
+    struct Case {
+        const char* line;
+        const char* failure;
+    } cases[] = {
+        {R"({"expect_playing": {"object": "/Camera/Speaker", "clip": "Audio/Voices/en/number_3"}})",
+         "x.jsonl:1: '/Camera/Speaker' plays Audio/Voices/es/number_3, expected Audio/Voices/en/number_3"},
+        {R"({"expect_playing": {"object": "/Box"}})", "x.jsonl:1: '/Box' has no audio source"},
+        {R"({"expect_playing": {"object": "/Nowhere"}})", "x.jsonl:1: no object at '/Nowhere'"},
+    };
+    for (const auto& c : cases) {
+        ScriptRunner other;
+        std::string error;
+        ASSERT_TRUE(other.Load(c.line, "x.jsonl", error)) << error;
+        other.AfterFrame(f.runtime, [](const std::string&) { return true; });
+        EXPECT_EQ(other.Failure(), c.failure);
+    }
+    source->Stop();
+    ScriptRunner stopped;
+    std::string error;
+    ASSERT_TRUE(stopped.Load(R"({"expect_playing": {"object": "/Camera/Speaker"}})", "x.jsonl", error));
+    stopped.AfterFrame(f.runtime, [](const std::string&) { return true; });
+    EXPECT_EQ(stopped.Failure(), "x.jsonl:1: '/Camera/Speaker' is not playing (Audio/Voices/es/number_3)");
+}
+
 TEST_F(Script, WaitCountsRealSecondsOfTheFrameClock) {
     int frames = Run(R"({"wait": 0.5})");
     EXPECT_EQ(frames, 6) << "the first frame, then 0.5 s of 0.1 s frames";
@@ -118,6 +160,24 @@ TEST_F(Script, ATapOnAnInactiveOrMissingObjectFails) {
     other.AfterFrame(f.runtime, [](const std::string&) { return true; });
     other.BeforeStep(f.runtime, f.runtime.Input());
     EXPECT_EQ(other.Failure(), "b.jsonl:1: no object at '/Nowhere'");
+}
+
+TEST_F(Script, AnActionRunsOnlyWhenItsTextConditionsHold) {
+    Run(R"({"tap": "/Box", "when": {"object": "/Label", "contains": "forty"}}
+{"tap": "/Box", "when": [{"object": "/Label", "contains": "fifty"}, {"object": "/Nowhere", "equals": ""}]}
+{"expect_no_log": "box pressed"}
+{"tap": "/Box", "when": [{"object": "/Label", "contains": "fifty"}, {"object": "/Label", "contains": "four"}]}
+{"expect_log": "box pressed"}
+{"expect_scene": "Elsewhere", "when": {"object": "/Label", "equals": "no"}}
+{"quit": true}
+)");
+    EXPECT_FALSE(runner.Failed()) << runner.Failure();
+    EXPECT_EQ(f.Get<Tapped>("/Box")->presses, 1);
+}
+
+TEST_F(Script, ExpectNoLogFailsOnTheLineThatHasIt) {
+    Run("{\"tap\": \"/Box\"}\n{\"expect_no_log\": \"pressed\"}\n");
+    EXPECT_EQ(runner.Failure(), "test.jsonl:2: a log line contains \"pressed\": box pressed");
 }
 
 TEST_F(Script, AHoldCanLastUntilOneElementIsOverAnother) {
@@ -149,6 +209,8 @@ TEST(ScriptParse, MalformedLinesAreReportedWithTheirNumber) {
         {"{\"hold\": \"Right\"}", "s.jsonl:1: \"hold\" takes a name and \"seconds\""},
         {"{\"expect_text\": {\"object\": \"/A\"}}",
          "s.jsonl:1: \"expect_text\" takes {\"object\": path, \"equals\" or \"contains\": text}"},
+        {"{\"wait\": 1, \"when\": [{\"object\": \"/A\"}]}",
+         "s.jsonl:1: \"when\" takes {\"object\": path, \"equals\" or \"contains\": text} or a list of them"},
     };
     for (auto c : cases) {
         ScriptRunner r;

@@ -30,6 +30,7 @@ struct AppOptions {
     bool stats = false;      // print frame times, CPU per frame and start-up phases at exit
     // When the process started (main's entry), for the start-up phases; unset: RunApp's entry.
     std::optional<std::chrono::steady_clock::time_point> started;
+    bool fullscreen = false; // start in desktop full screen (else the stored choice decides)
 };
 
 // Whether a real display can be opened (SDL's video starts with a driver other than the dummy).
