@@ -68,7 +68,7 @@ struct Pending {
 
 struct Context {
     std::string file;
-    Runtime::TemplateStore& templates;
+    Runtime::TemplateStore* templates;  // null while reading a data asset: no templates there
     std::vector<SceneDataError>& errors;
     std::vector<SceneObject*> roots;
     std::vector<Pending> pending;
@@ -223,7 +223,11 @@ public:
             return;
         }
         std::string tname = j->get<std::string>().substr(prefix.size());
-        const SceneObject* proto = ctx_.templates.Load(tname, ctx_.errors);
+        if (!ctx_.templates) {
+            ctx_.Error(ptr, "a data asset cannot name a template");
+            return;
+        }
+        const SceneObject* proto = ctx_.templates->Load(tname, ctx_.errors);
         if (!proto) {
             ctx_.Error(ptr, "template '" + tname + "' did not load");
             return;
@@ -442,14 +446,14 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, int entry, int depth,
     std::unique_ptr<SceneObject> obj;
     bool fromTemplate = false;
     if (auto it = node.find("template"); it != node.end()) {
-        // An instance of a template: a copy of it, with this entry's name, transform, extra
-        // components and extra children laid over it.
+        // An instance of a template: a copy of it, with this entry's name, transform, components
+        // and children laid over it.
         if (!it->is_string()) {
             ctx.Error(ptr + "/template", "expected a template name");
             return nullptr;
         }
         std::string tname = it->get<std::string>();
-        const SceneObject* proto = ctx.templates.Load(tname, ctx.errors);
+        const SceneObject* proto = ctx.templates->Load(tname, ctx.errors);
         if (!proto) {
             ctx.Error(ptr + "/template", "template '" + tname + "' did not load");
             return nullptr;
@@ -525,7 +529,16 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, int entry, int depth,
                     ctx.Error(cptr + "/type", "component type '" + typeName + "' is abstract");
                     continue;
                 }
-                Component* c = obj->Attach(type->create());
+                // On a template instance, a component of a type the template's root already
+                // carries sets that component's fields instead of adding a second one.
+                Component* c = nullptr;
+                if (fromTemplate)
+                    for (auto& existing : obj->Components())
+                        if (std::string(existing->TypeName()) == typeName) {
+                            c = existing.get();
+                            break;
+                        }
+                if (!c) c = obj->Attach(type->create());
                 if (cj.contains("enabled")) {
                     if (cj["enabled"].is_boolean())
                         c->SetEnabled(cj["enabled"].get<bool>());
@@ -731,7 +744,7 @@ bool BuildTrees(const std::string& text, const std::string& fileName, Runtime::T
         errors.push_back({fileName, "", std::string("not valid JSON: ") + e.what()});
         return false;
     }
-    Context ctx{fileName, templates, errors, {}, {}, {}};
+    Context ctx{fileName, &templates, errors, {}, {}, {}};
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         ctx.Error("", "expected an object with an \"objects\" array");
         return false;
@@ -784,6 +797,36 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& original) {
         dst->Fields(assign);
     }
     return copy;
+}
+
+bool ReadDataFields(const std::string& text, const std::string& fileName,
+                    const std::function<void(FieldVisitor&)>& fields, std::vector<SceneDataError>& errors) {
+    size_t errorsBefore = errors.size();
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {  // a syntax error, or a number too large for a double
+        errors.push_back({fileName, "", std::string("not valid JSON: ") + e.what()});
+        return false;
+    }
+    Context ctx{fileName, nullptr, errors, {}, {}, {}};
+    if (!doc.is_object()) {
+        ctx.Error("", std::string("expected an object, found ") + KindOf(doc));
+        return false;
+    }
+    JsonReader reader(ctx, doc, "");
+    fields(reader);
+    reader.ReportUnknown({}, "this asset");
+    return errors.size() == errorsBefore;
+}
+
+std::string DataFieldErrorsText(const std::vector<SceneDataError>& errors) {
+    std::string text;
+    for (const auto& e : errors) {
+        if (!text.empty()) text += "; ";
+        text += (e.pointer.empty() ? "/" : e.pointer) + ": " + e.reason;
+    }
+    return text;
 }
 
 json DumpFields(Component& component) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/AudioMixer.h"
+#include "platform/AudioSource.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/Services.h"
 #include "platform/Rendering.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -97,6 +100,44 @@ TEST_F(Script, TapsGoThroughTheRealPointerPathAndExpectationsPass) {
     EXPECT_TRUE(f.runtime.QuitRequested());
 }
 
+TEST_F(Script, ExpectPlayingChecksTheSourceAndTheClipItFound) {
+    AudioMixer mixer;  // nothing renders it: a started clip stays playing
+    ScopedServices withMixer{[&] {
+        Services s = Services::Get();
+        s.audio = &mixer;
+        return s;
+    }()};
+    auto* source = f.Find("/Camera")->AddChild("Speaker")->AddComponent<AudioSource>();
+    source->SetClip(AudioClip::Tone("Audio/Voices/es/number_3", 440, 0.5, 0.2f));
+    source->Play();
+    Run(R"({"expect_playing": {"object": "/Camera/Speaker", "clip": "Audio/Voices/es/number_3"}}
+{"expect_playing": {"object": "/Camera/Speaker"}}
+{"quit": true})");
+    EXPECT_FALSE(runner.Failed()) << runner.Failure();
+    struct Case {
+        const char* line;
+        const char* failure;
+    } cases[] = {
+        {R"({"expect_playing": {"object": "/Camera/Speaker", "clip": "Audio/Voices/en/number_3"}})",
+         "x.jsonl:1: '/Camera/Speaker' plays Audio/Voices/es/number_3, expected Audio/Voices/en/number_3"},
+        {R"({"expect_playing": {"object": "/Box"}})", "x.jsonl:1: '/Box' has no audio source"},
+        {R"({"expect_playing": {"object": "/Nowhere"}})", "x.jsonl:1: no object at '/Nowhere'"},
+    };
+    for (const auto& c : cases) {
+        ScriptRunner other;
+        std::string error;
+        ASSERT_TRUE(other.Load(c.line, "x.jsonl", error)) << error;
+        other.AfterFrame(f.runtime, [](const std::string&) { return true; });
+        EXPECT_EQ(other.Failure(), c.failure);
+    }
+    source->Stop();
+    ScriptRunner stopped;
+    std::string error;
+    ASSERT_TRUE(stopped.Load(R"({"expect_playing": {"object": "/Camera/Speaker"}})", "x.jsonl", error));
+    stopped.AfterFrame(f.runtime, [](const std::string&) { return true; });
+    EXPECT_EQ(stopped.Failure(), "x.jsonl:1: '/Camera/Speaker' is not playing (Audio/Voices/es/number_3)");
+}
+
 TEST_F(Script, WaitCountsRealSecondsOfTheFrameClock) {
     int frames = Run(R"({"wait": 0.5})");
     EXPECT_EQ(frames, 6) << "the first frame, then 0.5 s of 0.1 s frames";
@@ -119,6 +160,24 @@ TEST_F(Script, ATapOnAnInactiveOrMissingObjectFails) {
     other.AfterFrame(f.runtime, [](const std::string&) { return true; });
     other.BeforeStep(f.runtime, f.runtime.Input());
     EXPECT_EQ(other.Failure(), "b.jsonl:1: no object at '/Nowhere'");
+}
+
+// A voice counts once it was started, whether the audio device has finished it since or not: the
+// device's clock is not the fixed frame clock.
+TEST_F(Script, ExpectPlayedFindsAStartedClipAndNamesTheLatestOtherwise) {
+    AudioMixer mixer;
+    ScopedServices withMixer{[&] {
+        Services s = Services::Get();
+        s.audio = &mixer;
+        return s;
+    }()};
+    auto* source = f.Find("/Box")->AddComponent<AudioSource>();
+    source->SetClip(AudioClip::Tone("Audio/Voices/es/color_red", 440, 0.1, 0.1f));
+    source->Play();
+    source->Stop();
+    Run("{\"expect_played\": \"Audio/Voices/es/color_red\"}\n{\"expect_played\": \"Audio/Voices/en/color_red\"}\n");
+    EXPECT_EQ(runner.Failure(),
+              "test.jsonl:2: no clip \"Audio/Voices/en/color_red\" was started (the latest: Audio/Voices/es/color_red)");
 }
 
 TEST_F(Script, AnActionRunsOnlyWhenItsTextConditionsHold) {
