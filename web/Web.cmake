@@ -50,7 +50,9 @@ endforeach()
 target_link_options(brindle_web PRIVATE
   -fexceptions -mtail-call
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  -sEXPORTED_FUNCTIONS=_main,_brindle_state,_brindle_locate
+  # What SDL's browser drivers call in the page's JavaScript.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_brindle_state,_brindle_locate,_brindle_text
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
   ${web_preload})

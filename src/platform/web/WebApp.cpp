@@ -23,6 +23,7 @@
 #include "platform/sdl/SdlServices.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
 #include "platform/web/WebPrefs.h"
 
 namespace Platform::Web {
@@ -242,6 +243,18 @@ EMSCRIPTEN_KEEPALIVE const char* brindle_locate(const char* path) {
     float sx = g_app->window_.x / g_app->output.x, sy = g_app->window_.y / g_app->output.y;
     out = "[" + std::to_string(p->x * sx) + "," + std::to_string((g_app->output.y - p->y) * sy) + "]";
     return out.c_str();
+}
+
+// The text shown by the object at this scene path (its own Text or its first child's), or "".
+EMSCRIPTEN_KEEPALIVE const char* brindle_text(const char* path) {
+    using namespace Platform;
+    using Platform::Web::g_app;
+    if (!g_app || !g_app->runtime || !path) return "";
+    SceneObject* o = g_app->runtime->FindObject(path);
+    if (!o) return "";
+    const Text* t = o->GetComponent<Text>();
+    if (!t) t = o->GetComponentInChildren<Text>(true);
+    return t ? t->text.c_str() : "";
 }
 
 }  // extern "C"
