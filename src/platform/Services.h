@@ -7,12 +7,14 @@ class PreferenceStore;
 class ResourceStore;
 class SystemServices;
 class AudioMixer;
+class AssetFiles;
 
 struct Services {
     PreferenceStore* prefs = nullptr;
     ResourceStore* resources = nullptr;
     SystemServices* system = nullptr;
     AudioMixer* audio = nullptr;  // the mix the audio device plays
+    AssetFiles* assets = nullptr;  // the game's files (null: the runtime's asset root on disk)
 
     static Services& Get();
 };

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/AssetFiles.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 
 namespace Platform::Sdl {
 
@@ -60,10 +62,13 @@ const SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
         return fail("unsupported image type (SVG and PNG only)");
     else
         candidates = {{path + ".svg", Kind::Svg}, {path + ".png", Kind::Png}};
+    // Through the installed file layer, else the asset folder's.
+    const FolderAssetFiles folder(root_);
+    const AssetFiles& files = Services::Get().assets ? *Services::Get().assets : static_cast<const AssetFiles&>(folder);
     for (auto& [file, kind] : candidates) {
-        std::ifstream in(root_ / file, std::ios::binary);
-        if (!in) continue;
-        Source s{kind, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})};
+        std::optional<std::string> bytes = files.Read(file);
+        if (!bytes) continue;
+        Source s{kind, std::vector<uint8_t>(bytes->begin(), bytes->end())};
         return &sources_.emplace(path, std::move(s)).first->second;
     }
     return fail("file not found under " + root_.string());
