@@ -15,7 +15,7 @@ file(MAKE_DIRECTORY ${host_include})
 file(CREATE_LINK ${HOST_NLOHMANN}/nlohmann ${host_include}/nlohmann SYMBOLIC)
 
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
-list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/src/platform/(sdl|web)/")
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/src/platform/(sdl|jni|web)/")
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
   src/core/*.cpp src/audio/*.cpp src/camera/*.cpp src/gui/*.cpp
   src/scenes/*.cpp src/locale/*.cpp src/tv/*.cpp src/capture/*.cpp)

@@ -8,6 +8,7 @@ class ResourceStore;
 class SystemServices;
 class AudioMixer;
 class AssetFiles;
+class JavaBridge;
 
 struct Services {
     PreferenceStore* prefs = nullptr;
@@ -15,6 +16,7 @@ struct Services {
     SystemServices* system = nullptr;
     AudioMixer* audio = nullptr;  // the mix the audio device plays
     AssetFiles* assets = nullptr;  // the game's files (null: the runtime's asset root on disk)
+    JavaBridge* java = nullptr;   // the Java runtime, where there is one (see JavaBridge.h)
 
     static Services& Get();
 };
