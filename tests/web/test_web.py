@@ -135,7 +135,13 @@ class Browser:
     def wait_for(self, what, check, timeout=60):
         end = time.time() + timeout
         while time.time() < end:
-            value = check()
+            try:
+                value = check()
+            except Failure as e:
+                # While the page navigates, an evaluation may land in the page that is going away.
+                if "navigated or closed" not in str(e) and "context" not in str(e):
+                    raise
+                value = None
             if value:
                 return value
             self.pump(0.1)
