@@ -255,6 +255,13 @@ def run_size(url, name, width, height, ratio, languages, cow, report):
             raise Failure("the tapped cow is not zoomed in")
         if not whitish_near(zoomed, 0.5, 0.85, 0.1):
             raise Failure("no name caption under the zoomed cow")
+        # The canvas follows the window: a narrower window, a smaller drawing buffer.
+        narrower = width * 3 // 4
+        browser.call("Emulation.setDeviceMetricsOverride", width=narrower, height=height,
+                     deviceScaleFactor=ratio, mobile=name == "phone")
+        expected = [round(narrower * ratio), round(height * ratio)]
+        browser.wait_for(f"the canvas to follow the window to {expected}", lambda: browser.eval(
+            "[document.getElementById('canvas').width, document.getElementById('canvas').height]") == expected, 5)
         state = browser.state()
         if state["errors"]:
             raise Failure(f"{state['errors']} error lines, the last: {state['lastError']}")
