@@ -19,6 +19,7 @@ struct AppOptions {
     int height = 720;
     std::string script;      // JSON-lines automation script (see ScriptRunner.h); empty: none
     std::string lang;        // language code for this run only (not stored); empty: the usual choice
+    bool fullscreen = false; // start in desktop full screen (else the stored choice decides)
 };
 
 // Whether a real display can be opened (SDL's video starts with a driver other than the dummy).
