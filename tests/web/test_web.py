@@ -28,8 +28,9 @@ from PIL import Image
 
 WEB_DIR, OUT_DIR = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
-# name, CSS size, device pixel ratio, the browser's languages, the cow's name in the first of them
-SIZES = [("phone", 844, 390, 3.0, "es-ES,es", "Vaca"), ("tablet", 1024, 768, 1.0, "en-US,en", "Cow")][:int(os.environ.get("WEB_SIZES", "2"))]
+# name, CSS size, device pixel ratio, the browser's languages, the game's language, the cow's name
+SIZES = [("phone", 844, 390, 3.0, "es-ES,es", "es", "Vaca"), ("tablet", 1024, 768, 1.0, "en-US,en", "en", "Cow")]
+LOCALES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "locales", "locales.tsv")
 
 
 class Failure(Exception):
@@ -176,6 +177,29 @@ class Browser:
         return Image.open(io.BytesIO(data)).convert("RGB")
 
 
+def gate_numbers(lang):
+    """The gate's numbers as the locale table writes them in this language: {digits: words}."""
+    with open(LOCALES, encoding="utf-8") as f:
+        rows = [line.rstrip("\n").split("\t") for line in f]
+    col = rows[0].index(lang)
+    prefix = "parent_gate_number_"
+    return {r[0][len(prefix):]: r[col] for r in rows[1:] if r[0].startswith(prefix) and len(r) > col}
+
+
+def answer_gate(browser, lang):
+    """Taps the button with the number the gate for grown-ups asks for in words."""
+    question = browser.text("/Canvas/Dialogs/Gate/Text")
+    asked = [(len(words), digits) for digits, words in gate_numbers(lang).items() if words and words in question]
+    if not asked:
+        raise Failure(f"the gate asks {question!r}, which names none of the table's numbers")
+    digits = max(asked)[1]
+    for b in range(3):
+        if browser.text(f"/Canvas/Dialogs/Gate/Choice{b}/Label") == digits:
+            browser.touch(*browser.locate(f"/Canvas/Dialogs/Gate/Choice{b}"))
+            return
+    raise Failure(f"no gate button shows {digits} for {question!r}")
+
+
 def differing(a, b, step=8):
     """Share of sampled pixels that differ clearly between two same-sized images."""
     n = d = 0
@@ -196,7 +220,7 @@ def whitish_near(img, fx, fy, radius=0.03):
     return False
 
 
-def run_size(url, name, width, height, ratio, languages, cow, report):
+def run_size(url, name, width, height, ratio, languages, lang, cow, report):
     browser = Browser()
     shots = lambda n: os.path.join(OUT_DIR, f"{name}_{n}.png")
     try:
@@ -230,8 +254,10 @@ def run_size(url, name, width, height, ratio, languages, cow, report):
         if differing(start, menu) < 0.3:
             raise Failure("the menu looks the same with and without the start screen")
 
-        # Settings: the music slider touched in its middle stores -12 dB.
+        # Settings, behind the gate for grown-ups: the music slider touched in its middle stores -12 dB.
         browser.touch(*browser.locate("/Canvas/SettingsButton"))
+        browser.pump(0.5)
+        answer_gate(browser, lang)
         browser.pump(0.6)
         synced = browser.eval("Module.brindlePrefsSynced || 0")
         browser.touch(*browser.locate("/Canvas/Settings/MusicSlider"))
@@ -288,9 +314,9 @@ def main():
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     passed = failed = 0
     report = {}
-    for name, width, height, ratio, languages, cow in SIZES:
+    for name, width, height, ratio, languages, lang, cow in SIZES:
         try:
-            run_size(url, name, width, height, ratio, languages, cow, report)
+            run_size(url, name, width, height, ratio, languages, lang, cow, report)
             passed += 1
             print(f"web: {name} {width}x{height} at {ratio}x passed: {report.get(name)}")
         except Failure as e:
