@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 
+#include "platform/AssetFiles.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 
 namespace Platform::Sdl {
 
@@ -201,11 +203,13 @@ SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
         return fail("unsupported image type (SVG and PNG only)");
     else
         candidates = {{path + ".svg", Kind::Svg}, {path + ".png", Kind::Png}};
+    // Through the installed file layer, else the asset folder's.
+    const FolderAssetFiles folder(root_);
+    const AssetFiles& files = Services::Get().assets ? *Services::Get().assets : static_cast<const AssetFiles&>(folder);
     for (auto& [file, kind] : candidates) {
-        std::ifstream in(root_ / file, std::ios::binary);
-        if (!in) continue;
-        auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                  std::istreambuf_iterator<char>());
+        std::optional<std::string> text = files.Read(file);
+        if (!text) continue;
+        auto bytes = std::make_shared<const std::vector<uint8_t>>(text->begin(), text->end());
         Source s{kind, bytes, Fnv1a(bytes->data(), bytes->size()), {}};
         return &sources_.emplace(path, std::move(s)).first->second;
     }
