@@ -24,10 +24,15 @@
 
 namespace {
 std::string DefaultAssets(const char* argv0) {
-    // Next to the binary, else the working directory's assets folder.
+    // Next to the binary (a build tree), else where the package installs them relative to it
+    // (/usr/games/brindle: /usr/share/games/brindle), else the working directory's assets folder.
     std::error_code ec;
     auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (!ec && std::filesystem::is_directory(exe.parent_path() / "assets")) return (exe.parent_path() / "assets").string();
+    if (!ec) {
+        const std::filesystem::path dir = exe.parent_path();
+        for (const auto& candidate : {dir / "assets", dir.parent_path() / "share" / "games" / "brindle"})
+            if (std::filesystem::is_regular_file(candidate / "scenes" / "index.json", ec)) return candidate.string();
+    }
     (void)argv0;
     return "assets";
 }

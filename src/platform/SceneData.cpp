@@ -846,14 +846,12 @@ const SceneObject* Runtime::TemplateStore::Load(const std::string& name, std::ve
         errors.push_back({fileName, "", "template '" + name + "' contains itself"});
         return nullptr;
     }
-    std::ifstream in(runtime_.AssetRoot() / fileName, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = runtime_.Assets().Read(fileName);
+    if (!text) {
         errors.push_back({fileName, "", "file not found"});
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return AddFromText(name, ss.str(), errors);
+    return AddFromText(name, *text, errors);
 }
 
 const SceneObject* Runtime::TemplateStore::AddFromText(const std::string& name, const std::string& text,

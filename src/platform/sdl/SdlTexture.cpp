@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 
+#include "platform/AssetFiles.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 
 namespace Platform::Sdl {
 
@@ -122,11 +124,22 @@ void WriteDisk(const std::filesystem::path& file, SDL_Surface* s) {
     std::filesystem::rename(temp, file, ec);
     if (ec) std::filesystem::remove(temp, ec);
 }
+// Whether this build can start threads (a browser build without thread support cannot: there
+// every picture is made on the main thread, as it is asked for).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path diskCache)
     : renderer_(renderer), root_(std::move(assetRoot)), disk_(std::move(diskCache)) {
-    if (!disk_.empty()) pruner_ = std::thread([folder = disk_] { PruneDiskCache(folder, diskCacheBytes); });
+    if (disk_.empty()) return;
+    if (kThreads)
+        pruner_ = std::thread([folder = disk_] { PruneDiskCache(folder, diskCacheBytes); });
+    else
+        PruneDiskCache(disk_, diskCacheBytes);
 }
 
 void SpriteCache::PruneDiskCache(const std::filesystem::path& folder, uintmax_t bytes) {
@@ -201,19 +214,20 @@ SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
         return fail("unsupported image type (SVG and PNG only)");
     else
         candidates = {{path + ".svg", Kind::Svg}, {path + ".png", Kind::Png}};
+    // Through the installed file layer, else the asset folder's.
+    const FolderAssetFiles folder(root_);
+    const AssetFiles& files = Services::Get().assets ? *Services::Get().assets : static_cast<const AssetFiles&>(folder);
     for (auto& [file, kind] : candidates) {
-        std::ifstream in(root_ / file, std::ios::binary);
-        if (!in) continue;
-        auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                  std::istreambuf_iterator<char>());
+        std::optional<std::string> text = files.Read(file);
+        if (!text) continue;
+        auto bytes = std::make_shared<const std::vector<uint8_t>>(text->begin(), text->end());
         SvgSize svgSize;
         if (kind == Kind::Svg) {
             // Checked before the decoder ever sees it, and given to it with the checked size
             // pinned: see SvgCheck.h.
-            const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-            std::string why = SvgCheck::Check(text, svgSize);
+            std::string why = SvgCheck::Check(*text, svgSize);
             if (!why.empty()) return fail("refused: " + why);
-            const std::string pinned = SvgCheck::PinnedSize(text, svgSize);
+            const std::string pinned = SvgCheck::PinnedSize(*text, svgSize);
             bytes = std::make_shared<const std::vector<uint8_t>>(pinned.begin(), pinned.end());
         }
         Source s{kind, bytes, Fnv1a(bytes->data(), bytes->size()), svgSize, {}};
@@ -313,7 +327,7 @@ void SpriteCache::TakeResult(Job& job) {
 }
 
 void SpriteCache::StartWorkers() {
-    if (!workers_.empty()) return;
+    if (!kThreads || !workers_.empty()) return;
     unsigned n = std::thread::hardware_concurrency();
     n = std::clamp(n > 1 ? n - 1 : 1u, 1u, 3u);
     for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { WorkerLoop(); });
@@ -348,6 +362,11 @@ void SpriteCache::Ask(const std::string& path, Source& src, int height) {
     pending_.emplace(std::move(key), job);
     pendingPaths_.insert(path);
     StartWorkers();
+    if (workers_.empty()) {  // no threads: made now, taken at the next frame's start
+        Run(*job);
+        job->done = true;
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(job));
