@@ -1,0 +1,76 @@
+#include "capture/RecordVideoDriver.h"
+
+#include "capture/RecordVideoDirector.h"
+#include "capture/RecordVideo_SceneRules_Animals.h"
+#include "gui/GUI_Base.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/Log.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "scenes/AnimalsController.h"
+
+BRINDLE_COMPONENT(RecordVideoDriver)
+
+using Platform::Runtime;
+
+RecordVideoDriver* RecordVideoDriver::Install(Runtime& runtime) {
+    auto object = std::make_unique<Platform::SceneObject>("RecordVideoDriver");
+    auto* driver = object->AddComponent<RecordVideoDriver>();
+    Platform::SceneObject* raw = runtime.PersistentScene().AddRoot(std::move(object));
+    runtime.Adopt(raw);
+    return driver;
+}
+
+std::unique_ptr<RecordVideo_SceneRules> RecordVideoDriver::RuleFor(const std::string& sceneName) {
+    if (sceneName == "SCENE_ANIMALS") return std::make_unique<RecordVideo_SceneRules_Animals>();
+    return nullptr;
+}
+
+bool RecordVideoDriver::IsPlayScene(const std::string& sceneName) { return RuleFor(sceneName) != nullptr; }
+
+bool RecordVideoDriver::SceneReady(const std::string& sceneName) const {
+    Runtime* runtime = Runtime::Current();
+    if (sceneName == "SCENE_ANIMALS") {
+        auto* controller = runtime->FindComponentInAllScenes<AnimalsController>(true);
+        return controller && controller->Initialized();
+    }
+    return false;
+}
+
+void RecordVideoDriver::OnFrame() {
+    Runtime* runtime = Runtime::Current();
+    if (!runtime) return;
+    std::string scene = runtime->ActiveSceneName();
+    if (director_ && directedScene_ == scene) return;
+    if (!director_) rule_.reset();  // its sequence ended with the previous scene's director
+    if (!IsPlayScene(scene) || !SceneReady(scene)) return;
+    Begin(scene);
+}
+
+void RecordVideoDriver::Begin(const std::string& sceneName) {
+    Runtime* runtime = Runtime::Current();
+    Platform::Scene* scene = runtime->ActiveScene();
+    // 1. The director lives in the scene it directs.
+    auto object = std::make_unique<Platform::SceneObject>("RecordVideoDirector");
+    auto* ui = object->AddComponent<UIRecordVideo>();
+    auto* director = object->AddComponent<RecordVideoDirector>();
+    director->uiRecord = ui;
+    director->tempCamera = Platform::Camera::Main();
+    runtime->Adopt(scene->AddRoot(std::move(object)));
+    director_ = director;
+    directedScene_ = sceneName;
+
+    // 2. No exit button in the picture.
+    if (auto* gui = scene->FindComponent<Brindle::GUI::GUI_Base>(true))
+        gui->PrepareForRecordScene();
+    else
+        Platform::Debug::LogWarning("RecordVideoDriver: " + sceneName + " has no screen GUI to prepare");
+
+    // 3. The rule's snapshot, then its play.
+    rule_ = RuleFor(sceneName);
+    rule_->InitData();
+    director->StartSequence(rule_->Play());
+    Platform::Debug::Log("RecordVideoDriver: playing " + sceneName);
+}

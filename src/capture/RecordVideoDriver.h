@@ -1,0 +1,47 @@
+#pragma once
+// The recording driver: makes the current play scene play itself for the whole run.
+//
+// It sits in the persistent scene (Install) and looks at the active scene every frame. Once the
+// scene's controller has been initialized (for the Numbers scene: once its first performance has
+// ended and every number is showing), it
+//   1. builds a RecordVideoDirector object in the active scene (so it lives and ends with the
+//      scene), with its UIRecordVideo and the main camera as tempCamera,
+//   2. has the screen GUI hide its exit button (PrepareForRecordScene),
+//   3. creates the scene's rule, calls InitData, and runs Play() as a sequence on the director.
+// A scene without a rule (the main menu, the loading scene) is left alone. After a scene switch
+// the next play scene gets a director and a rule of its own.
+#include <memory>
+#include <string>
+
+#include "capture/RecordVideo_SceneRules.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+
+namespace Platform {
+class Runtime;
+}
+
+class RecordVideoDirector;
+
+class RecordVideoDriver : public Platform::Component {
+public:
+    // Builds the driver on an object of the runtime's persistent scene.
+    static RecordVideoDriver* Install(Platform::Runtime& runtime);
+    // The rule that plays a scene, by scene name (SCENE_ANIMALS, ...); null for other scenes.
+    static std::unique_ptr<RecordVideo_SceneRules> RuleFor(const std::string& sceneName);
+    static bool IsPlayScene(const std::string& sceneName);
+
+    void OnFrame() override;
+
+    // The current scene's director and rule (null before they are made).
+    RecordVideoDirector* Director() const { return director_.Get(); }
+    RecordVideo_SceneRules* Rule() const { return director_ ? rule_.get() : nullptr; }
+
+private:
+    bool SceneReady(const std::string& sceneName) const;
+    void Begin(const std::string& sceneName);
+
+    std::unique_ptr<RecordVideo_SceneRules> rule_;
+    Platform::Ref<RecordVideoDirector> director_;
+    std::string directedScene_;
+};
