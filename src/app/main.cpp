@@ -3,9 +3,19 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
+#include <unistd.h>
+
+#include "capture/RecordVideoDriver.h"
+#include "capture/RecordingWriter.h"
+#include "platform/AudioMixer.h"
+#include "platform/Image.h"
+#include "platform/Runtime.h"
+#include "platform/Services.h"
 #include "platform/sdl/SdlApp.h"
 
 namespace {
@@ -16,6 +26,68 @@ std::string DefaultAssets(const char* argv0) {
     if (!ec && std::filesystem::is_directory(exe.parent_path() / "assets")) return (exe.parent_path() / "assets").string();
     (void)argv0;
     return "assets";
+}
+
+// --record: the scene plays itself for `seconds`, stepped at exactly 1/fps per frame, and every
+// frame with its sound goes to the writer.
+struct Recording {
+    RecordingWriter writer;
+    std::string error;
+    bool begun = false;
+};
+
+bool SetUpRecording(Platform::Sdl::AppOptions& options, Recording& rec, const std::string& folder, int fps) {
+    if (!RecordVideoDriver::IsPlayScene(options.scene)) {
+        std::fprintf(stderr, "brindle: --record needs --scene with a play scene (SCENE_ANIMALS, SCENE_COLORS, SCENE_NUMBERS)\n");
+        return false;
+    }
+    double seconds = options.seconds > 0 ? options.seconds : 60.0;
+    RecordingWriter::Settings settings;
+    settings.folder = folder;
+    settings.fps = fps;
+    settings.totalFrames = static_cast<int>(std::lround(seconds * fps));
+    settings.progress = isatty(STDERR_FILENO) != 0;
+    options.seconds = -1;
+    options.frames = settings.totalFrames;
+    options.fixedDt = 1.0 / fps;
+    options.audioPulledByApp = true;
+    auto previousStart = options.onStart;
+    options.onStart = [&rec, settings, previousStart](Platform::Runtime& runtime) {
+        if (previousStart) previousStart(runtime);
+        RecordVideoDriver::Install(runtime);
+        Platform::AudioMixer* mixer = Platform::Services::Get().audio;
+        rec.begun = mixer && rec.writer.Begin(settings, mixer->SampleRate(), mixer->Channels(), rec.error);
+        if (!mixer) rec.error = "no audio mixer";
+    };
+    options.onFrame = [&rec](const Platform::Image& frame) {
+        Platform::AudioMixer* mixer = Platform::Services::Get().audio;
+        return rec.begun && mixer && rec.writer.AddFrame(frame.EncodeToPNG(), *mixer, rec.error);
+    };
+    return true;
+}
+
+int FinishRecording(Recording& rec, int fps) {
+    double frameSeconds = rec.writer.Elapsed();
+    if (!rec.begun || !rec.error.empty()) {
+        std::fprintf(stderr, "brindle: recording failed: %s\n", rec.error.empty() ? "the run stopped" : rec.error.c_str());
+        return 1;
+    }
+    int frames = rec.writer.FramesWritten();
+    double video = static_cast<double>(frames) / fps;
+    std::fprintf(stderr, "record: %d frames (%.1f s of video at %d fps) in %.1f s: %.2f s of video per second of wall clock\n",
+                 frames, video, fps, frameSeconds, frameSeconds > 0 ? video / frameSeconds : 0.0);
+    std::string error;
+    bool encoded = rec.writer.Finish(error);
+    std::fprintf(stderr, "record: frames %s to %s\n", rec.writer.FramePath(0).string().c_str(),
+                 rec.writer.FramePath(std::max(0, frames - 1)).filename().string().c_str());
+    std::fprintf(stderr, "record: audio  %s\n", rec.writer.AudioPath().string().c_str());
+    if (!encoded) {
+        std::fprintf(stderr, "brindle: no video: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "record: video  %s (encoded in %.1f s)\n", rec.writer.VideoPath().string().c_str(),
+                 rec.writer.Elapsed() - frameSeconds);
+    return 0;
 }
 }  // namespace
 
@@ -40,9 +112,19 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     app.add_option("--lang", options.lang, "Language code for this run, not stored (en, es, de, pt-br, ...)");
     app.add_flag("--probe-display", probeDisplay, "Exit 0 when a display can be opened, 1 otherwise");
+    std::string recordFolder;
+    int recordFps = 30;
+    app.add_option("--record", recordFolder,
+                   "Record the --scene playing itself for --seconds (default 60) into this new folder: PNG frames, "
+                   "audio.wav, video.mp4");
+    app.add_option("--fps", recordFps, "Frames per second of a recording (30 or 60)")->check(CLI::IsMember({30, 60}));
     CLI11_PARSE(app, argc, argv);
 
     if (probeDisplay) return Platform::Sdl::DisplayAvailable() ? 0 : 1;
     if (fixedDt > 0) options.fixedDt = fixedDt;
-    return Platform::Sdl::RunApp(options);
+    auto recording = std::make_unique<Recording>();
+    if (!recordFolder.empty() && !SetUpRecording(options, *recording, recordFolder, recordFps)) return 1;
+    int code = Platform::Sdl::RunApp(options);
+    if (!recordFolder.empty() && (code == 0 || !recording->error.empty())) code = std::max(code, FinishRecording(*recording, recordFps));
+    return code;
 }

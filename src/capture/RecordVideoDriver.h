@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "capture/RecordVideoDirector.h"
 #include "capture/RecordVideo_SceneRules.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
@@ -20,8 +21,6 @@
 namespace Platform {
 class Runtime;
 }
-
-class RecordVideoDirector;
 
 class RecordVideoDriver : public Platform::Component {
 public:

@@ -1,8 +1,14 @@
 #pragma once
 // The SDL backend's main loop: window (or SDL's dummy drivers when headless), input, the frame
 // loop, rendering and the screenshot.
+#include <functional>
 #include <optional>
 #include <string>
+
+namespace Platform {
+class Image;
+class Runtime;
+}  // namespace Platform
 
 namespace Platform::Sdl {
 
@@ -19,6 +25,14 @@ struct AppOptions {
     int height = 720;
     std::string script;      // JSON-lines automation script (see ScriptRunner.h); empty: none
     std::string lang;        // language code for this run only (not stored); empty: the usual choice
+
+    // Tools laid over the run (recording, the photo renderer); each may be empty.
+    // Once the runtime exists, before the first scene loads.
+    std::function<void(Runtime&)> onStart;
+    // After each frame is drawn, with its pixels; false ends the run with exit code 1.
+    std::function<bool(const Image&)> onFrame;
+    // The audio device does not pull the mix: onFrame does (a recording renders sound offline).
+    bool audioPulledByApp = false;
 };
 
 // Whether a real display can be opened (SDL's video starts with a driver other than the dummy).

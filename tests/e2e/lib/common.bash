@@ -29,3 +29,10 @@ run_script() {
 
 # stored_setting KEY: the value of a settings key in the stored preference file ("" when absent).
 stored_prefs() { cat "$PREFS/prefs.json" 2>/dev/null; }
+
+# A Python that reads PNG files with Pillow (python3-pil): the system's, when another python3 comes
+# first on PATH.
+PYTHON_PIL=python3
+for candidate in /usr/bin/python3 python3; do
+  if "$candidate" -c 'import PIL' 2>/dev/null; then PYTHON_PIL=$candidate; break; fi
+done
