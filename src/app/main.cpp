@@ -10,9 +10,12 @@
 
 #include <unistd.h>
 
+#include "capture/PhotoRenderer.h"
+#include "capture/PhotoRendererHost.h"
 #include "capture/RecordVideoDriver.h"
 #include "capture/RecordingWriter.h"
 #include "platform/AudioMixer.h"
+#include "platform/Gizmos.h"
 #include "platform/Image.h"
 #include "platform/Runtime.h"
 #include "platform/Services.h"
@@ -118,10 +121,21 @@ int main(int argc, char** argv) {
                    "Record the --scene playing itself for --seconds (default 60) into this new folder: PNG frames, "
                    "audio.wav, video.mp4");
     app.add_option("--fps", recordFps, "Frames per second of a recording (30 or 60)")->check(CLI::IsMember({30, 60}));
+    std::string photoFolder;
+    bool gizmos = false;
+    app.add_option("--photo", photoFolder,
+                   "Lay the photo renderer over the scene: a capture camera and a panel that saves its view as "
+                   "DIR/<typed name>.png");
+    app.add_flag("--gizmos", gizmos, "Draw the debug outlines (the capture camera's bounds)");
     CLI11_PARSE(app, argc, argv);
 
     if (probeDisplay) return Platform::Sdl::DisplayAvailable() ? 0 : 1;
     if (fixedDt > 0) options.fixedDt = fixedDt;
+    Platform::Gizmos::SetEnabled(gizmos);
+    if (!photoFolder.empty()) {
+        PhotoRenderer::ImageBasePath = photoFolder.back() == '/' ? photoFolder : photoFolder + "/";
+        options.onStart = [](Platform::Runtime& runtime) { PhotoRendererHost::Install(runtime); };
+    }
     auto recording = std::make_unique<Recording>();
     if (!recordFolder.empty() && !SetUpRecording(options, *recording, recordFolder, recordFps)) return 1;
     int code = Platform::Sdl::RunApp(options);

@@ -11,6 +11,7 @@
 //   OnQuit        once, when the application quits, before anything is destroyed
 //   OnEnterBackground  when the application is about to go to the background (a phone may kill it
 //                 there without destroying anything: save what must not be lost)
+//   OnDrawGizmos  while the debug overlay is on (Gizmos.h), once per drawn frame: outlines only
 //   OnPress / OnRelease / OnDrag   pointer events delivered to this object, with the pointer's
 //                 screen position; only when HandlesPointer() is true
 #include <string>
@@ -45,6 +46,7 @@ public:
     virtual void OnDestroy() {}
     virtual void OnQuit() {}
     virtual void OnEnterBackground() {}
+    virtual void OnDrawGizmos() {}
     virtual bool HandlesPointer() const { return false; }
     virtual void OnPress(Vector2 /*screen*/) {}
     virtual void OnRelease(Vector2 /*screen*/) {}

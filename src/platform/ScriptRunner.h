@@ -9,6 +9,8 @@
 //   {"tap_at": [640, 360]}                    the same at a screen point (pixels, origin lower-left)
 //   {"press": "Submit"}                       a virtual button down for one frame
 //   {"hold": "Right", "seconds": 1}           Left/Right/Up/Down (the axes) or a button, held
+//   {"type": "cow 1"}                         text typed in one frame, as a keyboard delivers it
+//                                             (to the focused text field)
 //   {"screenshot": "out/menu.png"}            the frame just drawn
 //   {"expect_scene": "SCENE_MAIN"}
 //   {"expect_text": {"object": "/Path", "equals": "..."}}    the object's (or first child's) Text;
