@@ -20,6 +20,14 @@ constexpr const char* kLanguageKey = "LANGUAGE";
 constexpr std::string_view kLineEnds = "\r\n";
 constexpr std::string_view kHeaderEnds = "\t\r\n";
 
+// Spoken words follow the language of the texts: the resource store asks for it at every voice
+// lookup, and the first ask makes the language choice if nothing has made it yet.
+std::string VoiceLanguage() {
+    LocaleManager::loadCurrentLocale();
+    return LocaleManager::currentLanguage;
+}
+[[maybe_unused]] const bool kVoiceLanguageProvided = (Platform::ResourceStore::SetLanguageProvider(&VoiceLanguage), true);
+
 std::optional<std::string> LoadLocaleResource() {
     const Platform::ResourceStore* store = Platform::Services::Get().resources;
     if (!store) return std::nullopt;

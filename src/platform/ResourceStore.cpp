@@ -17,7 +17,31 @@ bool IsSafeRelative(const std::string& path) {
         if (part == "..") return false;
     return !path.empty();
 }
+ResourceStore::LanguageProvider languageProvider = nullptr;
 }  // namespace
+
+void ResourceStore::SetLanguageProvider(LanguageProvider provider) { languageProvider = provider; }
+
+std::vector<std::string> ResourceStore::AudioClipCandidates(const std::string& path) {
+    const std::string_view folder = kVoicesFolder;
+    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return {path};
+    const std::string name = path.substr(folder.size());
+    std::vector<std::string> candidates;
+    std::string language = languageProvider ? languageProvider() : std::string();
+    // A code is one folder name; anything else (empty, a separator, "..") is not a language.
+    const bool usable = !language.empty() && language.find_first_of("/\\") == std::string::npos &&
+                        language != "." && language != "..";
+    if (usable && language != kFallbackLanguage) candidates.push_back(std::string(folder) + language + "/" + name);
+    candidates.push_back(std::string(folder) + kFallbackLanguage + "/" + name);
+    candidates.push_back(path);
+    return candidates;
+}
+
+std::shared_ptr<const AudioClip> ResourceStore::LoadAudioClip(const std::string& path) const {
+    for (const std::string& candidate : AudioClipCandidates(path))
+        if (auto clip = LoadAudioClipAt(candidate)) return clip;
+    return nullptr;
+}
 
 std::optional<std::filesystem::path> FolderResourceStore::Resolve(const std::string& path,
                                                                   const std::vector<std::string>& extensions) const {
@@ -42,7 +66,7 @@ std::optional<std::string> FolderResourceStore::LoadText(const std::string& path
     return ss.str();
 }
 
-std::shared_ptr<const AudioClip> FolderResourceStore::LoadAudioClip(const std::string& path) const {
+std::shared_ptr<const AudioClip> FolderResourceStore::LoadAudioClipAt(const std::string& path) const {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
     auto file = Resolve(path, {".wav", ".ogg"});
     if (!file || !decoder_) return nullptr;
@@ -66,7 +90,7 @@ std::shared_ptr<const AudioClip> FolderResourceStore::LoadAudioClip(const std::s
     return clip;
 }
 
-std::shared_ptr<const AudioClip> MemoryResourceStore::LoadAudioClip(const std::string& path) const {
+std::shared_ptr<const AudioClip> MemoryResourceStore::LoadAudioClipAt(const std::string& path) const {
     ++clipLoads;
     auto it = clips.find(path);
     return it == clips.end() ? nullptr : it->second;

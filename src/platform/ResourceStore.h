@@ -24,11 +24,30 @@ public:
     // Audio clips: tried with .wav, then .ogg; decoded as the extension says. Loaded clips are
     // cached by path, so asking again returns the same clip. Nothing (and no log line) when the
     // clip is missing; a file that exists but does not decode writes a warning.
-    virtual std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& /*path*/) const { return nullptr; }
+    //
+    // Spoken words have language variants: a clip asked for under "Audio/Voices/" is looked up
+    // first in the folder of the current language ("Audio/Voices/es/red"), then in English's
+    // ("Audio/Voices/en/red"), then under the plain path. The language is asked for at every
+    // lookup, so a language chosen later takes effect for the clips loaded after it.
+    std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& path) const;
+    // The paths LoadAudioClip tries for `path`, in order.
+    static std::vector<std::string> AudioClipCandidates(const std::string& path);
+
+    // The code of the language the player hears ("en", "es", "pt-br"): set once by the module
+    // that owns the language choice; without one only English and the plain path are tried.
+    using LanguageProvider = std::string (*)();
+    static void SetLanguageProvider(LanguageProvider provider);
+    static constexpr const char* kVoicesFolder = "Audio/Voices/";
+    static constexpr const char* kFallbackLanguage = "en";
+
     // The picture a sprite path resolves to: .svg, then .png.
     std::optional<std::filesystem::path> ResolveSprite(const std::string& path) const {
         return Resolve(path, {".svg", ".png"});
     }
+
+protected:
+    // One clip at exactly this path (no language variants).
+    virtual std::shared_ptr<const AudioClip> LoadAudioClipAt(const std::string& /*path*/) const { return nullptr; }
 };
 
 // Resources from a folder on disk.
@@ -38,7 +57,6 @@ public:
     std::optional<std::string> LoadText(const std::string& path) const override;
     std::optional<std::filesystem::path> Resolve(const std::string& path,
                                                  const std::vector<std::string>& extensions) const override;
-    std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& path) const override;
     const std::filesystem::path& Root() const { return root_; }
     // The decoder for audio files (not owned; the backend's). Without one no clip loads.
     void SetAudioDecoder(AudioDecoder* decoder) { decoder_ = decoder; }
@@ -48,6 +66,9 @@ private:
     std::filesystem::path root_;
     AudioDecoder* decoder_ = nullptr;
     mutable std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
+
+protected:
+    std::shared_ptr<const AudioClip> LoadAudioClipAt(const std::string& path) const override;
 };
 
 // Resources held in memory by path (without extension): for tests.
@@ -57,10 +78,12 @@ public:
     std::optional<std::filesystem::path> Resolve(const std::string&, const std::vector<std::string>&) const override {
         return std::nullopt;
     }
-    std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& path) const override;
     std::map<std::string, std::string> texts;
     std::map<std::string, std::shared_ptr<const AudioClip>> clips;  // by path without extension
-    mutable int clipLoads = 0;                                       // LoadAudioClip calls
+    mutable int clipLoads = 0;                                       // paths looked up
+
+protected:
+    std::shared_ptr<const AudioClip> LoadAudioClipAt(const std::string& path) const override;
 };
 
 }  // namespace Platform
