@@ -19,6 +19,7 @@
 #include "platform/Image.h"
 #include "platform/Runtime.h"
 #include "platform/Services.h"
+#include "platform/sdl/FastPng.h"
 #include "platform/sdl/SdlApp.h"
 
 namespace {
@@ -50,6 +51,7 @@ bool SetUpRecording(Platform::Sdl::AppOptions& options, Recording& rec, const st
     settings.fps = fps;
     settings.totalFrames = static_cast<int>(std::lround(seconds * fps));
     settings.progress = isatty(STDERR_FILENO) != 0;
+    settings.encode = Platform::Sdl::EncodePngFast;
     options.seconds = -1;
     options.frames = settings.totalFrames;
     options.fixedDt = 1.0 / fps;
@@ -64,12 +66,13 @@ bool SetUpRecording(Platform::Sdl::AppOptions& options, Recording& rec, const st
     };
     options.onFrame = [&rec](const Platform::Image& frame) {
         Platform::AudioMixer* mixer = Platform::Services::Get().audio;
-        return rec.begun && mixer && rec.writer.AddFrame(frame.EncodeToPNG(), *mixer, rec.error);
+        return rec.begun && mixer && rec.writer.AddFrame(frame, *mixer, rec.error);
     };
     return true;
 }
 
 int FinishRecording(Recording& rec, int fps) {
+    if (rec.begun && rec.error.empty()) rec.writer.FlushFrames(rec.error);
     double frameSeconds = rec.writer.Elapsed();
     if (!rec.begun || !rec.error.empty()) {
         std::fprintf(stderr, "brindle: recording failed: %s\n", rec.error.empty() ? "the run stopped" : rec.error.c_str());

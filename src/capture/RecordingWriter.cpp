@@ -1,6 +1,7 @@
 #include "capture/RecordingWriter.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,7 +49,65 @@ std::string Seconds(double s) {
 }  // namespace
 
 RecordingWriter::~RecordingWriter() {
+    StopEncoders();
     if (wav_) std::fclose(wav_);
+}
+
+void RecordingWriter::StartEncoders() {
+    int count = settings_.encoders;
+    if (count <= 0) {
+        cpu_set_t cpus;
+        int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+        count = std::clamp(usable - 1, 1, 8);
+    }
+    maxQueued_ = static_cast<size_t>(count) * 2;
+    for (int i = 0; i < count; ++i) encoders_.emplace_back([this] { Encode(); });
+}
+
+void RecordingWriter::StopEncoders() {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        stopping_ = true;
+    }
+    jobReady_.notify_all();
+    for (auto& t : encoders_) t.join();
+    encoders_.clear();
+}
+
+void RecordingWriter::Encode() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+        jobReady_.wait(hold, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;  // stopping, and nothing left to do
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        ++busy_;
+        bool failed = !encodeError_.empty();
+        hold.unlock();
+        jobTaken_.notify_all();
+        std::string error;
+        if (!failed) {
+            std::vector<uint8_t> png = settings_.encode ? settings_.encode(job.image) : std::vector<uint8_t>{};
+            if (png.empty())
+                error = "frame " + std::to_string(job.index) + " could not be encoded as PNG";
+            else
+                WriteNewFile(FramePath(job.index), png.data(), png.size(), error);
+        }
+        hold.lock();
+        --busy_;
+        if (!error.empty() && encodeError_.empty()) encodeError_ = error;
+        jobTaken_.notify_all();
+    }
+}
+
+bool RecordingWriter::FlushFrames(std::string& error) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    jobTaken_.wait(hold, [this] { return jobs_.empty() && busy_ == 0; });
+    if (!encodeError_.empty()) {
+        error = encodeError_;
+        return false;
+    }
+    return true;
 }
 
 size_t RecordingWriter::SamplesForFrame(int64_t index, int sampleRate, int fps) {
@@ -102,6 +161,7 @@ bool RecordingWriter::Begin(const Settings& settings, int sampleRate, int channe
         return false;
     }
     started_ = lastProgress_ = std::chrono::steady_clock::now();
+    StartEncoders();
     return true;
 }
 
@@ -125,16 +185,21 @@ bool RecordingWriter::WriteWavHeader(uint32_t dataBytes) {
     return std::fseek(wav_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), wav_) == h.size();
 }
 
-bool RecordingWriter::AddFrame(const std::vector<uint8_t>& png, Platform::AudioMixer& mixer, std::string& error) {
+bool RecordingWriter::AddFrame(Platform::Image frame, Platform::AudioMixer& mixer, std::string& error) {
     if (!wav_) {
         error = "the recording has not begun";
         return false;
     }
-    if (png.empty()) {
-        error = "frame " + std::to_string(frames_) + " could not be encoded as PNG";
-        return false;
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        jobTaken_.wait(hold, [this] { return jobs_.size() < maxQueued_ || !encodeError_.empty(); });
+        if (!encodeError_.empty()) {
+            error = encodeError_;
+            return false;
+        }
+        jobs_.push_back({frames_, std::move(frame)});
     }
-    if (!WriteNewFile(FramePath(frames_), png.data(), png.size(), error)) return false;
+    jobReady_.notify_one();
 
     size_t samples = SamplesForFrame(frames_, sampleRate_, settings_.fps);
     size_t values = samples * static_cast<size_t>(channels_);
@@ -191,6 +256,9 @@ bool RecordingWriter::Finish(std::string& error) {
         error = "the recording has not begun";
         return false;
     }
+    bool framesOk = FlushFrames(error);
+    StopEncoders();
+    if (!framesOk) return false;
     bool wavOk = audioBytes_ <= 0xFFFFFFFFull - 36 && WriteWavHeader(static_cast<uint32_t>(audioBytes_));
     std::string wavReason = wavOk ? std::string() : Errno();
     if (std::fclose(wav_) != 0 && wavOk) {
