@@ -18,9 +18,16 @@
 #include "platform/Gizmos.h"
 #include "platform/Image.h"
 #include "platform/Runtime.h"
-#include "platform/Services.h"
 #include "platform/sdl/FastPng.h"
+#include "platform/JavaBridge.h"
+#include "platform/Services.h"
 #include "platform/sdl/SdlApp.h"
+#include "tv/AndroidTvHelper.h"
+#include "tv/AndroidTvStandIn.h"
+
+#ifdef __ANDROID__
+#include "platform/sdl/SdlAndroidJava.h"
+#endif
 
 namespace {
 std::string DefaultAssets(const char* argv0) {
@@ -103,6 +110,7 @@ int main(int argc, char** argv) {
     options.assets = DefaultAssets(argv[0]);
     double fixedDt = 0;
     bool probeDisplay = false;
+    bool television = false;
     app.add_flag("--headless", options.headless, "Run without a display, on SDL's dummy video and audio drivers");
     app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the game)");
     app.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
@@ -117,6 +125,8 @@ int main(int argc, char** argv) {
     app.add_option("--script", options.script, "Drive the run with a JSON-lines automation script")
         ->check(CLI::ExistingFile);
     app.add_option("--lang", options.lang, "Language code for this run, not stored (en, es, de, pt-br, ...)");
+    app.add_flag("--tv", television,
+                 "Run as on a television: the television check answers yes and the remote's cursor appears");
     app.add_flag("--probe-display", probeDisplay, "Exit 0 when a display can be opened, 1 otherwise");
     std::string recordFolder;
     int recordFps = 30;
@@ -134,6 +144,20 @@ int main(int argc, char** argv) {
 
     if (probeDisplay) return Platform::Sdl::DisplayAvailable() ? 0 : 1;
     if (fixedDt > 0) options.fixedDt = fixedDt;
+
+    // The Java side of the television check. Android has the real one. The desktop has no Java:
+    // without --tv the check finds none and the game runs as on a phone; with it a stand-in for
+    // the Java side answers "television".
+    Platform::NoJavaBridge noJava;
+    Platform::ScriptedJavaBridge televisionStandIn;
+    if (television) AndroidTvStandIn::Define(televisionStandIn, AndroidTvStandIn::UI_MODE_TYPE_TELEVISION);
+    Platform::Services services = Platform::Services::Get();
+    services.java = television ? static_cast<Platform::JavaBridge*>(&televisionStandIn) : &noJava;
+#ifdef __ANDROID__
+    std::unique_ptr<Platform::JavaBridge> android = Platform::Sdl::MakeAndroidJavaBridge(AndroidTvHelper::PlayerActivityClass);
+    if (android) services.java = android.get();
+#endif
+    Platform::ScopedServices javaServices(services);
     Platform::Gizmos::SetEnabled(gizmos);
     if (!photoFolder.empty()) {
         PhotoRenderer::ImageBasePath = photoFolder.back() == '/' ? photoFolder : photoFolder + "/";

@@ -19,6 +19,7 @@ public:
     void Fields(Platform::FieldVisitor& v) override;
     void OnCreate() override;
     bool HandlesPointer() const override { return true; }
+    bool HandlesRelease() const override { return true; }
     void OnPress(Platform::Vector2 screen) override;
     void OnDrag(Platform::Vector2 screen) override;
     void OnRelease(Platform::Vector2 screen) override;

@@ -13,6 +13,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Services.h"
 #include "platform/SystemServices.h"
+#include "tv/AndroidTvHelper.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::Game::AppController, "AppController")
 
@@ -23,6 +24,7 @@ using Platform::Debug::LogError;
 void AppController::Fields(Platform::FieldVisitor& v) {
     v("userSettings", settingsPath_);
     v("links", linksPath_);
+    v("androidTv", androidTv);
 }
 
 void AppController::OnCreate() {
@@ -34,6 +36,16 @@ void AppController::OnCreate() {
     Instance = this;
     Platform::Runtime::Current()->MarkPersistent(Owner());
     if (userSettings) userSettings->Init();
+}
+
+void AppController::OnSceneStart() {
+    if (Instance.Get() != this) return;
+    AndroidTvHelper* tv = androidTv.Get();
+    if (!tv) {
+        LogError("AppController: no AndroidTvHelper (field \"androidTv\"); no television check");
+        return;
+    }
+    if (!tv->_initialized) tv->Init();
 }
 
 void AppController::Save() {

@@ -13,11 +13,14 @@
 //   "userSettings"  resource path of the settings asset (default "settings/UserSettings"),
 //                   resolved through UserSettings::Shared, so it is the store everyone shares
 //   "links"         resource path of the addresses asset (default "settings/links")
+//   "androidTv"     the AndroidTvHelper on the controller's own object
 #include <memory>
 
 #include "platform/Component.h"
 #include "platform/Fields.h"
 #include "platform/Ref.h"
+
+class AndroidTvHelper;
 
 namespace Brindle::Game {
 
@@ -29,6 +32,9 @@ public:
     // The first controller: becomes Instance, survives scene switches, loads the settings. A
     // later one while Instance lives: destroys its own object (and saves as it goes).
     void OnCreate() override;
+    // The surviving controller's first start: the television check (androidTv's Init), once per
+    // run.
+    void OnSceneStart() override;
     // Saves the settings store.
     void OnDestroy() override;
     void OnEnterBackground() override;
@@ -46,6 +52,9 @@ public:
     // The shared settings store; resolved from the "userSettings" path on creation when not set
     // in code before.
     std::shared_ptr<UserSettings> userSettings;
+    // The television check and the remote's cursor; on this controller's object, so it survives
+    // with it.
+    Platform::Ref<AndroidTvHelper> androidTv;
 
     // The surviving controller; null until the first is created, never cleared.
     static inline Platform::Ref<AppController> Instance;

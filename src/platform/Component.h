@@ -13,7 +13,9 @@
 //                 there without destroying anything: save what must not be lost)
 //   OnDrawGizmos  while the debug overlay is on (Gizmos.h), once per drawn frame: outlines only
 //   OnPress / OnRelease / OnDrag   pointer events delivered to this object, with the pointer's
-//                 screen position; only when HandlesPointer() is true
+//                 screen position; only when HandlesPointer() is true. A component that acts on
+//                 OnRelease also says so with HandlesRelease(): deliveries that send a release only
+//                 where one is wanted (a remote's cursor) ask it
 #include <string>
 
 #include "platform/Fields.h"
@@ -48,6 +50,8 @@ public:
     virtual void OnEnterBackground() {}
     virtual void OnDrawGizmos() {}
     virtual bool HandlesPointer() const { return false; }
+    // Whether OnRelease does something (only asked when HandlesPointer() is true).
+    virtual bool HandlesRelease() const { return false; }
     virtual void OnPress(Vector2 /*screen*/) {}
     virtual void OnRelease(Vector2 /*screen*/) {}
     virtual void OnDrag(Vector2 /*screen*/) {}

@@ -6,16 +6,20 @@
 namespace Platform {
 
 namespace {
+// The virtual buttons and what drives each. A new button is one more row here (with its keys in
+// InputKey and PadButton and the backend's map of device keys to them).
+constexpr size_t kMaxSources = 3;
+constexpr InputKey kNoKey = InputKey::Count;
+constexpr PadButton kNoPad = PadButton::Count;
 struct ButtonSources {
     const char* name;
-    InputKey keys[2];
-    int keyCount;
-    PadButton pad;
+    std::array<InputKey, kMaxSources> keys;   // unused slots: kNoKey
+    std::array<PadButton, kMaxSources> pads;  // unused slots: kNoPad
 };
 constexpr ButtonSources kButtons[] = {
-    {"Submit", {InputKey::Return, InputKey::KeypadEnter}, 2, PadButton::A},
-    {"Fire1", {InputKey::LeftCtrl, InputKey::LeftCtrl}, 1, PadButton::B},
-    {"Jump", {InputKey::Space, InputKey::Space}, 1, PadButton::A},
+    {"Submit", {InputKey::Return, InputKey::KeypadEnter, InputKey::Space}, {PadButton::A, kNoPad, kNoPad}},
+    {"Fire1", {InputKey::LeftCtrl, kNoKey, kNoKey}, {PadButton::B, kNoPad, kNoPad}},
+    {"Jump", {InputKey::Space, kNoKey, kNoKey}, {PadButton::A, kNoPad, kNoPad}},
 };
 
 float DeadZone(float v) {
@@ -61,8 +65,11 @@ void VirtualInput::RemovePad(int pad) {
 void VirtualInput::NoteButtonSources() {
     for (const ButtonSources& b : kButtons) {
         bool held = false;
-        for (int i = 0; i < b.keyCount; ++i) held = held || keys_[static_cast<size_t>(b.keys[i])];
-        for (const Pad& p : pads_) held = held || p.buttons[static_cast<size_t>(b.pad)];
+        for (InputKey k : b.keys)
+            if (k != kNoKey) held = held || keys_[static_cast<size_t>(k)];
+        for (const Pad& p : pads_)
+            for (PadButton pb : b.pads)
+                if (pb != kNoPad) held = held || p.buttons[static_cast<size_t>(pb)];
         bool& was = wasHeld_[b.name];
         if (held && !was) pressedThisFrame_[b.name] = true;
         was = held;

@@ -6,7 +6,7 @@
 // Virtual axes and buttons (VirtualInput below maps devices to them):
 //   "Horizontal"  -1..1: Left/Right arrows, A/D, controller D-pad left/right, left stick x
 //   "Vertical"    -1..1: Down/Up arrows, S/W, controller D-pad down/up, left stick y (up is +)
-//   "Submit"      Return, keypad Enter, controller A
+//   "Submit"      Return, keypad Enter, Space, controller A
 //   "Fire1"       left Ctrl, controller B
 //   "Jump"        Space, controller A
 #include <array>

@@ -14,7 +14,7 @@ using json = nlohmann::json;
 
 namespace {
 const char* kActions[] = {"wait", "wait_frames", "tap", "tap_at", "press", "hold", "type", "screenshot", "expect_scene",
-                          "expect_text", "expect_active", "expect_log", "expect_no_errors", "quit"};
+                          "expect_text", "expect_active", "expect_log", "expect_no_errors", "quit", "expect_over"};
 
 std::string ActionName(const json& step) {
     for (const char* a : kActions)
@@ -35,6 +35,13 @@ std::string CheckShape(const std::string& name, const json& s) {
     if (name == "type" && !v.is_string()) return "\"type\" takes the text to type";
     if (name == "hold" && !(v.is_string() && s.contains("seconds") && s["seconds"].is_number()))
         return "\"hold\" takes a name and \"seconds\"";
+    auto overShape = [](const json& o) {
+        return o.is_object() && o.contains("object") && o["object"].is_string() && o.contains("target") &&
+               o["target"].is_string();
+    };
+    if (name == "hold" && s.contains("until_over") && !overShape(s["until_over"]))
+        return "\"until_over\" takes {\"object\": path, \"target\": path}";
+    if (name == "expect_over" && !overShape(v)) return "\"expect_over\" takes {\"object\": path, \"target\": path}";
     if (name == "expect_text" && !(v.is_object() && v.contains("object") && v["object"].is_string() &&
                                    ((v.contains("equals") && v["equals"].is_string()) ||
                                     (v.contains("contains") && v["contains"].is_string()))))
@@ -43,6 +50,12 @@ std::string CheckShape(const std::string& name, const json& s) {
                                      v.contains("value") && v["value"].is_boolean()))
         return "\"expect_active\" takes {\"object\": path, \"value\": bool}";
     return "";
+}
+
+// Where a UI element's pivot lies on the screen.
+Vector2 PivotOnScreen(const RectTransform& rt) {
+    Rect r = rt.ScreenRect();
+    return {r.x + r.width * rt.pivot.x, r.y + r.height * rt.pivot.y};
 }
 
 const Text* FindText(const SceneObject* o) {
@@ -112,6 +125,33 @@ std::optional<Vector2> ScriptRunner::TargetPoint(Runtime& runtime, const Action&
     return std::nullopt;
 }
 
+std::optional<bool> ScriptRunner::IsOver(Runtime& runtime, const Action& a, const json& over) {
+    const std::string path = over["object"].get<std::string>(), targetPath = over["target"].get<std::string>();
+    SceneObject* o = runtime.FindObject(path);
+    RectTransform* rt = o ? o->GetComponent<RectTransform>() : nullptr;
+    if (!rt) {
+        Fail(a, o ? "'" + path + "' is no UI element" : "no object at '" + path + "'");
+        return std::nullopt;
+    }
+    SceneObject* target = runtime.FindObject(targetPath);
+    if (!target) {
+        Fail(a, "no object at '" + targetPath + "'");
+        return std::nullopt;
+    }
+    const Vector2 point = PivotOnScreen(*rt);
+    if (auto* rect = target->GetComponent<RectTransform>()) return rect->ScreenRect().Contains(point);
+    if (auto* box = target->GetComponent<BoxCollider2D>()) {
+        Camera* camera = Camera::Main();
+        if (!camera) {
+            Fail(a, "no main camera to see '" + targetPath + "' through");
+            return std::nullopt;
+        }
+        return box->OverlapPoint(camera->ScreenToWorld(point).xy());
+    }
+    Fail(a, "'" + targetPath + "' has neither a UI rectangle nor a 2D collider");
+    return std::nullopt;
+}
+
 void ScriptRunner::BeforeStep(Runtime& runtime, InputState& input) {
     if (finished_ || !begun_ || current_ >= actions_.size()) return;
     const Action& a = actions_[current_];
@@ -165,6 +205,14 @@ void ScriptRunner::AfterFrame(Runtime& runtime, const std::function<bool(const s
             phase_ = 1;
         } else if (name == "hold") {
             done = clock.realTime + 1e-9 >= startTime_ + a.step["seconds"].get<double>();
+            if (a.step.contains("until_over")) {
+                std::optional<bool> over = IsOver(runtime, a, a.step["until_over"]);
+                if (!over) return;
+                if (!*over && done)
+                    return Fail(a, "'" + a.step["until_over"]["object"].get<std::string>() + "' never came over '" +
+                                       a.step["until_over"]["target"].get<std::string>() + "'");
+                done = *over;
+            }
             if (done) {
                 std::string what = a.step["hold"].get<std::string>();
                 auto& input = runtime.Input();
@@ -219,6 +267,18 @@ void ScriptRunner::Advance(Runtime& runtime, const std::function<bool(const std:
             auto errors = log_.Texts(LogLevel::Error);
             if (!errors.empty())
                 return Fail(a, std::to_string(errors.size()) + " error line(s), the first: " + errors.front());
+        } else if (name == "expect_over") {
+            std::optional<bool> over = IsOver(runtime, a, v);
+            if (!over) return;
+            if (!*over)
+                return Fail(a, "'" + v["object"].get<std::string>() + "' is not over '" + v["target"].get<std::string>() + "'");
+            // Where it was, for probes of the screenshots.
+            SceneObject* o = runtime.FindObject(v["object"].get<std::string>());
+            const Vector2 p = PivotOnScreen(*o->GetComponent<RectTransform>());
+            std::ostringstream line;
+            line << "script: '" << v["object"].get<std::string>() << "' at screen point (" << p.x << ", " << p.y
+                 << ") over '" << v["target"].get<std::string>() << "'";
+            Debug::Log(line.str());
         } else if (name == "quit") {
             runtime.Quit();
             finished_ = true;

@@ -9,6 +9,8 @@
 //   {"tap_at": [640, 360]}                    the same at a screen point (pixels, origin lower-left)
 //   {"press": "Submit"}                       a virtual button down for one frame
 //   {"hold": "Right", "seconds": 1}           Left/Right/Up/Down (the axes) or a button, held
+//     "until_over": {"object": p, "target": q}  ... only until p is over q (as expect_over); not
+//                                             getting there within the seconds fails
 //   {"type": "cow 1"}                         text typed in one frame, as a keyboard delivers it
 //                                             (to the focused text field)
 //   {"screenshot": "out/menu.png"}            the frame just drawn
@@ -18,6 +20,10 @@
 //   {"expect_active": {"object": "/Path", "value": true}}   active in the hierarchy
 //   {"expect_log": "substring"}               some log line so far contains it
 //   {"expect_no_errors": true}                no error line so far
+//   {"expect_over": {"object": "/Cursor/Canvas/Hand", "target": "/Canvas/Button"}}   the UI
+//                                             element's pivot lies, on the screen, inside the
+//                                             target's UI rectangle or 2D collider; logs
+//                                             "script: '<object>' at screen point (x, y) over ..."
 //   {"quit": true}
 // Blank lines and lines starting with # are skipped. A failed expectation (or an action that
 // cannot run, such as a tap on a missing object) stops the script with the line number and what
@@ -62,6 +68,9 @@ private:
     // Runs instant actions; returns when one needs frames or the script has ended.
     void Advance(Runtime& runtime, const std::function<bool(const std::string&)>& screenshot);
     std::optional<Vector2> TargetPoint(Runtime& runtime, const Action& a);
+    // Whether over["object"] lies over over["target"]; nullopt (and the script failed) when
+    // either cannot be found.
+    std::optional<bool> IsOver(Runtime& runtime, const Action& a, const nlohmann::json& over);
 
     std::string file_;
     std::vector<Action> actions_;

@@ -7,12 +7,14 @@ class PreferenceStore;
 class ResourceStore;
 class SystemServices;
 class AudioMixer;
+class JavaBridge;
 
 struct Services {
     PreferenceStore* prefs = nullptr;
     ResourceStore* resources = nullptr;
     SystemServices* system = nullptr;
     AudioMixer* audio = nullptr;  // the mix the audio device plays
+    JavaBridge* java = nullptr;   // the Java runtime, where there is one (see JavaBridge.h)
 
     static Services& Get();
 };

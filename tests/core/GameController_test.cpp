@@ -67,7 +67,7 @@ void ShowOverlayFromEarlierScene(SceneFixture& f) {
 std::string MenuScene(const std::string& gameModeField) {
     return std::string(R"({"objects": [
         {"name": "Bus", "components": [{"type": "EventManager"}, {"type": "TransitionProbe"}]},
-        {"name": "App", "components": [{"type": "AppController"}]},
+        {"name": "App", "components": [{"type": "AppController", "androidTv": "@/App:AndroidTvHelper"}, {"type": "AndroidTvHelper"}]},
         )") + kOverlay + R"(,
         {"name": "GameController", "components": [{"type": "GameController")" + gameModeField + R"(}],
          "children": [{"name": "Sound", "components": [{"type": "SoundManager"}]}]},

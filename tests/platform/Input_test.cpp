@@ -44,6 +44,7 @@ TEST(VirtualInput, ButtonsGoDownOnceAndStayHeld) {
     const Case cases[] = {
         {"Submit", [](VirtualInput& v, bool d) { v.SetKey(InputKey::Return, d); }},
         {"Submit", [](VirtualInput& v, bool d) { v.SetKey(InputKey::KeypadEnter, d); }},
+        {"Submit", [](VirtualInput& v, bool d) { v.SetKey(InputKey::Space, d); }},
         {"Submit", [](VirtualInput& v, bool d) { v.SetPadButton(0, PadButton::A, d); }},
         {"Jump", [](VirtualInput& v, bool d) { v.SetKey(InputKey::Space, d); }},
         {"Jump", [](VirtualInput& v, bool d) { v.SetPadButton(0, PadButton::A, d); }},

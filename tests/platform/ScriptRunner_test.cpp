@@ -4,6 +4,7 @@
 
 #include "platform/ComponentRegistry.h"
 #include "platform/Rendering.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "support/SceneFixture.h"
 
@@ -23,8 +24,17 @@ public:
     }
     void OnRelease(Vector2) override { ++releases; }
 };
+
+// Moves its UI element 50 canvas units right in every frame that "Horizontal" is held right.
+class DriftRight : public Component {
+public:
+    void OnFrame() override {
+        if (Runtime::Current()->Input().Axis("Horizontal") > 0) GetComponent<RectTransform>()->anchoredPosition.x += 50;
+    }
+};
 }  // namespace
 BRINDLE_COMPONENT(Tapped)
+BRINDLE_COMPONENT(DriftRight)
 
 namespace {
 
@@ -35,7 +45,12 @@ protected:
         ASSERT_TRUE(f.Load(R"({"objects": [
             {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
             {"name": "Box", "position": [2, 1], "components": [{"type": "BoxCollider2D"}, {"type": "Tapped"}]},
-            {"name": "Hidden", "active": false}
+            {"name": "Hidden", "active": false},
+            {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+                {"name": "Mover", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+                    "sizeDelta": [10, 10]}, {"type": "DriftRight"}]},
+                {"name": "Goal", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+                    "sizeDelta": [200, 200], "anchoredPosition": [700, 0]}]}]}
         ]})", "Scripted"));
     }
     // Runs the frame loop as the app does until the script ends (or a frame limit).
@@ -103,6 +118,24 @@ TEST_F(Script, ATapOnAnInactiveOrMissingObjectFails) {
     other.AfterFrame(f.runtime, [](const std::string&) { return true; });
     other.BeforeStep(f.runtime, f.runtime.Input());
     EXPECT_EQ(other.Failure(), "b.jsonl:1: no object at '/Nowhere'");
+}
+
+TEST_F(Script, AHoldCanLastUntilOneElementIsOverAnother) {
+    Run(R"({"hold": "Right", "seconds": 5, "until_over": {"object": "/Canvas/Mover", "target": "/Canvas/Goal"}}
+{"expect_over": {"object": "/Canvas/Mover", "target": "/Canvas/Goal"}}
+{"hold": "Right", "seconds": 0.5}
+{"expect_over": {"object": "/Canvas/Mover", "target": "/Canvas/Goal"}}
+)");
+    EXPECT_TRUE(runner.Failed());
+    // The first hold stopped at the goal's left edge (600), the second went on past it (800).
+    EXPECT_GT(f.Get<RectTransform>("/Canvas/Mover")->anchoredPosition.x, 800);
+    EXPECT_EQ(runner.Failure(), "test.jsonl:4: '/Canvas/Mover' is not over '/Canvas/Goal'");
+    EXPECT_TRUE(f.log.Contains("script: '/Canvas/Mover' at screen point ("));
+}
+
+TEST_F(Script, AHoldThatNeverGetsThereFails) {
+    Run(R"({"hold": "Right", "seconds": 0.3, "until_over": {"object": "/Canvas/Mover", "target": "/Canvas/Goal"}})");
+    EXPECT_EQ(runner.Failure(), "test.jsonl:1: '/Canvas/Mover' never came over '/Canvas/Goal'");
 }
 
 TEST(ScriptParse, MalformedLinesAreReportedWithTheirNumber) {

@@ -18,6 +18,7 @@ public:
     void OnFrame() override;
     void OnDisable() override;
     bool HandlesPointer() const override { return true; }
+    bool HandlesRelease() const override { return true; }
     void OnPress(Vector2 screen) override;
     void OnRelease(Vector2 screen) override;
 

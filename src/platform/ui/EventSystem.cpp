@@ -136,6 +136,22 @@ void EventSystem::Release(Vector2 screen) {
     if (target) DeliverTo(target, [&](Component& c) { c.OnRelease(screen); });
 }
 
+void EventSystem::SendPress(SceneObject* target, Vector2 screen) {
+    if (!target) return;
+    selected_ = Ref<SceneObject>(target);
+    DeliverTo(target, [&](Component& c) { c.OnPress(screen); });
+}
+
+void EventSystem::SendRelease(SceneObject* target, Vector2 screen) {
+    if (target) DeliverTo(target, [&](Component& c) { c.OnRelease(screen); });
+}
+
+bool EventSystem::TakesRelease(const SceneObject& object) {
+    for (auto& c : object.Components())
+        if (HandlesNow(*c) && c->HandlesRelease()) return true;
+    return false;
+}
+
 void EventSystem::DeliverPointer() {
     const PointerState p = runtime_.Input().pointer;
     if (p.wentDown && p.wentUp && p.down) {

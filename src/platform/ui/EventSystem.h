@@ -51,10 +51,18 @@ public:
 
     // Step 2: reads the runtime's pointer state and delivers press, drag and release.
     void DeliverPointer() override;
-    // The same deliveries on demand (a cursor driven by a remote, tools, tests).
+    // The same deliveries on demand (tools, tests).
     SceneObject* Press(Vector2 screen);
     void Drag(Vector2 screen);
     void Release(Vector2 screen);
+
+    // A press or a release sent to one object's pointer handlers (every active one), apart from
+    // the pointer's own press and release: a remote's cursor presses an object and releases that
+    // same object later, whatever the pointer does meanwhile. A press also selects the object.
+    void SendPress(SceneObject* target, Vector2 screen);
+    void SendRelease(SceneObject* target, Vector2 screen);
+    // Whether an active pointer handler of the object acts on releases (HandlesRelease).
+    static bool TakesRelease(const SceneObject& object);
 
     SceneObject* Pressed() const { return pressed_.Get(); }
     SceneObject* Selected() const { return selected_.Get(); }

@@ -1,0 +1,75 @@
+#pragma once
+// The remote's cursor: a component on the root of its own object, whose first child canvas
+// covers the screen and holds the cursor image, anchored at the canvas's lower-left corner. Made
+// by AndroidTvHelper::Init on a television; it survives every scene switch and serves every
+// scene for the rest of the run.
+//
+// Each step of MyUpdate (once per frame at frame rates under 100):
+//   1. the helper's CheckMove;
+//   2. a direction moves the cursor by cursorSpeed x the frame's game delta, clamped to the
+//      canvas (so nothing moves while game time stands still, as under a dialog);
+//   3. otherwise a select press (IsClick) presses what lies under the cursor (DetectWorldClick),
+//      game time or not; a press while a direction is held is not acted on.
+//
+// A press goes to the first hit under the cursor, front to back, that takes a press (the hit
+// object or its nearest ancestor with a pointer handler, as a touch would find it); hits behind
+// it get nothing. If that object also takes releases it gets one 0.3 s of real time later at
+// the same screen point, wherever the cursor is then and whatever scene is loaded; each pending
+// release goes to its own object. No drags, enters or exits. The cursor image squashes briefly
+// on every select press.
+//
+// Scene-data fields ("type": "AndroidTVCursor"):
+//   "cursor"       the cursor image's RectTransform (anchored at the canvas's lower-left corner)
+//   "cursorSpeed"  canvas units per game second
+#include "platform/Component.h"
+#include "platform/Fields.h"
+#include "platform/Math.h"
+#include "platform/Rect.h"
+#include "platform/Ref.h"
+#include "platform/Sequence.h"
+
+namespace Platform {
+class Canvas;
+class RectTransform;
+}  // namespace Platform
+
+class AndroidTvHelper;
+
+// What a press carries, and its release after it.
+struct PointerEventData {
+    Platform::Vector2 position;  // screen pixels, origin lower-left
+};
+
+class AndroidTVCursor : public Platform::Component {
+public:
+    static constexpr float StepWait = 0.01f;      // real seconds between steps
+    static constexpr float ReleaseDelay = 0.3f;   // real seconds from press to release
+    static constexpr float SquashScale = 0.85f;   // the cursor image's scale right after a press
+    static constexpr float SquashSeconds = 0.1f;  // real seconds
+
+    void Fields(Platform::FieldVisitor& v) override;
+
+    // Makes the cursor's object survive scene switches, keeps the helper, finds the first canvas
+    // among the children and starts MyUpdate.
+    void Init(AndroidTvHelper* _helper);
+    Platform::Sequence MyUpdate();
+    // Presses the object under the cursor.
+    void DetectWorldClick();
+    Platform::Sequence StartClickRelease(Platform::Ref<Platform::SceneObject> puh, PointerEventData pData);
+
+    // The cursor's point on the screen (pixels): its anchored position through the canvas.
+    Platform::Vector2 ScreenPoint() const;
+
+    Platform::Ref<Platform::RectTransform> cursor;
+    float cursorSpeed = 0;
+    Platform::Ref<AndroidTvHelper> helper;
+    Platform::Ref<Platform::Canvas> myCanvas;
+    Platform::Rect canvasRect;  // the canvas in its own units, read every step (the window may resize)
+    float horizontalSizeFactor = 1;
+    float verticalSizeFactor = 1;
+
+private:
+    void Step();
+    Platform::Sequence cSquash();
+    Platform::SequenceHandle squash_;
+};
