@@ -52,6 +52,10 @@ bool SetUpRecording(Platform::Sdl::AppOptions& options, Recording& rec, const st
         std::fprintf(stderr, "brindle: --record needs --scene with a play scene (SCENE_ANIMALS, SCENE_COLORS, SCENE_NUMBERS)\n");
         return false;
     }
+    if (std::string error; !RecordingWriter::CheckFolder(folder, error)) {
+        std::fprintf(stderr, "brindle: %s\n", error.c_str());
+        return false;
+    }
     double seconds = options.seconds > 0 ? options.seconds : 60.0;
     RecordingWriter::Settings settings;
     settings.folder = folder;

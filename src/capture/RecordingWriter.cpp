@@ -126,6 +126,24 @@ double RecordingWriter::Elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
 }
 
+bool RecordingWriter::CheckFolder(const std::filesystem::path& folder, std::string& error) {
+    std::error_code ec;
+    if (folder.empty()) {
+        error = "no output folder";
+        return false;
+    }
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) return true;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        error = folder.string() + " is not a folder";
+        return false;
+    }
+    if (!std::filesystem::is_empty(folder, ec) || ec) {
+        error = folder.string() + " is not empty; a recording never replaces files, so choose a new folder";
+        return false;
+    }
+    return true;
+}
+
 bool RecordingWriter::Begin(const Settings& settings, int sampleRate, int channels, std::string& error) {
     settings_ = settings;
     sampleRate_ = sampleRate;
@@ -140,16 +158,7 @@ bool RecordingWriter::Begin(const Settings& settings, int sampleRate, int channe
         error = "the frame rate and the audio format must be positive";
         return false;
     }
-    if (std::filesystem::exists(folder_, ec)) {
-        if (!std::filesystem::is_directory(folder_, ec)) {
-            error = folder_.string() + " is not a folder";
-            return false;
-        }
-        if (!std::filesystem::is_empty(folder_, ec) || ec) {
-            error = folder_.string() + " is not empty; a recording never replaces files, so choose a new folder";
-            return false;
-        }
-    }
+    if (!CheckFolder(folder_, error)) return false;
     std::filesystem::create_directories(folder_ / "frames", ec);
     if (ec) {
         error = "cannot create " + (folder_ / "frames").string() + ": " + ec.message();

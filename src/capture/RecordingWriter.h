@@ -49,6 +49,8 @@ public:
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;
 
+    // Whether a recording may go to this folder: new, or an empty folder. False, with the reason.
+    static bool CheckFolder(const std::filesystem::path& folder, std::string& error);
     // Creates the folders and the WAV file. False, with the reason, when the folder is not empty
     // or cannot be written.
     bool Begin(const Settings& settings, int sampleRate, int channels, std::string& error);
