@@ -6,7 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -14,6 +18,7 @@
 #include "capture/PhotoRendererHost.h"
 #include "capture/RecordVideoDriver.h"
 #include "capture/RecordingWriter.h"
+#include "locale/LocaleManager.h"
 #include "platform/AudioMixer.h"
 #include "platform/Gizmos.h"
 #include "platform/Image.h"
@@ -37,6 +42,37 @@ std::string DefaultAssets(const char* argv0) {
     if (!ec && std::filesystem::is_directory(exe.parent_path() / "assets")) return (exe.parent_path() / "assets").string();
     (void)argv0;
     return "assets";
+}
+
+// The asset root must hold the scene list; anything else is a wrong --assets (or a binary moved
+// away from its assets). Returns an empty string when it looks right, else the message.
+std::string CheckAssets(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path index = fs::path(root) / "scenes" / "index.json";
+    if (fs::is_regular_file(index, ec)) return {};
+    const std::string shown = fs::absolute(root, ec).string();
+    if (!fs::is_directory(root, ec))
+        return "no asset folder at '" + shown + "'; point --assets DIR at the game's assets folder";
+    return "'" + shown + "' is not the game's asset folder (it has no scenes/index.json); point --assets DIR at it";
+}
+
+// --lang must name a column of the locale table: the codes, or an empty list when the table is
+// missing (the game then shows keys, and any code is as good as another).
+std::string CheckLanguage(const std::string& root, const std::string& code) {
+    std::ifstream in(std::filesystem::path(root) / "locales" / "locales.tsv", std::ios::binary);
+    if (!in) return {};
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::string> codes = LocaleManager::LanguageCodesOf(text);
+    if (codes.empty()) return {};
+    std::string lower;
+    for (char c : code) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    std::string list;
+    for (const std::string& c : codes) {
+        if (c == lower) return {};
+        list += (list.empty() ? "" : ", ") + c;
+    }
+    return "unknown language '" + code + "' for --lang; the valid codes are: " + list;
 }
 
 // --record: the scene plays itself for `seconds`, stepped at exactly 1/fps per frame, and every
@@ -129,9 +165,12 @@ int main(int argc, char** argv) {
     app.add_option("--script", options.script, "Drive the run with a JSON-lines automation script")
         ->check(CLI::ExistingFile);
     app.add_option("--lang", options.lang, "Language code for this run, not stored (en, es, de, pt-br, ...)");
+    app.add_flag("--fullscreen", options.fullscreen,
+                 "Start in desktop full screen (F11 or Alt+Enter toggles it; the choice is remembered)");
     app.add_flag("--tv", television,
                  "Run as on a television: the television check answers yes and the remote's cursor appears");
-    app.add_flag("--probe-display", probeDisplay, "Exit 0 when a display can be opened, 1 otherwise");
+    // For scripts that choose between a window and --headless; not an option for players.
+    app.add_flag("--probe-display", probeDisplay, "Exit 0 when a display can be opened, 1 otherwise")->group("");
     std::string recordFolder;
     int recordFps = 30;
     app.add_option("--record", recordFolder,
@@ -147,6 +186,16 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (probeDisplay) return Platform::Sdl::DisplayAvailable() ? 0 : 1;
+    if (std::string problem = CheckAssets(options.assets); !problem.empty()) {
+        std::fprintf(stderr, "brindle: %s\n", problem.c_str());
+        return 2;
+    }
+    if (!options.lang.empty()) {
+        if (std::string problem = CheckLanguage(options.assets, options.lang); !problem.empty()) {
+            std::fprintf(stderr, "brindle: %s\n", problem.c_str());
+            return 2;
+        }
+    }
     if (fixedDt > 0) options.fixedDt = fixedDt;
 
     // The Java side of the television check. Android has the real one. The desktop has no Java:

@@ -84,6 +84,18 @@ bool AppController::ShowValorateMessage() {
 
 void AppController::OnReviewAnswer(bool yes) {
     if (!yes) return;
+    // The store is a parent's business: the page opens only behind the gate for grown-ups.
+    GameController* game = G::Get();
+    Brindle::GUI::GUIController* dialogs = game ? game->gui() : nullptr;
+    if (!dialogs) {
+        LogError("AppController: no dialogs in the scene; the review page is not opened");
+        return;
+    }
+    static const Brindle::GUI::AnswerCallback passed = &AppController::OnReviewGatePassed;
+    dialogs->ShowParentGate(passed);
+}
+
+void AppController::OnReviewGatePassed(bool) {
     AppController* app = Instance.Get();
     if (!app) return;
     std::shared_ptr<const LinkSettings> links = LinkSettings::Shared(app->linksPath_.path);

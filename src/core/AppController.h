@@ -61,6 +61,8 @@ public:
 
 private:
     static void OnReviewAnswer(bool yes);
+    // The gate for grown-ups was passed after a yes: opens the review page, marks the game rated.
+    static void OnReviewGatePassed(bool);
     void Save();
 
     Platform::AssetPath settingsPath_{"settings/UserSettings"};

@@ -3,11 +3,14 @@
 #include <memory>
 
 #include "core/EventManager.h"
+#include "core/GUI_Loading.h"
 #include "core/GameEvents.h"
 #include "gui/GUI_Base.h"
+#include "gui/ParentGate.h"
 #include "locale/LocaleManager.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Log.h"
+#include "platform/Runtime.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
@@ -40,6 +43,7 @@ void GUIController::Fields(Platform::FieldVisitor& v) {
     v("alert_panel", alert_panel);
     v("alert_text", alert_text);
     v("alert_button", alert_button);
+    v("parent_gate", parent_gate);
 }
 
 void GUIController::Init() {
@@ -51,6 +55,7 @@ void GUIController::Init() {
         Platform::Debug::LogError("GUIController: no screen GUI (GUI_Base) in the scene");
     InitConfirmation();
     InitAlert();
+    if (ParentGate* gate = parent_gate.Get()) gate->Init();
     initialized_ = true;
 }
 
@@ -113,7 +118,41 @@ void GUIController::OnAlertClose() {
     PlaySound("sound_button");
 }
 
+void GUIController::ShowParentGate(AnswerCallback onPassed) {
+    if (ParentGate* gate = parent_gate.Get()) {
+        gate->Show(std::move(onPassed));
+        return;
+    }
+    Platform::Debug::LogError("GUIController: no parent gate in the scene; nothing is opened");
+}
+
+void GUIController::OnFrame() {
+    if (!initialized_) return;
+    Platform::Runtime* rt = Platform::Runtime::Current();
+    if (!rt || !rt->Input().ButtonDown("Cancel")) return;
+    // While the loading overlay covers the screen the scene is on its way out: nothing to answer.
+    if (Platform::SceneObject* overlay = GUI_Loading::child.Get(); overlay && overlay->ActiveInHierarchy()) return;
+    HandleBackKey();
+}
+
+void GUIController::HandleBackKey() {
+    if (ParentGate* gate = parent_gate.Get(); gate && gate->IsOpen()) {
+        gate->OnBack();
+    } else if (ConfirmationOpen()) {
+        OnConfirmationNo();
+    } else if (AlertOpen()) {
+        OnAlertClose();
+    } else if (GUI_Base* screen = _gui.Get()) {
+        screen->OnBackKey();
+    }
+}
+
 GUI_Base* GUIController::gui() const { return _gui.Get(); }
+
+bool GUIController::ParentGateOpen() const {
+    const ParentGate* gate = parent_gate.Get();
+    return gate && gate->IsOpen();
+}
 
 bool GUIController::ConfirmationOpen() const {
     const Platform::SceneObject* panel = confirmation_panel.Get();

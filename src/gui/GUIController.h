@@ -20,6 +20,7 @@ class Button;
 namespace Brindle::GUI {
 
 class GUI_Base;
+class ParentGate;
 
 // Receives a dialog's answer: true for yes (and always for a closed alert), false for no. May be
 // empty. Callers that capture nothing keep one shared instance in a static field.
@@ -28,6 +29,12 @@ using AnswerCallback = std::function<void(bool)>;
 class GUIController : public Platform::Component {
 public:
     void Fields(Platform::FieldVisitor& v) override;
+    // The back key ("Cancel": Escape, Back, controller B), once per press, the topmost thing first:
+    // an open gate closes (opening nothing), an open confirmation is answered no, an open alert
+    // closes; with nothing of these open the screen GUI decides (GUI_Base::OnBackKey). Ignored
+    // while the loading overlay is shown (a scene switch is under way).
+    void OnFrame() override;
+    void HandleBackKey();
 
     // Called once on scene start by the GameController, after the sound manager and before the
     // camera controller. Initializes the scene's screen GUI first (the first active GUI_Base in
@@ -43,6 +50,9 @@ public:
                           AnswerCallback callback);
     // Opens the alert with `text` shown as given; its callback receives true when it closes.
     void ShowAlert(const std::string& text, AnswerCallback callback);
+    // Opens the gate for grown-ups (ParentGate); `onPassed` runs only once it is passed. Without a
+    // gate in the scene nothing opens and an error is logged: what it guards stays closed.
+    void ShowParentGate(AnswerCallback onPassed);
 
     // Button listeners. Answering: game-time scale 1, panel closed, then the callback (so it may
     // open another dialog or switch scenes), then "sound_button" is requested. The stored
@@ -55,6 +65,7 @@ public:
     GUI_Base* gui() const;
     bool ConfirmationOpen() const;
     bool AlertOpen() const;
+    bool ParentGateOpen() const;
 
     // Editor-set.
     Platform::Ref<Platform::SceneObject> confirmation_panel;
@@ -66,6 +77,7 @@ public:
     Platform::Ref<Platform::SceneObject> alert_panel;
     Platform::Ref<Platform::Text> alert_text;
     Platform::Ref<Platform::Button> alert_button;
+    Platform::Ref<ParentGate> parent_gate;  // may be absent (then nothing it guards opens)
 
 private:
     void InitConfirmation();

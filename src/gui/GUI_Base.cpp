@@ -34,6 +34,13 @@ void GUI_Base::PrepareForRecordScene() {
     if (Platform::Button* button = exitButton.Get()) button->Owner()->SetActive(false);
 }
 
+bool GUI_Base::OnBackKey() {
+    Platform::Button* button = exitButton.Get();
+    if (!button || !button->Owner()->ActiveInHierarchy()) return false;
+    OnExitButton();
+    return true;
+}
+
 const AnswerCallback& GUI_Base::ExitCallback() {
     static const AnswerCallback callback = [](bool answer) {
         if (!answer) return;

@@ -20,6 +20,11 @@ public:
     virtual void Init();
     // Hides the exit button (for recording the screen without it). Nothing in the game calls it.
     virtual void PrepareForRecordScene();
+    // The back key with no dialog open (GUIController::HandleBackKey). A play scene's screen opens
+    // the exit confirmation, as its exit button does, when the button is there and shown; the
+    // main menu closes its open panel and otherwise does nothing, so a child cannot leave by
+    // accident. Returns whether the key did something.
+    virtual bool OnBackKey();
 
     // Editor-set; may be absent (the screen then has no exit).
     Platform::Ref<Platform::Button> exitButton;

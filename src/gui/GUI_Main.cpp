@@ -91,19 +91,39 @@ void GUI_Main::Init() {
     FindAndInit(*Owner(), settingsPanel, "GUI_Main_Settings");
     FindAndInit(*Owner(), infoPanel, "GUI_Main_Info");
     FindAndInit(*Owner(), moreScenesPanel, "GUI_Main_MoreScenes");
+    FindAndInit(*Owner(), languagePanel, "GUI_Main_Language");
 }
 
-void GUI_Main::OnSettingsClick() { OpenPanel(settingsPanel, "SETTINGS"); }
+void GUI_Main::OnSettingsClick() {
+    GUIController* dialogs = Dialogs();
+    if (!dialogs) return;
+    Platform::Ref<GUI_Main> self = this;
+    dialogs->ShowParentGate([self](bool) {
+        if (GUI_Main* menu = self.Get()) OpenPanel(menu->settingsPanel, "SETTINGS");
+    });
+}
+
+bool GUI_Main::OnBackKey() {
+    // The picker lies over the settings: it closes first.
+    if (GUI_Main_Language* p = languagePanel.Get(); p && p->IsOpen()) return p->Close(), true;
+    if (GUI_Main_Settings* p = settingsPanel.Get(); p && p->IsOpen()) return p->Close(), true;
+    if (GUI_Main_Info* p = infoPanel.Get(); p && p->IsOpen()) return p->Close(), true;
+    if (GUI_Main_MoreScenes* p = moreScenesPanel.Get(); p && p->IsOpen()) return p->Close(), true;
+    return false;
+}
 void GUI_Main::OnInfoClick() { OpenPanel(infoPanel, "INFO"); }
 void GUI_Main::OnComingSoonClick() { OpenPanel(moreScenesPanel, "MORE_SCENES"); }
 
 const AnswerCallback& GUI_Main::YoutubeCallback() {
     static const AnswerCallback callback = [](bool answer) {
         if (!answer) return;
-        auto links = LinkSettings::Shared();
-        if (!links) return;  // the loader has logged why
-        OpenURL(links->videoChannelUrl);
-        AnalyticsHelper::ScreenOpen("YOUTUBE_EXTERNAL", "");
+        static const AnswerCallback passed = [](bool) {
+            auto links = LinkSettings::Shared();
+            if (!links) return;  // the loader has logged why
+            OpenURL(links->videoChannelUrl);
+            AnalyticsHelper::ScreenOpen("YOUTUBE_EXTERNAL", "");
+        };
+        if (GUIController* dialogs = Dialogs()) dialogs->ShowParentGate(passed);
     };
     return callback;
 }
@@ -111,10 +131,13 @@ const AnswerCallback& GUI_Main::YoutubeCallback() {
 const AnswerCallback& GUI_Main::ShareCallback() {
     static const AnswerCallback callback = [](bool answer) {
         if (!answer) return;
-        auto links = LinkSettings::Shared();
-        if (!links) return;
-        OpenURL(ShareLink(links->shareUrlPrefix, LocaleManager::GetLiteral("share_brindle_friends_message")));
-        AnalyticsHelper::ScreenOpen("SHARE_EXTERNAL", "");
+        static const AnswerCallback passed = [](bool) {
+            auto links = LinkSettings::Shared();
+            if (!links) return;
+            OpenURL(ShareLink(links->shareUrlPrefix, LocaleManager::GetLiteral("share_brindle_friends_message")));
+            AnalyticsHelper::ScreenOpen("SHARE_EXTERNAL", "");
+        };
+        if (GUIController* dialogs = Dialogs()) dialogs->ShowParentGate(passed);
     };
     return callback;
 }

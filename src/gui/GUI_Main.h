@@ -11,6 +11,7 @@
 class GUI_Main_Settings;
 class GUI_Main_Info;
 class GUI_Main_MoreScenes;
+class GUI_Main_Language;
 
 namespace Brindle::Game {
 class UserSettings;
@@ -26,6 +27,7 @@ public:
     // (inactive ones included) and initializes it, which closes it.
     void Init() override;
 
+    // The settings panel opens behind the gate for grown-ups.
     void OnSettingsClick();
     void OnInfoClick();
     void OnComingSoonClick();
@@ -39,11 +41,16 @@ public:
     // hook with the scene's name.
     void LoadScene(Brindle::Game::SceneLoader::SceneType scene);
 
+    // The back key: closes the open panel; with none open it does nothing (a child must not
+    // leave the game by accident).
+    bool OnBackKey() override;
+
     // The share link for a message: the send-link prefix followed by the message, percent-encoded
     // as a query value (so "&", "#", "+" and line breaks arrive as written).
     static std::string ShareLink(const std::string& prefix, const std::string& message);
 
-    // The answer handlers of the two prompts: one shared instance each, made on first use.
+    // The answer handlers of the two prompts: one shared instance each, made on first use. A yes
+    // opens the gate for grown-ups; the address opens only once it is passed.
     static const AnswerCallback& YoutubeCallback();
     static const AnswerCallback& ShareCallback();
 
@@ -63,6 +70,7 @@ public:
     Platform::Ref<GUI_Main_Settings> settingsPanel;
     Platform::Ref<GUI_Main_Info> infoPanel;
     Platform::Ref<GUI_Main_MoreScenes> moreScenesPanel;
+    Platform::Ref<GUI_Main_Language> languagePanel;  // opened from the settings panel
 
     Brindle::Game::UserSettings* Settings() const { return settings_.get(); }
 

@@ -4,10 +4,20 @@
 
 #include "gui/GUI_Base_Section.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/Fields.h"
+#include "platform/Math.h"
+
 namespace Platform {
+class Button;
 class Slider;
 class Text;
+class SceneObject;
 }  // namespace Platform
+
+class GUI_Main_Language;
 
 namespace Brindle::Game {
 class UserSettings;
@@ -34,6 +44,11 @@ public:
     Platform::AssetPath _settings{"settings/UserSettings"};
     Platform::Ref<Platform::Slider> musicSlider;
     Platform::Ref<Platform::Slider> soundSlider;
+    // The language row: a button showing the current language's own name, which opens the
+    // language picker (already behind the gate, since the settings are).
+    Platform::Ref<Platform::Button> languageButton;
+    Platform::Ref<Platform::Text> languageName;
+    Platform::Ref<GUI_Main_Language> languagePanel;
     // A slider moved since the panel last closed.
     bool anyChange = false;
 
@@ -44,17 +59,53 @@ protected:
     void OnClose() override;
 
 private:
+    void OnLanguageClick();
     std::shared_ptr<Brindle::Game::UserSettings> store_;
 };
 
+// The language picker: one button per language of the locale table, in the table's order, each
+// under the language's own name ("Language_name"), the current one marked. Choosing another
+// stores it under "LANGUAGE", loads it and reloads the main menu, so every text and voice
+// changes at once; choosing the current one just closes the picker.
+class GUI_Main_Language : public GUI_Base_Section {
+public:
+    void Fields(Platform::FieldVisitor& v) override;
+    // Base Init, the buttons (made from buttonTemplate under grid, named by language code), Close.
+    void Init() override;
+
+    void OnLanguageChosen(const std::string& code);
+    // The codes of the buttons, in order.
+    const std::vector<std::string>& Codes() const { return codes_; }
+
+    // Editor-set. The grid is laid out from its top-left corner, row by row.
+    Platform::Ref<Platform::SceneObject> grid;
+    Platform::TemplateRef buttonTemplate;
+    int columns = 4;
+    Platform::Vector2 cellSize{285, 144};
+    Platform::Vector2 spacing{24, 24};
+    Platform::Color normalColor{0.56f, 0.83f, 1.0f, 1};
+    Platform::Color currentColor{0.36f, 0.8f, 0.37f, 1};
+
+protected:
+    // Marks the current language.
+    void OnOpen() override;
+    void OnClose() override {}
+
+private:
+    void Mark();
+    std::vector<std::string> codes_;
+};
+
 // The credits: creditsText's authored text is the credits template, one literal key per line,
-// translated on the first opening only (in the language current then).
+// translated on the first opening only (in the language current then). versionText shows the
+// game's version ("info_version"); the privacy line is an authored, translated label.
 class GUI_Main_Info : public GUI_Base_Section {
 public:
     void Fields(Platform::FieldVisitor& v) override;
     void Init() override;
 
     Platform::Ref<Platform::Text> creditsText;
+    Platform::Ref<Platform::Text> versionText;  // may be absent
     bool credits_initialized = false;
 
 protected:

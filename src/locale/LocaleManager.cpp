@@ -1,6 +1,7 @@
 // The locale table half of LocaleManager: language selection, loading, lookup and credits.
 #include "locale/LocaleManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -185,6 +186,43 @@ void LocaleManager::ReadSeparators() {
     mile_separator = GetLiteral("Thousands_separator");
     decimal_separator = GetLiteral("Decimal_separator");
     isSimbolic = GetLiteral("Symbolic_language") == "Y";
+}
+
+std::vector<std::string> LocaleManager::LanguageCodesOf(std::string_view tableText) {
+    LineReader lines(tableText);
+    std::string_view header;
+    std::vector<std::string> codes;
+    if (!lines.Next(header)) return codes;
+    for (std::string_view cell : SplitCells(Unicode::TrimBytes(header, kHeaderEnds))) {
+        std::string code = Unicode::ToLower(cell);
+        if (code.empty() || code == "key" || code == "version") continue;
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(std::move(code));
+    }
+    return codes;
+}
+
+std::vector<std::string> LocaleManager::LanguageCodes() {
+    const std::optional<std::string> text = LoadLocaleResource();
+    return text ? LanguageCodesOf(*text) : std::vector<std::string>{};
+}
+
+bool LocaleManager::ChooseLanguage(const std::string& code) {
+    const std::string wanted = Unicode::ToLower(code);
+    const std::vector<std::string> codes = LanguageCodes();
+    if (wanted.empty() || std::find(codes.begin(), codes.end(), wanted) == codes.end()) {
+        Platform::Debug::Log("ChooseLanguage: the table has no language '" + code + "'");
+        return false;
+    }
+    if (Platform::PreferenceStore* prefs = Platform::Services::Get().prefs) prefs->SetString(kLanguageKey, wanted);
+    localLanguageLoaded = true;
+    loadLocale(wanted);
+    ReadSeparators();
+    if (Unicode::Length(mile_separator) >= 2) {
+        mile_separator = std::string(" ");
+        decimal_separator = std::string(".");
+        isSimbolic = false;
+    }
+    return true;
 }
 
 void LocaleManager::LoadLocaleHeaders() {

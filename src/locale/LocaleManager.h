@@ -84,6 +84,16 @@ public:
     // the separators.
     static void loadLocale(const std::string& locale_name);
 
+    // The language codes of a table's header in column order, lower-cased, without "key",
+    // "version" and repeats: what a language picker lists and what --lang accepts.
+    static std::vector<std::string> LanguageCodesOf(std::string_view tableText);
+    // The same for the locale resource; empty when it is missing.
+    static std::vector<std::string> LanguageCodes();
+    // A player's explicit choice (the language picker): stores `code` under "LANGUAGE", loads it
+    // and rereads the separators, as a later start with that stored choice would. Returns false,
+    // changing nothing, when the table has no column for `code`.
+    static bool ChooseLanguage(const std::string& code);
+
     // The code that the system-language mapping gives for a device language as
     // Platform::SystemServices names it ("Basque" gives "es"; anything unlisted "en").
     static std::string SystemLanguageCode(std::string_view systemLanguage);

@@ -20,6 +20,7 @@ constexpr ButtonSources kButtons[] = {
     {"Submit", {InputKey::Return, InputKey::KeypadEnter, InputKey::Space}, {PadButton::A, kNoPad, kNoPad}},
     {"Fire1", {InputKey::LeftCtrl, kNoKey, kNoKey}, {PadButton::B, kNoPad, kNoPad}},
     {"Jump", {InputKey::Space, kNoKey, kNoKey}, {PadButton::A, kNoPad, kNoPad}},
+    {"Cancel", {InputKey::Escape, InputKey::Back, kNoKey}, {PadButton::B, kNoPad, kNoPad}},
 };
 
 float DeadZone(float v) {

@@ -9,6 +9,7 @@
 //   "Submit"      Return, keypad Enter, Space, controller A
 //   "Fire1"       left Ctrl, controller B
 //   "Jump"        Space, controller A
+//   "Cancel"      Escape, the Back key (Android, TV remotes), controller B: the back key
 #include <array>
 #include <cstdint>
 #include <map>
@@ -32,7 +33,7 @@ enum class EditKey { Backspace, Return, Escape };
 
 struct InputState {
     PointerState pointer;
-    // Virtual axes in [-1, 1] ("Horizontal", "Vertical") and buttons ("Submit", "Fire1", "Jump").
+    // Virtual axes in [-1, 1] ("Horizontal", "Vertical") and buttons ("Submit", "Fire1", "Jump", "Cancel").
     std::map<std::string, float, std::less<>> axes;
     std::map<std::string, bool, std::less<>> buttonsHeld;
     std::map<std::string, bool, std::less<>> buttonsDown;  // went down this frame
@@ -69,7 +70,7 @@ struct InputState {
 
 // Device sources of the virtual axes and buttons.
 enum class InputKey {
-    Left, Right, Up, Down, A, D, W, S, Return, KeypadEnter, Space, LeftCtrl,
+    Left, Right, Up, Down, A, D, W, S, Return, KeypadEnter, Space, LeftCtrl, Escape, Back,
     Count
 };
 enum class PadButton { A, B, DpadLeft, DpadRight, DpadUp, DpadDown, Count };

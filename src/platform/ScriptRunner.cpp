@@ -14,7 +14,8 @@ using json = nlohmann::json;
 
 namespace {
 const char* kActions[] = {"wait", "wait_frames", "tap", "tap_at", "press", "hold", "type", "screenshot", "expect_scene",
-                          "expect_text", "expect_active", "expect_log", "expect_no_errors", "quit", "expect_over"};
+                          "expect_text", "expect_active", "expect_log", "expect_no_log", "expect_no_errors", "quit",
+                          "expect_over"};
 
 std::string ActionName(const json& step) {
     for (const char* a : kActions)
@@ -27,7 +28,9 @@ std::string CheckShape(const std::string& name, const json& s) {
     const json& v = s[name];
     if (name == "wait" && !(v.is_number() && v.get<double>() >= 0)) return "\"wait\" takes seconds (a number >= 0)";
     if (name == "wait_frames" && !(v.is_number_integer() && v.get<int>() >= 0)) return "\"wait_frames\" takes a count";
-    if ((name == "tap" || name == "screenshot" || name == "expect_scene" || name == "expect_log") && !v.is_string())
+    if ((name == "tap" || name == "screenshot" || name == "expect_scene" || name == "expect_log" ||
+         name == "expect_no_log") &&
+        !v.is_string())
         return "\"" + name + "\" takes a string";
     if (name == "tap_at" && !(v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()))
         return "\"tap_at\" takes [x, y]";
@@ -62,6 +65,40 @@ const Text* FindText(const SceneObject* o) {
     if (auto* t = o->GetComponent<Text>()) return t;
     return o->GetComponentInChildren<Text>(true);
 }
+
+bool IsTextCondition(const json& c) {
+    return c.is_object() && c.contains("object") && c["object"].is_string() &&
+           ((c.contains("equals") && c["equals"].is_string()) || (c.contains("contains") && c["contains"].is_string()));
+}
+
+// "when": one text condition or a list of them.
+std::string CheckWhen(const json& s) {
+    if (!s.contains("when")) return "";
+    const json& w = s["when"];
+    bool ok = IsTextCondition(w) || (w.is_array() && !w.empty());
+    if (w.is_array())
+        for (const json& c : w) ok = ok && IsTextCondition(c);
+    return ok ? "" : "\"when\" takes {\"object\": path, \"equals\" or \"contains\": text} or a list of them";
+}
+
+// Whether the object's text meets the condition; a missing object or text never does.
+bool TextHolds(Runtime& runtime, const json& c) {
+    SceneObject* o = runtime.FindObject(c["object"].get<std::string>());
+    const Text* t = o ? FindText(o) : nullptr;
+    if (!t) return false;
+    if (c.contains("equals") && t->text != c["equals"].get<std::string>()) return false;
+    if (c.contains("contains") && t->text.find(c["contains"].get<std::string>()) == std::string::npos) return false;
+    return true;
+}
+
+bool WhenHolds(Runtime& runtime, const json& step) {
+    if (!step.contains("when")) return true;
+    const json& w = step["when"];
+    if (!w.is_array()) return TextHolds(runtime, w);
+    for (const json& c : w)
+        if (!TextHolds(runtime, c)) return false;
+    return true;
+}
 }  // namespace
 
 bool ScriptRunner::Load(const std::string& text, const std::string& fileName, std::string& error) {
@@ -85,7 +122,9 @@ bool ScriptRunner::Load(const std::string& text, const std::string& fileName, st
             error = where + "no known action";
             return false;
         }
-        if (std::string bad = CheckShape(name, step); !bad.empty()) {
+        std::string bad = CheckShape(name, step);
+        if (bad.empty()) bad = CheckWhen(step);
+        if (!bad.empty()) {
             error = where + bad;
             return false;
         }
@@ -236,6 +275,10 @@ void ScriptRunner::Advance(Runtime& runtime, const std::function<bool(const std:
         const Action& a = actions_[current_];
         const std::string name = ActionName(a.step);
         const json& v = a.step[name];
+        if (!WhenHolds(runtime, a.step)) {
+            ++current_;
+            continue;
+        }
         if (name == "screenshot") {
             if (!screenshot(v.get<std::string>())) return Fail(a, "screenshot '" + v.get<std::string>() + "' failed");
         } else if (name == "expect_scene") {
@@ -263,6 +306,10 @@ void ScriptRunner::Advance(Runtime& runtime, const std::function<bool(const std:
                                    ", expected " + (v["value"].get<bool>() ? "active" : "inactive"));
         } else if (name == "expect_log") {
             if (!log_.Contains(v.get<std::string>())) return Fail(a, "no log line contains \"" + v.get<std::string>() + "\"");
+        } else if (name == "expect_no_log") {
+            for (const LogLine& line : log_.Lines())
+                if (line.text.find(v.get<std::string>()) != std::string::npos)
+                    return Fail(a, "a log line contains \"" + v.get<std::string>() + "\": " + line.text);
         } else if (name == "expect_no_errors") {
             auto errors = log_.Texts(LogLevel::Error);
             if (!errors.empty())

@@ -19,12 +19,17 @@
 //                                             "contains" instead of "equals" checks a part
 //   {"expect_active": {"object": "/Path", "value": true}}   active in the hierarchy
 //   {"expect_log": "substring"}               some log line so far contains it
+//   {"expect_no_log": "substring"}            no log line so far contains it
 //   {"expect_no_errors": true}                no error line so far
 //   {"expect_over": {"object": "/Cursor/Canvas/Hand", "target": "/Canvas/Button"}}   the UI
 //                                             element's pivot lies, on the screen, inside the
 //                                             target's UI rectangle or 2D collider; logs
 //                                             "script: '<object>' at screen point (x, y) over ..."
 //   {"quit": true}
+// Any action may carry "when": {"object": "/Path", "equals" or "contains": "..."} (or a list of
+// such conditions, all of which must hold): it runs only when the text meets them at its turn,
+// and is skipped otherwise (a missing object never meets one). Scripts use it to answer what they
+// only learn while running, such as which button shows the number a question asks for.
 // Blank lines and lines starting with # are skipped. A failed expectation (or an action that
 // cannot run, such as a tap on a missing object) stops the script with the line number and what
 // differed; the binary then exits non-zero.

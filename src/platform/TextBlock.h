@@ -27,6 +27,9 @@ struct TextBlock {
     TextAnchor alignment = TextAnchor::MiddleCenter;
     std::string font;             // font family key; empty: the default chain
     Vector2 box;                  // layout box in pixels
+    // Best-fit texts of one group drawn in the same frame (the buttons of a dialog) share one
+    // size: the largest at which every one of them fits. Empty: no group.
+    std::string sizeGroup;
 };
 
 }  // namespace Platform

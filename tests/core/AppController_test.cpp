@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/ParentGate.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +36,12 @@ std::string AppScene(bool withDialogs = true) {
             "confirmation_panel": "@/Dialog",
             "confirmation_text": "@/Dialog/Text:Text",
             "confirmation_textYes": "@/Dialog/Yes:Text",
-            "confirmation_textNo": "@/Dialog/No:Text"}]},
+            "confirmation_textNo": "@/Dialog/No:Text", "parent_gate": "@/Gate:ParentGate"}]},
         {"name": "Dialog", "children": [
             {"name": "Text", "components": [{"type": "Text"}]},
             {"name": "Yes", "components": [{"type": "Text"}]},
-            {"name": "No", "components": [{"type": "Text"}]}]})"
+            {"name": "No", "components": [{"type": "Text"}]}]},
+        {"name": "Gate", "components": [{"type": "ParentGate", "gate_panel": "@/Gate"}]})"
                                       : "";
     return std::string(R"({"objects": [
         {"name": "Bus", "components": [{"type": "EventManager"}]},
@@ -58,6 +61,15 @@ protected:
         Platform::Time::SetTimeScale(1);
     }
     void TearDown() override { UserSettings::ForgetShared(); }
+    // Taps the right number on the open gate for grown-ups.
+    void PassGate() {
+        Brindle::GUI::ParentGate* gate = f.Get<Brindle::GUI::ParentGate>("/Gate");
+        ASSERT_NE(gate, nullptr);
+        ASSERT_TRUE(gate->IsOpen());
+        const auto& q = gate->Current();
+        for (int i = 0; i < Brindle::GUI::ParentGate::kChoices; ++i)
+            if (q.choices[static_cast<size_t>(i)] == q.answer) return gate->OnChoice(i);
+    }
 
     // Stores the values as a previous run would have, then starts the scene.
     bool Start(const std::vector<UserSettings::SettingPair>& stored, bool withDialogs = true) {
@@ -133,6 +145,9 @@ TEST_F(AppControllerTest, YesOpensTheReviewPageFromTheSettingsAndMarksTheGameRat
     ASSERT_TRUE(Start({{Key::SceneExecutions, 12}}));
     ASSERT_TRUE(App()->ShowValorateMessage());
     Dialogs()->OnConfirmationYes();
+    EXPECT_TRUE(f.system.openedUrls.empty()) << "the page waits for the gate for grown-ups";
+    EXPECT_EQ(Settings().GetValue(Key::HasValorated), 0);
+    PassGate();
     auto links = LinkSettings::Shared();
     ASSERT_NE(links, nullptr);
     EXPECT_EQ(f.system.openedUrls, std::vector<std::string>{links->reviewUrl});
@@ -146,6 +161,20 @@ TEST_F(AppControllerTest, YesOpensTheReviewPageFromTheSettingsAndMarksTheGameRat
     Settings().SetValue(Key::SceneExecutions, 27);
     EXPECT_FALSE(App()->ShowValorateMessage());
     EXPECT_EQ(Settings().GetValue(Key::SceneExecutions), 27);
+}
+
+TEST_F(AppControllerTest, YesWithAWrongAnswerAtTheGateOpensNothingAndAsksAgainLater) {
+    ASSERT_TRUE(Start({{Key::SceneExecutions, 12}}));
+    ASSERT_TRUE(App()->ShowValorateMessage());
+    Dialogs()->OnConfirmationYes();
+    Brindle::GUI::ParentGate* gate = f.Get<Brindle::GUI::ParentGate>("/Gate");
+    ASSERT_TRUE(gate->IsOpen());
+    const auto& q = gate->Current();
+    gate->OnChoice(q.choices[0] == q.answer ? 1 : 0);
+    EXPECT_FALSE(gate->IsOpen()) << "a wrong answer closes the gate";
+    EXPECT_TRUE(f.system.openedUrls.empty());
+    EXPECT_EQ(Settings().GetValue(Key::HasValorated), 0) << "not rated: the prompt comes back";
+    EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"REVIEW_PROMPT", ""}}));
 }
 
 TEST_F(AppControllerTest, NotNowOpensNothingAndThePromptReturns14LaunchesLater) {
@@ -175,6 +204,7 @@ TEST_F(AppControllerTest, WithoutTheReviewAddressYesIsLoggedAndStillCountsAsRate
     ASSERT_TRUE(App()->ShowValorateMessage());
     f.log.Clear();
     Dialogs()->OnConfirmationYes();
+    PassGate();
     EXPECT_TRUE(f.system.openedUrls.empty());
     EXPECT_TRUE(f.log.Contains("LinkSettings: the asset \"settings/links\" is missing"));
     EXPECT_TRUE(f.log.Contains("AppController: no review page address in \"settings/links\""));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # From the main menu into the Animals scene: a tapped animal is zoomed in with its name in the
 # run's language, everything returns after 2T + P (T = 1.2 s camera glide, P = the scene's
-# 2.5 s performance), a second tap then works, and the exit returns to the menu; no error line.
+# 3 s performance), a second tap then works, and the exit returns to the menu; no error line.
 # The screenshots are checked with pixel probes.
 source "$(dirname "$0")/lib/common.bash" "$@"
 
@@ -18,13 +18,13 @@ animals_script() {  # $1 language, $2 the cow's name, $3 the duck's name
 {"wait": 2.45}
 {"screenshot": "$WORK/$1_1_zoomed.png"}
 {"expect_text": {"object": "/Canvas/Caption/Label", "equals": "$2"}}
-{"wait": 2.6}
+{"wait": 3.1}
 {"screenshot": "$WORK/$1_2_back.png"}
 {"tap": "/Animals/Duck"}
 {"wait": 1.5}
 {"expect_text": {"object": "/Canvas/Caption/Label", "equals": "$3"}}
 {"screenshot": "$WORK/$1_3_second.png"}
-{"wait": 3.6}
+{"wait": 4.1}
 {"tap": "/Canvas/Exit"}
 {"wait": 0.3}
 {"tap": "/Canvas/Dialogs/Confirmation/Yes"}

@@ -16,7 +16,7 @@ SCRIPT
 }
 
 info_script "Un juego del equipo de Brindle" es | run_script info_es --lang es
-info_script "Brindleチームのゲーム" ja | run_script info_ja --lang ja
+info_script "Brindleチームの ゲーム" ja | run_script info_ja --lang ja
 # --lang is for the run only: no language choice was stored.
 if grep -q '"LANGUAGE"' "$PREFS/prefs.json" 2>/dev/null; then
   echo "e2e: --lang was stored:"

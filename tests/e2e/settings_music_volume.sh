@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Settings panel: drag the music slider to the middle, close, quit; the stored settings hold
+# Settings panel (behind the gate for grown-ups): drag the music slider to the middle, close, quit; the stored settings hold
 # -12 dB for the music.
 source "$(dirname "$0")/lib/common.bash" "$@"
 
-run_script settings <<'SCRIPT'
+{
+cat <<'SCRIPT'
 {"wait": 0.5}
 {"tap": "/Canvas/SettingsButton"}
+{"wait": 0.4}
+{"expect_active": {"object": "/Canvas/Settings", "value": false}}
+{"expect_active": {"object": "/Canvas/Dialogs/Gate", "value": true}}
+SCRIPT
+gate_pass_lines en
+cat <<'SCRIPT'
 {"wait": 0.4}
 {"expect_active": {"object": "/Canvas/Settings", "value": true}}
 {"tap": "/Canvas/Settings/MusicSlider"}
@@ -16,6 +23,7 @@ run_script settings <<'SCRIPT'
 {"expect_no_errors": true}
 {"quit": true}
 SCRIPT
+} | run_script settings
 
 # The preference file stores the settings as a JSON string: {"key":1,"value":-12} escaped inside it.
 if ! grep -q '{\\"key\\":1,\\"value\\":-12}' "$PREFS/prefs.json"; then

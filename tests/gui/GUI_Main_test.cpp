@@ -39,9 +39,14 @@ std::string MenuScreen() {
               {"name": "SettingsPanel", "components": [{"type": "GUI_Main_Settings",
                  "closeButton": "@/Canvas/Screen/Panels/SettingsPanel/Close:Button",
                  "musicSlider": "@/Canvas/Screen/Panels/SettingsPanel/Music:Slider",
-                 "soundSlider": "@/Canvas/Screen/Panels/SettingsPanel/Sound:Slider"}],
+                 "soundSlider": "@/Canvas/Screen/Panels/SettingsPanel/Sound:Slider",
+                 "languageButton": "@/Canvas/Screen/Panels/SettingsPanel/Language:Button",
+                 "languageName": "@/Canvas/Screen/Panels/SettingsPanel/Language/Name:Text",
+                 "languagePanel": "@/Canvas/Screen/Panels/LanguagePanel:GUI_Main_Language"}],
                "children": [)" +
            button("Close") + R"(,
+                 {"name": "Language", "components": [{"type": "Button"}],
+                  "children": [{"name": "Name", "components": [{"type": "Text"}]}]},
                  {"name": "Music", "components": [{"type": "Slider", "value": 1}]},
                  {"name": "Sound", "components": [{"type": "Slider", "value": 1}]}]},
               {"name": "InfoPanel", "components": [{"type": "GUI_Main_Info",
@@ -50,6 +55,11 @@ std::string MenuScreen() {
                "children": [)" +
            button("Close") + R"(,
                  {"name": "Credits", "components": [{"type": "Text", "text": ")" + kCreditsTemplate + R"("}]}]},
+              {"name": "LanguagePanel", "components": [{"type": "GUI_Main_Language",
+                 "closeButton": "@/Canvas/Screen/Panels/LanguagePanel/Close:Button",
+                 "grid": "@/Canvas/Screen/Panels/LanguagePanel/Grid", "buttonTemplate": "template:LanguageButton"}],
+               "children": [)" +
+           button("Close") + R"(, {"name": "Grid"}]},
               {"name": "MorePanel", "active": false, "components": [{"type": "GUI_Main_MoreScenes",
                  "closeButton": "@/Canvas/Screen/Panels/MorePanel/Close:Button"}],
                "children": [)" +
@@ -73,6 +83,13 @@ protected:
     Platform::Slider* Music() const { return f.Get<Platform::Slider>("/Canvas/Screen/Panels/SettingsPanel/Music"); }
     Platform::Slider* Sound() const { return f.Get<Platform::Slider>("/Canvas/Screen/Panels/SettingsPanel/Sound"); }
     std::string Credits() const { return f.Get<Platform::Text>("/Canvas/Screen/Panels/InfoPanel/Credits")->text; }
+    // The settings button, then the gate for grown-ups passed; the gate's own sounds are dropped.
+    void OpenSettings() {
+        const size_t before = GuiJournal::entries.size();
+        Click("/Canvas/Screen/Settings");
+        AnswerGate(true);
+        GuiJournal::entries.resize(before);
+    }
 
     GUI_Main* menu = nullptr;
     std::shared_ptr<UserSettings> settings;
@@ -86,7 +103,7 @@ TEST_F(MainMenu, InitFindsThePanelsAndClosesThem) {
     EXPECT_EQ(menu->infoPanel.Get(), f.Get<GUI_Main_Info>("/Canvas/Screen/Panels/InfoPanel"));
     EXPECT_EQ(menu->moreScenesPanel.Get(), f.Get<GUI_Main_MoreScenes>("/Canvas/Screen/Panels/MorePanel"))
         << "found although its object was inactive";
-    for (const char* panel : {"SettingsPanel", "InfoPanel", "MorePanel"})
+    for (const char* panel : {"SettingsPanel", "InfoPanel", "MorePanel", "LanguagePanel"})
         EXPECT_FALSE(Shown(std::string("/Canvas/Screen/Panels/") + panel)) << panel;
     EXPECT_TRUE(UnexpectedErrors().empty()) << f.ErrorText();
 }
@@ -105,7 +122,10 @@ TEST_F(MainMenu, EachPanelButtonOpensItsPanelSilentlyAndItsCloseButtonClosesIt) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         analytics.Clear();
-        Click(c.button);
+        if (std::string(c.panel).find("Settings") != std::string::npos)
+            OpenSettings();
+        else
+            Click(c.button);
         EXPECT_TRUE(Shown(c.panel));
         EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{c.screen, ""}}));
         Click(std::string(c.panel) + "/Close");
@@ -113,6 +133,109 @@ TEST_F(MainMenu, EachPanelButtonOpensItsPanelSilentlyAndItsCloseButtonClosesIt) 
     }
     EXPECT_TRUE(GuiJournal::entries.empty()) << "opening a panel plays no sound";
     EXPECT_EQ(TimeScale(), 1.0f) << "panels do not pause the game";
+}
+
+TEST_F(MainMenu, TheBackKeyClosesTheOpenPanelAndOtherwiseDoesNothing) {
+    LoadMenu();
+    PressBack();
+    EXPECT_TRUE(GuiJournal::entries.empty()) << "nothing opens and nothing leaves";
+    EXPECT_FALSE(Dialogs()->ConfirmationOpen());
+    for (const char* panel : {"InfoPanel", "MorePanel", "SettingsPanel"}) {
+        SCOPED_TRACE(panel);
+        const std::string path = std::string("/Canvas/Screen/Panels/") + panel;
+        if (std::string(panel) == "SettingsPanel")
+            OpenSettings();
+        else
+            Click(std::string(panel) == "InfoPanel" ? "/Canvas/Screen/Info" : "/Canvas/Screen/More");
+        ASSERT_TRUE(Shown(path));
+        PressBack();
+        EXPECT_FALSE(Shown(path));
+    }
+    Click("/Canvas/Screen/Settings");
+    PressBack();
+    EXPECT_FALSE(Gate()->IsOpen());
+    EXPECT_FALSE(Shown("/Canvas/Screen/Panels/SettingsPanel")) << "the gate closed by the back key opens nothing";
+    EXPECT_TRUE(GuiJournal::With("load:").empty());
+}
+
+TEST_F(MainMenu, TheSettingsOpenOnlyBehindTheGate) {
+    LoadMenu();
+    Click("/Canvas/Screen/Settings");
+    EXPECT_TRUE(Gate()->IsOpen());
+    EXPECT_FALSE(Shown("/Canvas/Screen/Panels/SettingsPanel"));
+    AnswerGate(false);
+    EXPECT_FALSE(Shown("/Canvas/Screen/Panels/SettingsPanel"));
+    EXPECT_TRUE(analytics.Screens().empty());
+    Click("/Canvas/Screen/Settings");
+    AnswerGate(true);
+    EXPECT_TRUE(Shown("/Canvas/Screen/Panels/SettingsPanel"));
+    EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"SETTINGS", ""}}));
+}
+
+// ---- the language picker ----
+
+TEST_F(MainMenu, ThePickerListsEveryLanguageUnderItsOwnNameAndMarksTheCurrentOne) {
+    LoadMenu();
+    SetLanguage("fr");
+    OpenSettings();
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Screen/Panels/SettingsPanel/Language/Name")->text, "Français");
+    Click("/Canvas/Screen/Panels/SettingsPanel/Language");
+    ASSERT_TRUE(Shown("/Canvas/Screen/Panels/LanguagePanel"));
+    auto* picker = f.Get<GUI_Main_Language>("/Canvas/Screen/Panels/LanguagePanel");
+    EXPECT_EQ(picker->Codes(), LocaleManager::LanguageCodes());
+    ASSERT_EQ(picker->Codes().size(), 16u);
+    auto label = [&](const std::string& code) {
+        return f.Get<Platform::Text>("/Canvas/Screen/Panels/LanguagePanel/Grid/" + code + "/Label")->text;
+    };
+    EXPECT_EQ(label("fr"), "\u2713 Français");
+    EXPECT_EQ(label("es"), "Español");
+    EXPECT_EQ(label("ja"), "日本語");
+    EXPECT_EQ(label("pt-br"), "Português (Brasil)");
+    PressBack();
+    EXPECT_FALSE(Shown("/Canvas/Screen/Panels/LanguagePanel")) << "the back key closes the picker first";
+    EXPECT_TRUE(Shown("/Canvas/Screen/Panels/SettingsPanel"));
+}
+
+TEST_F(MainMenu, ChoosingALanguageStoresItSwitchesAndReloadsTheMenuAndALaterStartKeepsIt) {
+    LoadMenu();
+    OpenSettings();
+    Click("/Canvas/Screen/Panels/SettingsPanel/Language");
+    GuiJournal::entries.clear();
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/es");
+    EXPECT_EQ(f.prefs.values["LANGUAGE"], "es");
+    EXPECT_EQ(LocaleManager::currentLanguage, "es");
+    EXPECT_EQ(LocaleManager::GetLiteral("yes"), "Sí");
+    EXPECT_EQ(LocaleManager::formatNumber(int64_t{1234567}), "1.234.567") << "the separators follow";
+    EXPECT_EQ(GuiJournal::entries, (std::vector<std::string>{"sound:sound_button", "load:0"}));
+    // The next start of the game reads the stored choice.
+    LocaleManager::RestoreInitialState();
+    LocaleManager::loadCurrentLocale();
+    EXPECT_EQ(LocaleManager::currentLanguage, "es");
+}
+
+TEST_F(MainMenu, ChoosingTheCurrentLanguageOnlyClosesThePicker) {
+    LoadMenu();
+    OpenSettings();
+    Click("/Canvas/Screen/Panels/SettingsPanel/Language");
+    const int writes = f.prefs.writes;
+    GuiJournal::entries.clear();
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/en");
+    EXPECT_FALSE(Shown("/Canvas/Screen/Panels/LanguagePanel"));
+    EXPECT_EQ(f.prefs.writes, writes);
+    EXPECT_TRUE(GuiJournal::With("load:").empty());
+}
+
+TEST(ChooseLanguage, ACodeTheTableLacksChangesNothing) {
+    TestSupport::SceneFixture f;
+    LocaleManager::RestoreInitialState();
+    LocaleManager::loadLocale("de");
+    EXPECT_FALSE(LocaleManager::ChooseLanguage("xx"));
+    EXPECT_FALSE(LocaleManager::ChooseLanguage(""));
+    EXPECT_EQ(LocaleManager::currentLanguage, "de");
+    EXPECT_FALSE(f.prefs.HasKey("LANGUAGE"));
+    EXPECT_TRUE(LocaleManager::ChooseLanguage("PT-BR")) << "codes match without regard to case";
+    EXPECT_EQ(f.prefs.values["LANGUAGE"], "pt-br");
+    LocaleManager::RestoreInitialState();
 }
 
 // ---- volumes ----
@@ -146,7 +269,7 @@ TEST_F(MainMenu, SlidersSendWholeDecibelsOneEventPerMovement) {
         {0.0001f, "music:-160", "soundvol:-160"}, {0.0002385f, "music:-144", "soundvol:-144"},
     };
     LoadMenu();
-    Click("/Canvas/Screen/Settings");
+    OpenSettings();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         Music()->SetValue(0.25f);
@@ -163,7 +286,7 @@ TEST_F(MainMenu, OpeningTheSettingsShowsTheStoredVolumesWithoutRaisingAnEvent) {
     LoadMenu();
     settings->SetValue(UserSettingsType::MusicVolume, -12);
     settings->SetValue(UserSettingsType::SoundAndVoiceVolume, -144);
-    Click("/Canvas/Screen/Settings");
+    OpenSettings();
     EXPECT_TRUE(GuiJournal::entries.empty());
     EXPECT_NEAR(Music()->Value(), 0.501f, 0.0005f);
     EXPECT_NEAR(Sound()->Value(), 0.000251f, 0.000001f);
@@ -175,10 +298,10 @@ TEST_F(MainMenu, OpeningTheSettingsShowsTheStoredVolumesWithoutRaisingAnEvent) {
 
 TEST_F(MainMenu, ReopeningTheSettingsNeverStacksListeners) {
     LoadMenu();
-    Click("/Canvas/Screen/Settings");
-    Click("/Canvas/Screen/Settings");  // open again while open
+    OpenSettings();
+    OpenSettings();  // open again while open
     Click("/Canvas/Screen/Panels/SettingsPanel/Close");
-    Click("/Canvas/Screen/Settings");
+    OpenSettings();
     EXPECT_TRUE(GuiJournal::entries.empty());
     Music()->SetValue(0.5f);
     Sound()->SetValue(0.1f);
@@ -189,7 +312,7 @@ TEST_F(MainMenu, ReopeningTheSettingsNeverStacksListeners) {
 
 TEST_F(MainMenu, ClosingAfterAChangeReportsTheSliderValuesOnce) {
     LoadMenu();
-    Click("/Canvas/Screen/Settings");
+    OpenSettings();
     Click("/Canvas/Screen/Panels/SettingsPanel/Close");
     auto settingsCalls = [&] {
         std::vector<AnalyticsHelper::Call> out;
@@ -198,12 +321,12 @@ TEST_F(MainMenu, ClosingAfterAChangeReportsTheSliderValuesOnce) {
         return out;
     };
     EXPECT_TRUE(settingsCalls().empty()) << "nothing moved";
-    Click("/Canvas/Screen/Settings");
+    OpenSettings();
     Music()->SetValue(0.5f);
     Sound()->SetValue(0.25f);
     EXPECT_TRUE(f.Get<GUI_Main_Settings>("/Canvas/Screen/Panels/SettingsPanel")->anyChange);
     Click("/Canvas/Screen/Panels/SettingsPanel/Close");
-    Click("/Canvas/Screen/Settings");
+    OpenSettings();
     Click("/Canvas/Screen/Panels/SettingsPanel/Close");
     ASSERT_EQ(settingsCalls().size(), 1u);
     EXPECT_EQ(settingsCalls()[0].args, (std::vector<std::string>{std::to_string(0.5f), std::to_string(0.25f)}))
@@ -282,11 +405,16 @@ TEST_F(MainMenu, TheVideoChannelPromptOpensTheChannelOnYesOnly) {
     EXPECT_TRUE(f.system.openedUrls.empty());
     Click("/Canvas/Screen/Youtube");
     Click("/Canvas/Confirmation/Yes");
+    EXPECT_TRUE(f.system.openedUrls.empty()) << "a yes alone opens nothing";
+    EXPECT_TRUE(Gate()->IsOpen());
+    AnswerGate(true);
     EXPECT_EQ(f.system.openedUrls, std::vector<std::string>{links->videoChannelUrl});
     EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"YOUTUBE_PROMPT", ""}, {"YOUTUBE_PROMPT", ""},
                                                         {"YOUTUBE_EXTERNAL", ""}}));
-    EXPECT_EQ(GuiJournal::entries, (std::vector<std::string>{"sound:sound_open_panel", "sound:sound_button",
-                                                             "sound:sound_open_panel", "sound:sound_button"}));
+    // no: open, answer; yes: open, answer (the gate opens in the answer's callback), gate answer
+    EXPECT_EQ(GuiJournal::entries,
+              (std::vector<std::string>{"sound:sound_open_panel", "sound:sound_button", "sound:sound_open_panel",
+                                        "sound:sound_open_panel", "sound:sound_button", "sound:sound_button"}));
 }
 
 TEST_F(MainMenu, TheSharePromptOpensTheSendLinkWithTheMessageOnYesOnly) {
@@ -301,6 +429,8 @@ TEST_F(MainMenu, TheSharePromptOpensTheSendLinkWithTheMessageOnYesOnly) {
     EXPECT_TRUE(f.system.openedUrls.empty());
     Click("/Canvas/Screen/Share");
     Click("/Canvas/Confirmation/Yes");
+    EXPECT_TRUE(f.system.openedUrls.empty()) << "a yes alone opens nothing";
+    AnswerGate(true);
     const std::string message = LocaleManager::GetLiteral("share_brindle_friends_message");
     EXPECT_EQ(f.system.openedUrls,
               std::vector<std::string>{links->shareUrlPrefix + Brindle::GUI::PercentEncodeQueryValue(message)});
@@ -344,6 +474,7 @@ TEST_F(TrickyShareText, TheShareLinkCarriesTheMessageIntactInOneQueryValue) {
     LoadMenu();
     Click("/Canvas/Screen/Share");
     Click("/Canvas/Confirmation/Yes");
+    AnswerGate(true);
     auto links = Brindle::Game::LinkSettings::Shared();
     ASSERT_NE(links, nullptr);
     ASSERT_EQ(f.system.openedUrls.size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
+#include "gui/ParentGate.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/ui/Button.h"
 
@@ -56,7 +57,8 @@ std::string DialogScene(const std::string& screen, const std::string& extraRoots
             "confirmation_buttonNo": "@/Canvas/Confirmation/No:Button",
             "alert_panel": "@/Canvas/Alert",
             "alert_text": "@/Canvas/Alert/Text:Text",
-            "alert_button": "@/Canvas/Alert/Close:Button"}],
+            "alert_button": "@/Canvas/Alert/Close:Button",
+            "parent_gate": "@/Canvas/Gate:ParentGate"}],
          "children": [
             )" + screen + R"(,
             {"name": "Confirmation", "children": [
@@ -67,7 +69,22 @@ std::string DialogScene(const std::string& screen, const std::string& extraRoots
                  "children": [{"name": "Label", "components": [{"type": "Text", "text": "authored no"}]}]}]},
             {"name": "Alert", "children": [
                 {"name": "Text", "components": [{"type": "Text", "text": "authored alert"}]},
-                {"name": "Close", "components": [{"type": "Button"}]}]}
+                {"name": "Close", "components": [{"type": "Button"}]}]},
+            {"name": "Gate", "components": [{"type": "ParentGate", "gate_panel": "@/Canvas/Gate",
+                "gate_text": "@/Canvas/Gate/Text:Text",
+                "gate_button0": "@/Canvas/Gate/Choice0:Button", "gate_label0": "@/Canvas/Gate/Choice0/Label:Text",
+                "gate_button1": "@/Canvas/Gate/Choice1:Button", "gate_label1": "@/Canvas/Gate/Choice1/Label:Text",
+                "gate_button2": "@/Canvas/Gate/Choice2:Button", "gate_label2": "@/Canvas/Gate/Choice2/Label:Text",
+                "gate_buttonBack": "@/Canvas/Gate/Back:Button"}],
+             "children": [
+                {"name": "Text", "components": [{"type": "Text", "text": "authored gate"}]},
+                {"name": "Choice0", "components": [{"type": "Button"}],
+                 "children": [{"name": "Label", "components": [{"type": "Text"}]}]},
+                {"name": "Choice1", "components": [{"type": "Button"}],
+                 "children": [{"name": "Label", "components": [{"type": "Text"}]}]},
+                {"name": "Choice2", "components": [{"type": "Button"}],
+                 "children": [{"name": "Label", "components": [{"type": "Text"}]}]},
+                {"name": "Back", "components": [{"type": "Button"}]}]}
          ]}
         )" + (extraRoots.empty() ? "" : "," + extraRoots) + R"(
     ]})";
@@ -98,6 +115,34 @@ void GuiFixture::Click(const std::string& path) {
     auto* button = f.Get<Platform::Button>(path);
     ASSERT_NE(button, nullptr) << path;
     button->Click();
+}
+
+Brindle::GUI::ParentGate* GuiFixture::Gate() const {
+    Brindle::GUI::GUIController* dialogs = Dialogs();
+    return dialogs ? dialogs->parent_gate.Get() : nullptr;
+}
+
+void GuiFixture::AnswerGate(bool right) {
+    Brindle::GUI::ParentGate* gate = Gate();
+    ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(gate->IsOpen()) << "the gate for grown-ups is not open";
+    const auto& q = gate->Current();
+    Platform::Ref<Platform::Button>* buttons[] = {&gate->gate_button0, &gate->gate_button1, &gate->gate_button2};
+    for (int i = 0; i < Brindle::GUI::ParentGate::kChoices; ++i)
+        if ((q.choices[static_cast<size_t>(i)] == q.answer) == right) {
+            ASSERT_NE(buttons[i]->Get(), nullptr);
+            buttons[i]->Get()->Click();
+            return;
+        }
+}
+
+void GuiFixture::PressBack() {
+    Platform::InputState& input = f.runtime.Input();
+    input.buttonsDown["Cancel"] = true;
+    input.buttonsHeld["Cancel"] = true;
+    f.Step();
+    input.BeginFrame();
+    input.buttonsHeld["Cancel"] = false;
 }
 
 std::vector<std::string> GuiFixture::UnexpectedErrors() const {

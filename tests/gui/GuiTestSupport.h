@@ -16,6 +16,7 @@
 #include "core/LinkSettings.h"
 #include "core/UserSettings.h"
 #include "gui/GUIController.h"
+#include "gui/ParentGate.h"
 #include "locale/LocaleManager.h"
 #include "platform/Time.h"
 #include "support/SceneFixture.h"
@@ -51,6 +52,12 @@ protected:
     void SetLanguage(const std::string& code) { LocaleManager::loadLocale(code); }
     float TimeScale() const { return Platform::Time::TimeScale(); }
     void Click(const std::string& path);
+    // The scene's gate for grown-ups (/Canvas/Gate in DialogScene), and a tap on its right number
+    // (or, with right false, on a wrong one).
+    Brindle::GUI::ParentGate* Gate() const;
+    void AnswerGate(bool right = true);
+    // One frame in which the back key ("Cancel") went down.
+    void PressBack();
     // Error lines other than the start-up's note that these scenes have no sound manager.
     std::vector<std::string> UnexpectedErrors() const;
 

@@ -8,6 +8,7 @@
 #include "GuiTestSupport.h"
 #include "core/AppController.h"
 #include "core/GUI_Loading.h"
+#include "core/GameVersion.h"
 #include "gui/GUI_Main.h"
 #include "gui/GUI_Main_Panels.h"
 #include "platform/Animator.h"
@@ -69,6 +70,7 @@ TEST_F(MainMenuScene, StartsWithEveryPanelDialogAndTheOverlayClosed) {
     for (const char* path : {"/Canvas/Settings", "/Canvas/Info", "/Canvas/MoreScenes", "/Canvas/Dialogs/Confirmation",
                              "/Canvas/Dialogs/Alert"})
         EXPECT_FALSE(f.Find(path)->ActiveSelf()) << path;
+    EXPECT_FALSE(Gate()->IsOpen());
     ASSERT_TRUE(GUI_Loading::child);
     EXPECT_FALSE(GUI_Loading::child->ActiveSelf());
     auto* menu = f.Get<Brindle::GUI::GUI_Main>("/Canvas");
@@ -92,11 +94,23 @@ TEST_F(MainMenuScene, TheCreditsTemplateNamesOnlyKeysOfTheTable) {
     EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Info/Card/Credits")->text, LocaleManager::GetGameCredits(authored));
 }
 
+TEST_F(MainMenuScene, TheInformationPanelShowsTheVersionAndThePrivacyLineInTheLanguage) {
+    SetLanguage("de");
+    ASSERT_TRUE(f.runtime.LoadSceneNow("SCENE_MAIN")) << f.ErrorText();  // labels translate on creation
+    f.Step(2);
+    Click("/Canvas/InfoButton");
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Info/Version")->text, std::string("Version ") + Brindle::Game::kGameVersion);
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Info/Privacy")->text,
+              "Dieses Spiel sammelt keine Daten und braucht kein Konto.");
+}
+
 // Layout rules for young children, checked on every window shape the game supports. A dp is taken
 // as 1/360 of the screen height (a small phone held sideways), the strictest common case.
 struct Layer {
     const char* open;  // the button that shows it, or null for the menu itself
-    std::vector<const char*> targets;
+    std::vector<const char*> targets;  // the first one closes it
+    bool behindGate = false;           // shown once the gate for grown-ups is passed
+    const char* then = nullptr;        // a second button that shows it (over the first layer)
 };
 
 bool Overlap(const Rect& a, const Rect& b, float gap) {
@@ -109,9 +123,24 @@ TEST_F(MainMenuScene, ButtonsAreBigApartAndClearOfTheEdgesAtEveryAspect) {
          {"/Canvas/AnimalsButton", "/Canvas/ColorsButton", "/Canvas/NumbersButton", "/Canvas/SettingsButton",
           "/Canvas/InfoButton", "/Canvas/VideoButton", "/Canvas/ShareButton", "/Canvas/MoreScenesButton"}},
         {"/Canvas/SettingsButton",
+         {"/Canvas/Dialogs/Gate/Back", "/Canvas/Dialogs/Gate/Choice0", "/Canvas/Dialogs/Gate/Choice1",
+          "/Canvas/Dialogs/Gate/Choice2", "/Canvas/Dialogs/Gate/Text", "/Canvas/Dialogs/Gate/Title"}},
+        {"/Canvas/SettingsButton",
          {"/Canvas/Settings/CloseButton", "/Canvas/Settings/MusicSlider", "/Canvas/Settings/SoundSlider",
-          "/Canvas/Settings/Title", "/Canvas/Settings/MusicLabel", "/Canvas/Settings/SoundLabel"}},
-        {"/Canvas/InfoButton", {"/Canvas/Info/CloseButton", "/Canvas/Info/Title", "/Canvas/Info/Card/Credits"}},
+          "/Canvas/Settings/Title", "/Canvas/Settings/MusicLabel", "/Canvas/Settings/SoundLabel",
+          "/Canvas/Settings/LanguageLabel", "/Canvas/Settings/LanguageButton"},
+         true},
+        {"/Canvas/SettingsButton",
+         {"/Canvas/Language/CloseButton", "/Canvas/Language/Title", "/Canvas/Language/Grid/en",
+          "/Canvas/Language/Grid/es", "/Canvas/Language/Grid/de", "/Canvas/Language/Grid/pt-br",
+          "/Canvas/Language/Grid/fr", "/Canvas/Language/Grid/it", "/Canvas/Language/Grid/pl",
+          "/Canvas/Language/Grid/tw", "/Canvas/Language/Grid/ru", "/Canvas/Language/Grid/zh",
+          "/Canvas/Language/Grid/ja", "/Canvas/Language/Grid/vi", "/Canvas/Language/Grid/cs",
+          "/Canvas/Language/Grid/tr", "/Canvas/Language/Grid/uk", "/Canvas/Language/Grid/ca"},
+         true, "/Canvas/Settings/LanguageButton"},
+        {"/Canvas/InfoButton",
+         {"/Canvas/Info/CloseButton", "/Canvas/Info/Title", "/Canvas/Info/Card/Credits", "/Canvas/Info/Privacy",
+          "/Canvas/Info/Version"}},
         {"/Canvas/MoreScenesButton",
          {"/Canvas/MoreScenes/CloseButton", "/Canvas/MoreScenes/Title", "/Canvas/MoreScenes/Picture",
           "/Canvas/MoreScenes/Text"}},
@@ -127,6 +156,8 @@ TEST_F(MainMenuScene, ButtonsAreBigApartAndClearOfTheEdgesAtEveryAspect) {
             SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) + " " +
                          (layer.open ? layer.open : "menu"));
             if (layer.open) Click(layer.open);
+            if (layer.behindGate) AnswerGate(true);
+            if (layer.then) Click(layer.then);
             std::vector<std::pair<std::string, Rect>> rects;
             for (const char* path : layer.targets) {
                 ASSERT_TRUE(f.Find(path)->ActiveInHierarchy()) << path;
@@ -160,6 +191,7 @@ TEST_F(MainMenuScene, ButtonsAreBigApartAndClearOfTheEdgesAtEveryAspect) {
                 Click("/Canvas/Dialogs/Confirmation/No");
             else if (layer.open)
                 Click(std::string(layer.targets[0]));  // its close button
+            if (layer.then) Click("/Canvas/Settings/CloseButton");
         }
     }
 }

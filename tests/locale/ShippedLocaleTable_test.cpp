@@ -1,6 +1,7 @@
 // Checks over the locale table the game ships (assets/locales/locales.tsv).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -32,6 +33,9 @@ const std::vector<std::string> kGameKeys = {
     "color_brown", "color_black", "color_white",
     "number_1", "number_2", "number_3", "number_4", "number_5", "number_6", "number_7", "number_8", "number_9",
     "number_10",
+    "parent_gate_title", "parent_gate_question", "parent_gate_back", "parent_gate_number_23", "parent_gate_number_38",
+    "parent_gate_number_45", "parent_gate_number_54", "parent_gate_number_67", "parent_gate_number_72",
+    "parent_gate_number_86", "parent_gate_number_91", "settings_language", "info_version", "info_privacy",
 };
 
 // Cells deliberately left empty so that the English text shows: none at present. Add
@@ -105,6 +109,18 @@ TEST_F(ShippedLocaleTable, TextsCarryNoStrayEscapesOrSpaces) {
             if (!separator) {
                 EXPECT_EQ(Brindle::Translation::Unicode::Trim(cell), cell) << row[0] << " column " << i;
             }
+        }
+    }
+}
+
+// Japanese is written with spaces between words, so that a line breaks only between them (the
+// text renderer never splits a word of such a text); only short texts may do without.
+TEST_F(ShippedLocaleTable, JapaneseSentencesAreWrittenWithSpacesBetweenWords) {
+    const size_t ja = 1 + static_cast<size_t>(std::find(kLanguages.begin(), kLanguages.end(), "ja") - kLanguages.begin());
+    for (size_t r = 2; r < rows.size(); ++r) {
+        const std::string& cell = rows[r][ja];
+        if (Brindle::Translation::Unicode::Length(cell) > 13) {
+            EXPECT_NE(cell.find(' '), std::string::npos) << rows[r][0] << ": " << cell;
         }
     }
 }

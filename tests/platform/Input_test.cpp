@@ -50,6 +50,9 @@ TEST(VirtualInput, ButtonsGoDownOnceAndStayHeld) {
         {"Jump", [](VirtualInput& v, bool d) { v.SetPadButton(0, PadButton::A, d); }},
         {"Fire1", [](VirtualInput& v, bool d) { v.SetKey(InputKey::LeftCtrl, d); }},
         {"Fire1", [](VirtualInput& v, bool d) { v.SetPadButton(0, PadButton::B, d); }},
+        {"Cancel", [](VirtualInput& v, bool d) { v.SetKey(InputKey::Escape, d); }},
+        {"Cancel", [](VirtualInput& v, bool d) { v.SetKey(InputKey::Back, d); }},
+        {"Cancel", [](VirtualInput& v, bool d) { v.SetPadButton(0, PadButton::B, d); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);

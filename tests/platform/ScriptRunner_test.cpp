@@ -47,6 +47,7 @@ protected:
             {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
             {"name": "Box", "position": [2, 1], "components": [{"type": "BoxCollider2D"}, {"type": "Tapped"}]},
             {"name": "Hidden", "active": false},
+            {"name": "Label", "components": [{"type": "Text", "text": "Tap the number fifty-four"}]},
             {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
                 {"name": "Mover", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
                     "sizeDelta": [10, 10]}, {"type": "DriftRight"}]},
@@ -135,6 +136,24 @@ TEST_F(Script, ATapOnAnInactiveOrMissingObjectFails) {
     EXPECT_EQ(other.Failure(), "b.jsonl:1: no object at '/Nowhere'");
 }
 
+TEST_F(Script, AnActionRunsOnlyWhenItsTextConditionsHold) {
+    Run(R"({"tap": "/Box", "when": {"object": "/Label", "contains": "forty"}}
+{"tap": "/Box", "when": [{"object": "/Label", "contains": "fifty"}, {"object": "/Nowhere", "equals": ""}]}
+{"expect_no_log": "box pressed"}
+{"tap": "/Box", "when": [{"object": "/Label", "contains": "fifty"}, {"object": "/Label", "contains": "four"}]}
+{"expect_log": "box pressed"}
+{"expect_scene": "Elsewhere", "when": {"object": "/Label", "equals": "no"}}
+{"quit": true}
+)");
+    EXPECT_FALSE(runner.Failed()) << runner.Failure();
+    EXPECT_EQ(f.Get<Tapped>("/Box")->presses, 1);
+}
+
+TEST_F(Script, ExpectNoLogFailsOnTheLineThatHasIt) {
+    Run("{\"tap\": \"/Box\"}\n{\"expect_no_log\": \"pressed\"}\n");
+    EXPECT_EQ(runner.Failure(), "test.jsonl:2: a log line contains \"pressed\": box pressed");
+}
+
 TEST_F(Script, AHoldCanLastUntilOneElementIsOverAnother) {
     Run(R"({"hold": "Right", "seconds": 5, "until_over": {"object": "/Canvas/Mover", "target": "/Canvas/Goal"}}
 {"expect_over": {"object": "/Canvas/Mover", "target": "/Canvas/Goal"}}
@@ -164,6 +183,8 @@ TEST(ScriptParse, MalformedLinesAreReportedWithTheirNumber) {
         {"{\"hold\": \"Right\"}", "s.jsonl:1: \"hold\" takes a name and \"seconds\""},
         {"{\"expect_text\": {\"object\": \"/A\"}}",
          "s.jsonl:1: \"expect_text\" takes {\"object\": path, \"equals\" or \"contains\": text}"},
+        {"{\"wait\": 1, \"when\": [{\"object\": \"/A\"}]}",
+         "s.jsonl:1: \"when\" takes {\"object\": path, \"equals\" or \"contains\": text} or a list of them"},
     };
     for (auto c : cases) {
         ScriptRunner r;

@@ -22,6 +22,7 @@
 #include "platform/Services.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRender.h"
+#include "platform/sdl/SdlWindowMode.h"
 #include "platform/ui/EventSystem.h"
 
 namespace Platform::Sdl {
@@ -50,7 +51,22 @@ bool SaveScreenshot(SdlRenderer& renderer, int w, int h, const std::string& path
 
 }  // namespace
 
+// On the Linux desktop a display is named by DISPLAY or WAYLAND_DISPLAY; without either (and
+// without a video driver asked for by name) SDL would only try drivers that fail noisily.
+static bool NoDisplayNamed() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER");
+#else
+    return false;
+#endif
+}
+
 bool DisplayAvailable() {
+    if (NoDisplayNamed()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     bool real = !IsDummyDriver(SDL_GetCurrentVideoDriver());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -63,10 +79,10 @@ int RunApp(const AppOptions& options) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0 ||
+    if ((!options.headless && NoDisplayNamed()) || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0 ||
         (!options.headless && IsDummyDriver(SDL_GetCurrentVideoDriver()))) {
-        std::fprintf(stderr, "brindle: no display found (%s); run with --headless to play without one\n",
-                     SDL_GetError()[0] ? SDL_GetError() : "no video driver");
+        // One line a player can act on; what the video driver said would only confuse.
+        std::fprintf(stderr, "brindle: no display found: run with --headless or set DISPLAY\n");
         SDL_Quit();
         return 2;
     }
@@ -103,6 +119,11 @@ int RunApp(const AppOptions& options) {
         withLanguage.prefs = &*languageOverlay;
     }
     ScopedServices languageServices(withLanguage);
+
+    // Full screen: --fullscreen or the stored choice; F11 and Alt+Enter toggle and store it. A
+    // headless run has no screen to fill.
+    if (!options.headless && (options.fullscreen || StoredFullscreen(Services::Get().prefs)))
+        SetFullscreen(window, true);
 
     std::optional<ScriptRunner> script;
     if (!options.script.empty()) {
@@ -183,6 +204,14 @@ int RunApp(const AppOptions& options) {
             SDL_Event ev;
             while (SDL_PollEvent(&ev)) {
                 if (ev.type == SDL_QUIT) runtime.Quit();
+                if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && IsFullscreenToggle(ev.key)) {
+                    // The key is the window's, not the game's: Alt+Enter must not also submit.
+                    if (!options.headless) {
+                        const bool on = !IsFullscreen(window);
+                        if (SetFullscreen(window, on)) StoreFullscreen(Services::Get().prefs, on);
+                    }
+                    continue;
+                }
                 input.Handle(ev, runtime.Input(), {static_cast<float>(windowW), static_cast<float>(windowH)}, output);
             }
             input.FinishFrame(runtime.Input());

@@ -25,6 +25,7 @@ struct AppOptions {
     int height = 720;
     std::string script;      // JSON-lines automation script (see ScriptRunner.h); empty: none
     std::string lang;        // language code for this run only (not stored); empty: the usual choice
+    bool fullscreen = false; // start in desktop full screen (else the stored choice decides)
 
     // Tools laid over the run (recording, the photo renderer); each may be empty.
     // Once the runtime exists, before the first scene loads.

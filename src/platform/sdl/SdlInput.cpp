@@ -19,6 +19,8 @@ bool KeyFor(SDL_Scancode sc, InputKey& out) {
         case SDL_SCANCODE_KP_ENTER: out = InputKey::KeypadEnter; return true;
         case SDL_SCANCODE_SPACE: out = InputKey::Space; return true;
         case SDL_SCANCODE_LCTRL: out = InputKey::LeftCtrl; return true;
+        case SDL_SCANCODE_ESCAPE: out = InputKey::Escape; return true;
+        case SDL_SCANCODE_AC_BACK: out = InputKey::Back; return true;  // Android's Back, TV remotes
         default: return false;
     }
 }

@@ -140,11 +140,32 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
         uv[2] = {u1, v1};
         uv[3] = {u0, v1};
     };
+    // Size groups: each best-fit text of a group is fitted on its own first, and the group is
+    // drawn at the smallest of those sizes (in screen pixels), so every member fits at it.
+    groupSizes_.clear();
+    for (const DrawQuad& q : quads) {
+        if (!q.text || q.text->sizeGroup.empty() || !q.text->bestFit) continue;
+        const TextRenderer::Rendered* own = texts_.Render(*q.text);
+        if (!own) continue;
+        const float size = own->pixelSize * own->drawScale;
+        auto [it, added] = groupSizes_.try_emplace(q.text->sizeGroup, size);
+        if (!added) it->second = std::min(it->second, size);
+    }
     for (const DrawQuad& q : quads) {
         SDL_BlendMode blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         SDL_FPoint uv[4];
         if (q.text) {
-            const TextRenderer::Rendered* r = texts_.Render(*q.text);
+            const TextRenderer::Rendered* r = nullptr;
+            if (auto g = q.text->bestFit && !q.text->sizeGroup.empty() ? groupSizes_.find(q.text->sizeGroup)
+                                                                          : groupSizes_.end();
+                g != groupSizes_.end() && g->second < q.text->pixelSize) {
+                TextBlock shared = *q.text;
+                shared.pixelSize = g->second;
+                shared.minPixelSize = std::min(shared.minPixelSize, g->second);
+                r = texts_.Render(shared);
+            } else {
+                r = texts_.Render(*q.text);
+            }
             if (!r || !r->region.page) continue;
             float minX = q.corners[0].x, maxX = minX, minY = q.corners[0].y, maxY = minY;
             for (const Vector2& c : q.corners) {

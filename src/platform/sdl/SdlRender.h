@@ -10,6 +10,8 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -54,6 +56,7 @@ private:
     SpriteCache sprites_;
     TextRenderer texts_;
     std::vector<DrawQuad> quads_;
+    std::unordered_map<std::string, float> groupSizes_;  // per frame: a size group's shared size
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     SDL_Texture* batchTexture_ = nullptr;

@@ -14,6 +14,14 @@ const char* const kComfortaaBold = "/usr/share/fonts/truetype/comfortaa/Comforta
 const char* const kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+bool IsKana(char32_t c) { return (c >= 0x3040 && c <= 0x30FF) || (c >= 0xFF66 && c <= 0xFF9F); }
+// Japanese written with spaces between words (kana and a space in the same paragraph) breaks
+// only at those spaces: a word such as 動画 or 小さな is never split. Chinese, and Japanese
+// written without spaces, may break between any two characters.
+bool BreaksOnlyAtSpaces(std::u32string_view paragraph) {
+    return std::any_of(paragraph.begin(), paragraph.end(), IsKana) &&
+           std::any_of(paragraph.begin(), paragraph.end(), IsSpace);
+}
 // Scripts written without spaces: a line may break before any of their characters.
 bool BreaksAnywhere(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
@@ -295,13 +303,15 @@ std::vector<TextRenderer::Line> TextRenderer::Layout(FontChain& chain, const std
         } else {
             // Greedy: take break points while the line fits; a single piece wider than the box
             // goes on a line of its own.
+            const bool spacesOnly = BreaksOnlyAtSpaces(paragraph);
             size_t lineStart = 0;
             while (true) {
                 size_t best = std::u32string::npos;
                 int bestWidth = 0;
                 for (size_t i = lineStart + 1; i <= paragraph.size(); ++i) {
                     bool breakHere = i == paragraph.size() || IsSpace(paragraph[i]) ||
-                                     ((BreaksAnywhere(paragraph[i]) || BreaksAnywhere(paragraph[i - 1])) &&
+                                     (!spacesOnly &&
+                                      (BreaksAnywhere(paragraph[i]) || BreaksAnywhere(paragraph[i - 1])) &&
                                       !NoLineStart(paragraph[i]) && !IsSpace(paragraph[i - 1]));
                     if (!breakHere) continue;
                     std::u32string_view candidate(paragraph.data() + lineStart, i - lineStart);
@@ -369,6 +379,15 @@ SDL_Surface* TextRenderer::Rasterize(FontChain& chain, const std::vector<Line>& 
             x += advance;
         }
     }
+    return out;
+}
+
+std::vector<std::string> TextRenderer::LayoutLines(const std::string& family, std::string_view utf8, int pixelSize,
+                                                   float wrapWidth) {
+    FontChain& chain = *Family(family);
+    std::vector<std::string> out;
+    if (chain.Size() == 0) return out;
+    for (const Line& l : Layout(chain, DecodeUtf8(utf8), pixelSize, wrapWidth)) out.push_back(EncodeUtf8(l.text));
     return out;
 }
 

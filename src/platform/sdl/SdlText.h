@@ -115,6 +115,9 @@ public:
     std::vector<Run> SplitRuns(const std::string& family, std::u32string_view text);
     std::vector<char32_t> MissingGlyphs(const std::string& family, std::string_view utf8);
     size_t FontCount(const std::string& family);
+    // The lines a text wraps into at this size and width (0: no wrapping), as UTF-8.
+    std::vector<std::string> LayoutLines(const std::string& family, std::string_view utf8, int pixelSize,
+                                         float wrapWidth);
     int Rasterizations() const { return rasterizations_; }
 
     static std::u32string DecodeUtf8(std::string_view utf8);

@@ -65,6 +65,7 @@ void Text::Fields(FieldVisitor& v) {
     v("maxSize", maxSize);
     v("lineSpacing", lineSpacing);
     v("font", font);
+    v("sizeGroup", sizeGroup);
     v("raycastTarget", raycastTarget);
 }
 
@@ -91,6 +92,7 @@ void Text::AppendUIQuads(const Canvas& canvas, std::vector<DrawQuad>& out) const
     if (!ParseTextAnchor(alignment, block_.alignment)) block_.alignment = TextAnchor::MiddleCenter;
     block_.font = font;
     block_.box = {r.width, r.height};
+    block_.sizeGroup = sizeGroup;
     DrawQuad q;
     SetRectCorners(q, r);
     q.color = color * stateTint;

@@ -63,6 +63,9 @@ public:
     float maxSize = 80;
     float lineSpacing = 1;
     std::string font;
+    // Best-fit labels with the same group, shown together, are drawn at one size: the largest at
+    // which all of them fit (the yes and no of a dialog). Empty: the label fits on its own.
+    std::string sizeGroup;
 
 private:
     mutable TextBlock block_;  // what the backend draws this frame (kept here so quads can point at it)

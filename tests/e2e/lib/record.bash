@@ -2,10 +2,12 @@
 #   source "$(dirname "$0")/lib/record.bash" "$@"
 #   record_scene SCENE_ANIMALS         # 30 s at 30 fps into $WORK/SCENE_ANIMALS, music muted
 #   check_recording SCENE_ANIMALS "4.2 6.7 14.2"   # the seconds at which sound sets in
+#   RECORD_SECONDS=45 record_scene ...               # a longer take
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash" "$@"
 
-RECORD_SECONDS=30
+RECORD_SECONDS=${RECORD_SECONDS:-30}
 RECORD_FPS=30
+WAV_ONSETS="$(dirname "${BASH_SOURCE[0]}")/wav_onsets.py"
 
 # record_scene SCENE: the music is muted in the stored settings, so what sounds is the scene's
 # performances alone; a small window keeps the software rendering and the encoding quick.
@@ -22,7 +24,8 @@ record_scene() {
 }
 
 # check_recording SCENE "ONSETS": 900 frames, a 30 s WAV whose sound sets in at the given seconds
-# (and nowhere else), an MP4 of 30 s with a video and an audio stream, no error line in the log.
+# (and nowhere else; "-" checks only its length), an MP4 of 30 s with a video and an audio stream,
+# no error line in the log.
 check_recording() {
   local scene=$1 onsets=$2 out="$WORK/$1"
   local frames
@@ -36,39 +39,11 @@ check_recording() {
     grep '^\[error\]' "$WORK/$scene.log"
     exit 1
   fi
-  python3 - "$out/audio.wav" "$RECORD_SECONDS" "$onsets" <<'PY' || exit 1
-import array, math, sys, wave
-path, seconds, expected = sys.argv[1], float(sys.argv[2]), [float(x) for x in sys.argv[3].split()]
-w = wave.open(path)
-rate, channels, n = w.getframerate(), w.getnchannels(), w.getnframes()
-samples = array.array("h")
-samples.frombytes(w.readframes(n))
-failures = []
-if abs(n / rate - seconds) > 1e-6:
-    failures.append(f"the WAV lasts {n / rate:.4f} s, not {seconds} s")
-# Level of every 50 ms window in dB.
-window = rate // 20
-levels = []
-for start in range(0, n - window + 1, window):
-    part = samples[start * channels:(start + window) * channels:4]
-    rms = math.sqrt(sum(x * x for x in part) / len(part)) / 32768
-    levels.append(20 * math.log10(rms + 1e-9))
-# A sound sets in at the first audible window after 0.4 s of quiet, if it grows loud within 0.5 s.
-quiet_for, found = 99.0, []
-for i, level in enumerate(levels):
-    if level > -50:
-        if quiet_for >= 0.4 and max(levels[i:i + 10]) > -30:
-            found.append(i * 0.05)
-        quiet_for = 0.0
-    else:
-        quiet_for += 0.05
-print("sound sets in at", " ".join(f"{t:.2f}" for t in found))
-if len(found) != len(expected) or any(abs(f - e) > 0.15 for f, e in zip(found, expected)):
-    failures.append("expected the sound to set in at " + " ".join(f"{t:.2f}" for t in expected))
-for f in failures:
-    print("probe:", f)
-sys.exit(1 if failures else 0)
-PY
+  if [ "$onsets" = "-" ]; then
+    python3 "$WAV_ONSETS" "$out/audio.wav" "$RECORD_SECONDS" || exit 1
+  else
+    python3 "$WAV_ONSETS" "$out/audio.wav" "$RECORD_SECONDS" "$onsets" || exit 1
+  fi
   local probe
   probe=$(ffprobe -v error -show_entries format=duration:stream=codec_type -of default=noprint_wrappers=1 "$out/video.mp4")
   local duration

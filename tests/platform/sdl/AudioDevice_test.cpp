@@ -5,9 +5,11 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/AudioMixer.h"
@@ -102,6 +104,36 @@ TEST_F(SdlAudioTest, TheGamesClipsDecodeWithTheirLengths) {
         EXPECT_LT(MeasureLevel(clip->Samples().data(), static_cast<size_t>(0.002 * kRate) * clip->Channels()).peak,
                   level.peak * 0.5f);
     }
+}
+
+// Each animal's voice (its cry, then its name in a language) ends before the Animals scene's
+// performance does, so the laugh never talks over the name; and it keeps the cries' loudness.
+TEST_F(SdlAudioTest, AnimalVoicesFitThePerformanceAtTheCriesLoudness) {
+    SdlAudioDevice device(mixer);
+    ASSERT_TRUE(device.IsOpen());
+    std::ifstream sceneFile(fs::path(BRINDLE_ASSETS) / "scenes/SCENE_ANIMALS.json");
+    std::string scene((std::istreambuf_iterator<char>(sceneFile)), std::istreambuf_iterator<char>());
+    const size_t at = scene.find("\"PerformanceDuration\"");
+    ASSERT_NE(at, std::string::npos);
+    const double performance = std::stod(scene.substr(scene.find(':', at) + 1));
+    int clips = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(BRINDLE_ASSETS) / "Audio/Voices")) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() < 10 || file.substr(file.size() - 10) != "_voice.ogg") continue;
+        const std::string path = fs::relative(entry.path(), BRINDLE_ASSETS).replace_extension().string();
+        SCOPED_TRACE(path);
+        auto clip = decoder.Decode(entry.path().string(), AudioFileType::Ogg, path);
+        ASSERT_TRUE(clip);
+        EXPECT_LT(clip->Length(), performance - 0.1);
+        double sum = 0;
+        for (float v : clip->Samples()) sum += static_cast<double>(v) * v;
+        const double rms = std::sqrt(sum / static_cast<double>(std::max<size_t>(1, clip->Samples().size())));
+        EXPECT_GT(rms, 0.07);
+        EXPECT_LT(rms, 0.14);
+        EXPECT_LT(MeasureLevel(clip->Samples()).peak, 0.9f);
+        ++clips;
+    }
+    EXPECT_EQ(clips, 10 * 17) << "ten animals in sixteen languages, and the ten plain cries";
 }
 
 TEST_F(SdlAudioTest, WavDecodesWithoutADevice) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,8 +61,42 @@ TEST(Binary, WithoutADisplayItSaysSoAndFails) {
     std::string out = RunBinary("--frames 1 --assets " + std::string(BRINDLE_ASSETS), code);
     if (std::getenv("DISPLAY") && std::string(std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "") != "dummy")
         GTEST_SKIP() << "a display is present";
-    EXPECT_NE(code, 0);
-    EXPECT_NE(out.find("no display found"), std::string::npos) << out;
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(out.find("no display found: run with --headless or set DISPLAY"), std::string::npos) << out;
+    EXPECT_EQ(out.find("SDL"), std::string::npos) << "the player sees no driver internals: " << out;
+}
+
+// Mistakes on the command line: each exits 2 with one line that says what to do.
+TEST(Binary, CommandLineMistakesExitTwoWithAClearMessage) {
+    const std::string assets = std::string(BRINDLE_ASSETS);
+    const auto missing = std::filesystem::temp_directory_path() / "brindle-no-such-assets";
+    struct Case {
+        std::string args;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"--headless --frames 1 --lang xx --assets " + assets,
+         {"unknown language 'xx' for --lang", "en, es, de, pt-br, fr, it, pl, tw, ru, zh, ja, vi, cs, tr, uk, ca"}},
+        {"--headless --frames 1 --assets " + missing.string(), {missing.string(), "--assets"}},
+        {"--headless --frames 1 --assets " + (std::filesystem::path(assets) / "art").string(),
+         {"scenes/index.json", "--assets"}},
+    };
+    for (const Case& c : cases) {
+        int code = 0;
+        std::string out = RunBinary(c.args, code);
+        EXPECT_EQ(code, 2) << c.args << "\n" << out;
+        for (const std::string& text : c.says) EXPECT_NE(out.find(text), std::string::npos) << c.args << "\n" << out;
+    }
+    int code = 0;
+    std::string out = RunBinary("--headless --frames 1 --lang ES --assets " + assets, code);
+    EXPECT_EQ(code, 0) << "a code in capitals is the same language: " << out;
+}
+
+TEST(Binary, HelpListsThePlayerOptionsOnly) {
+    int code = 0;
+    std::string out = RunBinary("--help", code);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(out.find("--fullscreen"), std::string::npos) << out;
+    EXPECT_EQ(out.find("--probe-display"), std::string::npos) << out;
 }
 
 TEST(Binary, AnUnknownSceneIsAnErrorExit) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/TextBlock.h"
 #include "platform/sdl/RenderFixture.h"
@@ -114,6 +115,88 @@ TEST_F(TextTest, WrappingBreaksBetweenWordsAndBetweenCjkCharacters) {
             EXPECT_LE(r->contentWidth, 200) << c.text;
         }
     }
+}
+
+// Japanese written with spaces between words breaks only at the spaces, at any width: every line
+// is whole words, so 動画 and 小さな stay in one piece. Chinese keeps breaking between characters.
+TEST_F(TextTest, JapaneseWithSpacesBreaksOnlyAtTheSpaces) {
+    const std::string samples[] = {
+        "Brindleの チャンネルで、ほかの 動画も 見ますか？ 動画アプリが 開きます。",
+        "Brindleで 遊ぶのが 大好き！ 小さな 子どもの ための、どうぶつ・いろ・かずの ゲームです。",
+        "もうすぐ あたらしい あそびが くるよ！",
+    };
+    for (const std::string& text : samples) {
+        std::vector<std::string> words;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find(' ', start);
+            if (end == std::string::npos) end = text.size();
+            words.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        for (float width : {120.0f, 200.0f, 320.0f, 500.0f}) {
+            SCOPED_TRACE(text + " at " + std::to_string(int(width)));
+            const std::vector<std::string> lines = texts().LayoutLines("", text, 32, width);
+            ASSERT_GE(lines.size(), 1u);
+            std::vector<std::string> laid;
+            for (const std::string& line : lines) {
+                for (size_t start = 0; start < line.size();) {
+                    size_t end = line.find(' ', start);
+                    if (end == std::string::npos) end = line.size();
+                    laid.push_back(line.substr(start, end - start));
+                    start = end + 1;
+                }
+            }
+            EXPECT_EQ(laid, words) << "a line split a word";
+            if (width <= 200) {
+                EXPECT_GT(lines.size(), 1u);
+            }
+        }
+    }
+    EXPECT_GT(texts().LayoutLines("", "我们的动物我们的动物我们的动物", 32, 120).size(), 2u);
+    EXPECT_GT(texts().LayoutLines("", "こんにちはカタカナひらがなこんにちは", 32, 120).size(), 2u)
+        << "Japanese without spaces still wraps";
+}
+
+// Two best-fit labels side by side, "Oui" and "Pas maintenant" in equal boxes: on their own the
+// short one is drawn far larger; in one size group both are drawn at the size the long one fits.
+TEST_F(TextTest, LabelsOfASizeGroupShareTheLargestSizeAtWhichBothFit) {
+    Display::SetScreenSize({960, 540});
+    auto scene = [](const std::string& group) {
+        auto label = [&](const char* name, int x, const char* text) {
+            return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform",
+                "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [600, 200],
+                "anchoredPosition": [)" + std::to_string(x) + R"(, 0]},
+                {"type": "Text", "color": "#FFFFFF", "wrap": false, "bestFit": true, "minSize": 10,
+                 "maxSize": 160, "sizeGroup": ")" + group + R"(", "text": ")" + text + R"("}]})";
+        };
+        return R"({"objects": [
+            {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "backgroundColor": "#000000"}]},
+            {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+               label("Yes", -400, "Oui") + "," + label("No", 400, "Pas maintenant") + "]}]}";
+    };
+    // The height of the ink (rows with lit pixels) in the left and the right half.
+    auto inkHeights = [&](const Image& image) {
+        std::pair<int, int> heights;
+        for (int half = 0; half < 2; ++half) {
+            int top = -1, bottom = -1;
+            for (int y = 0; y < 540; ++y)
+                for (int x = half * 480; x < half * 480 + 480; ++x)
+                    if (((image.GetPixelARGB(x, y) >> 8) & 0xFF) > 128) {
+                        if (top < 0) top = y;
+                        bottom = y;
+                        break;
+                    }
+            (half == 0 ? heights.first : heights.second) = top < 0 ? 0 : bottom - top + 1;
+        }
+        return heights;
+    };
+    ASSERT_TRUE(f.Load(scene("")));
+    const auto alone = inkHeights(DrawScreen(960, 540));
+    EXPECT_GT(alone.first, alone.second * 3 / 2) << "without a group, Oui is drawn much larger";
+    ASSERT_TRUE(f.Load(scene("answers")));
+    const auto grouped = inkHeights(DrawScreen(960, 540));
+    EXPECT_NEAR(grouped.first, grouped.second, 2) << "one size for both";
+    EXPECT_NEAR(grouped.second, alone.second, 2) << "the size at which the longer one fits";
 }
 
 TEST_F(TextTest, BestFitShrinksUntilTheTextFitsButNotBelowTheMinimum) {
