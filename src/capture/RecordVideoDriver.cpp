@@ -2,6 +2,9 @@
 
 #include "capture/RecordVideoDirector.h"
 #include "capture/RecordVideo_SceneRules_Animals.h"
+#include "capture/RecordVideo_SceneRules_Numbers.h"
+#include "core/EventManager.h"
+#include "core/GameEvents.h"
 #include "gui/GUI_Base.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Log.h"
@@ -10,6 +13,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "scenes/AnimalsController.h"
+#include "scenes/NumbersController.h"
 
 BRINDLE_COMPONENT(RecordVideoDriver)
 
@@ -25,6 +29,7 @@ RecordVideoDriver* RecordVideoDriver::Install(Runtime& runtime) {
 
 std::unique_ptr<RecordVideo_SceneRules> RecordVideoDriver::RuleFor(const std::string& sceneName) {
     if (sceneName == "SCENE_ANIMALS") return std::make_unique<RecordVideo_SceneRules_Animals>();
+    if (sceneName == "SCENE_NUMBERS") return std::make_unique<RecordVideo_SceneRules_Numbers>();
     return nullptr;
 }
 
@@ -36,6 +41,10 @@ bool RecordVideoDriver::SceneReady(const std::string& sceneName) const {
         auto* controller = runtime->FindComponentInAllScenes<AnimalsController>(true);
         return controller && controller->Initialized();
     }
+    if (sceneName == "SCENE_NUMBERS") {
+        auto* controller = runtime->FindComponentInAllScenes<NumbersController>(true);
+        return controller && controller->Initialized();
+    }
     return false;
 }
 
@@ -44,7 +53,12 @@ void RecordVideoDriver::OnFrame() {
     if (!runtime) return;
     std::string scene = runtime->ActiveSceneName();
     if (director_ && directedScene_ == scene) return;
-    if (!director_) rule_.reset();  // its sequence ended with the previous scene's director
+    if (!director_) {
+        // Its sequences ended with the previous scene (the director, the Numbers controller).
+        rule_.reset();
+        playing_ = false;
+        waitingOn_.Reset();
+    }
     if (!IsPlayScene(scene) || !SceneReady(scene)) return;
     Begin(scene);
 }
@@ -68,9 +82,36 @@ void RecordVideoDriver::Begin(const std::string& sceneName) {
     else
         Platform::Debug::LogWarning("RecordVideoDriver: " + sceneName + " has no screen GUI to prepare");
 
-    // 3. The rule's snapshot, then its play.
+    // 3. The rule's snapshot, then its play; for the Numbers scene at the end of its first count.
     rule_ = RuleFor(sceneName);
-    rule_->InitData();
-    director->StartSequence(rule_->Play());
-    Platform::Debug::Log("RecordVideoDriver: playing " + sceneName);
+    if (sceneName == "SCENE_NUMBERS") {
+        waitingOn_ = EventManager::Instance();
+        EventManager::AddListener(EventManager::EventDelegate<GameEvent_NumbersResetVisibility>::Bind(
+            this, &RecordVideoDriver::OnFirstNumbersEnd));
+        return;
+    }
+    StartRule();
 }
+
+void RecordVideoDriver::StartRule() {
+    rule_->InitData();
+    director_->StartSequence(rule_->Play());
+    playing_ = true;
+    Platform::Debug::Log("RecordVideoDriver: playing " + directedScene_);
+}
+
+void RecordVideoDriver::StopWaiting() {
+    if (waitingOn_)
+        EventManager::RemoveListener(EventManager::EventDelegate<GameEvent_NumbersResetVisibility>::Bind(
+            this, &RecordVideoDriver::OnFirstNumbersEnd));
+    waitingOn_.Reset();
+}
+
+void RecordVideoDriver::OnFirstNumbersEnd(GameEvent_NumbersResetVisibility& e) {
+    StopWaiting();
+    if (!director_ || playing_) return;
+    StartRule();
+    if (auto* numbers = dynamic_cast<RecordVideo_SceneRules_Numbers*>(rule_.get())) numbers->OnShowNumbersEnd(e);
+}
+
+void RecordVideoDriver::OnDestroy() { StopWaiting(); }

@@ -52,7 +52,7 @@ struct Pending {
 
 struct Context {
     std::string file;
-    Runtime::TemplateStore& templates;
+    Runtime::TemplateStore* templates;  // null while reading a data asset (no templates there)
     std::vector<SceneDataError>& errors;
     std::vector<SceneObject*> roots;
     std::vector<Pending> pending;
@@ -189,7 +189,11 @@ public:
             return;
         }
         std::string tname = j->get<std::string>().substr(prefix.size());
-        const SceneObject* proto = ctx_.templates.Load(tname, ctx_.errors);
+        if (!ctx_.templates) {
+            ctx_.Error(ptr, "a data asset cannot refer to templates");
+            return;
+        }
+        const SceneObject* proto = ctx_.templates->Load(tname, ctx_.errors);
         if (!proto) {
             ctx_.Error(ptr, "template '" + tname + "' did not load");
             return;
@@ -410,7 +414,7 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& pt
             return nullptr;
         }
         std::string tname = it->get<std::string>();
-        const SceneObject* proto = ctx.templates.Load(tname, ctx.errors);
+        const SceneObject* proto = ctx.templates->Load(tname, ctx.errors);
         if (!proto) {
             ctx.Error(ptr + "/template", "template '" + tname + "' did not load");
             return nullptr;
@@ -687,7 +691,7 @@ bool LoadObjectTrees(const std::string& text, const std::string& fileName, Runti
         errors.push_back({fileName, "", std::string("not valid JSON: ") + e.what()});
         return false;
     }
-    Context ctx{fileName, templates, errors, {}, {}};
+    Context ctx{fileName, &templates, errors, {}, {}};
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         ctx.Error("", "expected an object with an \"objects\" array");
         return false;
@@ -710,6 +714,34 @@ bool LoadObjectTrees(const std::string& text, const std::string& fileName, Runti
     if (errors.size() != errorsBefore) return false;
     roots = std::move(built);
     return true;
+}
+
+bool ReadDataAssetFields(std::string_view text, const std::string& fileName,
+                         const std::function<void(FieldVisitor&)>& fields, const char* typeName, std::string& error) {
+    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded()) {
+        error = "not JSON";
+        return false;
+    }
+    if (!doc.is_object()) {
+        error = "/: expected an object, found " + std::string(KindOf(doc));
+        return false;
+    }
+    std::vector<SceneDataError> errors;
+    Context ctx{fileName, nullptr, errors, {}, {}};
+    JsonReader reader(ctx, doc, "");
+    fields(reader);
+    reader.ReportUnknown({}, typeName);
+    if (errors.empty()) {
+        error.clear();
+        return true;
+    }
+    error.clear();
+    for (const auto& e : errors) {
+        if (!error.empty()) error += "; ";
+        error += (e.pointer.empty() ? "/" : e.pointer) + ": " + e.reason;
+    }
+    return false;
 }
 
 std::unique_ptr<SceneObject> CloneTree(const SceneObject& original) {

@@ -18,10 +18,12 @@
 // component on it; paths start at a root of the same file), "template:Name", resource paths.
 // Anything malformed, unknown or unresolved is an error naming the file, the JSON pointer and
 // the reason; a file with any error does not load.
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -56,6 +58,14 @@ private:
 // is wrong; then `roots` is left empty.
 bool LoadObjectTrees(const std::string& text, const std::string& fileName, Runtime::TemplateStore& templates,
                      std::vector<std::unique_ptr<SceneObject>>& roots, std::vector<SceneDataError>& errors);
+
+// Reads a data asset's fields (declared with Fields(), as components declare theirs) from the
+// asset's JSON object, in the scene-file formats; fields the text leaves out keep their values.
+// References and templates are not allowed. False, with `error` naming each fault by JSON
+// pointer ("/translateCurve: expected ..."), when the text is not such an object or has unknown
+// or malformed fields.
+bool ReadDataAssetFields(std::string_view text, const std::string& fileName,
+                         const std::function<void(FieldVisitor&)>& fields, const char* typeName, std::string& error);
 
 // A deep copy: objects, components and their fields. References to objects and components inside
 // the copied tree point at their copies; references outside it are kept.

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/AudioSource.h"
 #include "platform/Collider2D.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
@@ -14,8 +15,8 @@ using json = nlohmann::json;
 
 namespace {
 const char* kActions[] = {"wait", "wait_frames", "tap", "tap_at", "press", "hold", "type", "screenshot", "expect_scene",
-                          "expect_text", "expect_active", "expect_log", "expect_no_log", "expect_no_errors", "quit",
-                          "expect_over"};
+                          "expect_text", "expect_active", "expect_playing", "expect_log", "expect_no_log",
+                          "expect_no_errors", "quit", "expect_over"};
 
 std::string ActionName(const json& step) {
     for (const char* a : kActions)
@@ -52,6 +53,9 @@ std::string CheckShape(const std::string& name, const json& s) {
     if (name == "expect_active" && !(v.is_object() && v.contains("object") && v["object"].is_string() &&
                                      v.contains("value") && v["value"].is_boolean()))
         return "\"expect_active\" takes {\"object\": path, \"value\": bool}";
+    if (name == "expect_playing" && !(v.is_object() && v.contains("object") && v["object"].is_string() &&
+                                      (!v.contains("clip") || v["clip"].is_string())))
+        return "\"expect_playing\" takes {\"object\": path} and optionally \"clip\": name";
     return "";
 }
 
@@ -304,6 +308,15 @@ void ScriptRunner::Advance(Runtime& runtime, const std::function<bool(const std:
             if (active != v["value"].get<bool>())
                 return Fail(a, "'" + path + "' is " + (o ? (active ? "active" : "inactive") : "missing") +
                                    ", expected " + (v["value"].get<bool>() ? "active" : "inactive"));
+        } else if (name == "expect_playing") {
+            std::string path = v["object"].get<std::string>();
+            SceneObject* o = runtime.FindObject(path);
+            const AudioSource* source = o ? o->GetComponent<AudioSource>() : nullptr;
+            if (!source) return Fail(a, o ? "'" + path + "' has no audio source" : "no object at '" + path + "'");
+            const std::string clip = source->Clip() ? source->Clip()->Name() : std::string("no clip");
+            if (!source->IsPlaying()) return Fail(a, "'" + path + "' is not playing (" + clip + ")");
+            if (v.contains("clip") && clip != v["clip"].get<std::string>())
+                return Fail(a, "'" + path + "' plays " + clip + ", expected " + v["clip"].get<std::string>());
         } else if (name == "expect_log") {
             if (!log_.Contains(v.get<std::string>())) return Fail(a, "no log line contains \"" + v.get<std::string>() + "\"");
         } else if (name == "expect_no_log") {

@@ -18,6 +18,9 @@
 //   {"expect_text": {"object": "/Path", "equals": "..."}}    the object's (or first child's) Text;
 //                                             "contains" instead of "equals" checks a part
 //   {"expect_active": {"object": "/Path", "value": true}}   active in the hierarchy
+//   {"expect_playing": {"object": "/Path", "clip": "Audio/Voices/es/number_3"}}   its audio source
+//                                             plays now ("clip", optional: the loaded clip's name,
+//                                             the path it was found under)
 //   {"expect_log": "substring"}               some log line so far contains it
 //   {"expect_no_log": "substring"}            no log line so far contains it
 //   {"expect_no_errors": true}                no error line so far

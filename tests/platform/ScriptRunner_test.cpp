@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/AudioMixer.h"
+#include "platform/AudioSource.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/Services.h"
 #include "platform/Rendering.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -110,6 +113,44 @@ TEST_F(Script, TypedTextReachesTheFocusedFieldOnce) {
 )");
     EXPECT_FALSE(runner.Failed()) << runner.Failure();
     EXPECT_EQ(f.Get<InputField>("/Canvas/Field")->GetText(), "cow/2") << "typing before the focus goes nowhere";
+}
+
+TEST_F(Script, ExpectPlayingChecksTheSourceAndTheClipItFound) {
+    AudioMixer mixer;  // nothing renders it: a started clip stays playing
+    ScopedServices withMixer{[&] {
+        Services s = Services::Get();
+        s.audio = &mixer;
+        return s;
+    }()};
+    auto* source = f.Find("/Camera")->AddChild("Speaker")->AddComponent<AudioSource>();
+    source->SetClip(AudioClip::Tone("Audio/Voices/es/number_3", 440, 0.5, 0.2f));
+    source->Play();
+    Run(R"({"expect_playing": {"object": "/Camera/Speaker", "clip": "Audio/Voices/es/number_3"}}
+{"expect_playing": {"object": "/Camera/Speaker"}}
+{"quit": true})");
+    EXPECT_FALSE(runner.Failed()) << runner.Failure();
+    struct Case {
+        const char* line;
+        const char* failure;
+    } cases[] = {
+        {R"({"expect_playing": {"object": "/Camera/Speaker", "clip": "Audio/Voices/en/number_3"}})",
+         "x.jsonl:1: '/Camera/Speaker' plays Audio/Voices/es/number_3, expected Audio/Voices/en/number_3"},
+        {R"({"expect_playing": {"object": "/Box"}})", "x.jsonl:1: '/Box' has no audio source"},
+        {R"({"expect_playing": {"object": "/Nowhere"}})", "x.jsonl:1: no object at '/Nowhere'"},
+    };
+    for (const auto& c : cases) {
+        ScriptRunner other;
+        std::string error;
+        ASSERT_TRUE(other.Load(c.line, "x.jsonl", error)) << error;
+        other.AfterFrame(f.runtime, [](const std::string&) { return true; });
+        EXPECT_EQ(other.Failure(), c.failure);
+    }
+    source->Stop();
+    ScriptRunner stopped;
+    std::string error;
+    ASSERT_TRUE(stopped.Load(R"({"expect_playing": {"object": "/Camera/Speaker"}})", "x.jsonl", error));
+    stopped.AfterFrame(f.runtime, [](const std::string&) { return true; });
+    EXPECT_EQ(stopped.Failure(), "x.jsonl:1: '/Camera/Speaker' is not playing (Audio/Voices/es/number_3)");
 }
 
 TEST_F(Script, WaitCountsRealSecondsOfTheFrameClock) {
