@@ -16,6 +16,14 @@ struct Ratio {
 std::vector<Ratio>& Ratios();
 bool AddRatio(Ratio r);
 
+// A benchmark's time per iteration in milliseconds, against an upper goal (0: none).
+struct Absolute {
+    std::string label, benchmark;
+    double goalMs;
+};
+std::vector<Absolute>& Absolutes();
+bool AddAbsolute(Absolute a);
+
 // A figure that is not a time (allocations per operation, MB/s, ...), printed with the ratios.
 void ReportFigure(const std::string& label, double value, const std::string& unit);
 
@@ -24,5 +32,7 @@ void ReportFigure(const std::string& label, double value, const std::string& uni
 #define BRINDLE_RATIO_CAT2(a, b) a##b
 #define BRINDLE_RATIO_CAT(a, b) BRINDLE_RATIO_CAT2(a, b)
 // goal: e.g. 4.0 with atMost = true means "at most 4x the baseline".
+#define BRINDLE_ABSOLUTE(label, benchmark, goalMs) \
+    static const bool BRINDLE_RATIO_CAT(brindleAbsolute_, __LINE__) = ::Bench::AddAbsolute({label, benchmark, goalMs});
 #define BRINDLE_RATIO(label, numerator, baseline, goal, atMost) \
     static const bool BRINDLE_RATIO_CAT(brindleRatio_, __LINE__) = ::Bench::AddRatio({label, numerator, baseline, goal, atMost});

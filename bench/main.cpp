@@ -16,6 +16,14 @@ bool AddRatio(Ratio r) {
     Ratios().push_back(std::move(r));
     return true;
 }
+std::vector<Absolute>& Absolutes() {
+    static std::vector<Absolute> a;
+    return a;
+}
+bool AddAbsolute(Absolute a) {
+    Absolutes().push_back(std::move(a));
+    return true;
+}
 // Label to line; a benchmark body runs several times, the last report of a figure stands.
 static std::map<std::string, std::string>& Figures() {
     static std::map<std::string, std::string> f;
@@ -35,10 +43,9 @@ public:
         // Single runs by name; with --benchmark_repetitions the median stands for the name.
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
-            if (r.run_type == Run::RT_Iteration && !times.count(r.run_name.str()))
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
+            double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (r.run_type == Run::RT_Iteration && !times.count(r.run_name.str())) times[r.run_name.str()] = seconds;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") times[r.run_name.str()] = seconds;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -68,6 +75,21 @@ int main(int argc, char** argv) {
             verdict = g;
         }
         std::printf("  %-64s %8.3f%s\n", r.label.c_str(), ratio, verdict.c_str());
+    }
+    if (!Bench::Absolutes().empty()) std::printf("\nPer iteration:\n");
+    for (const auto& a : Bench::Absolutes()) {
+        auto t = reporter.times.find(a.benchmark);
+        if (t == reporter.times.end()) continue;
+        double ms = t->second * 1e3;
+        std::string verdict;
+        if (a.goalMs > 0) {
+            bool ok = ms <= a.goalMs;
+            failed += ok ? 0 : 1;
+            char g[64];
+            std::snprintf(g, sizeof g, "  (goal <= %.3g ms: %s)", a.goalMs, ok ? "met" : "MISSED");
+            verdict = g;
+        }
+        std::printf("  %-64s %8.3f%s\n", a.label.c_str(), ms, verdict.c_str());
     }
     if (!Bench::Figures().empty()) {
         std::printf("\nFigures:\n");

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -36,10 +37,15 @@
 
 namespace {
 std::string DefaultAssets(const char* argv0) {
-    // Next to the binary, else the working directory's assets folder.
+    // Next to the binary (a build tree), else where the package installs them relative to it
+    // (/usr/games/brindle: /usr/share/games/brindle), else the working directory's assets folder.
     std::error_code ec;
     auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (!ec && std::filesystem::is_directory(exe.parent_path() / "assets")) return (exe.parent_path() / "assets").string();
+    if (!ec) {
+        const std::filesystem::path dir = exe.parent_path();
+        for (const auto& candidate : {dir / "assets", dir.parent_path() / "share" / "games" / "brindle"})
+            if (std::filesystem::is_regular_file(candidate / "scenes" / "index.json", ec)) return candidate.string();
+    }
     (void)argv0;
     return "assets";
 }
@@ -145,11 +151,13 @@ int FinishRecording(Recording& rec, int fps) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     CLI::App app{"Brindle: a learning game for young children"};
     Platform::Sdl::AppOptions options;
     options.assets = DefaultAssets(argv[0]);
     double fixedDt = 0;
     bool probeDisplay = false;
+    int maxFps = -1;
     bool television = false;
     app.add_flag("--headless", options.headless, "Run without a display, on SDL's dummy video and audio drivers");
     app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the game)");
@@ -165,6 +173,15 @@ int main(int argc, char** argv) {
     app.add_option("--script", options.script, "Drive the run with a JSON-lines automation script")
         ->check(CLI::ExistingFile);
     app.add_option("--lang", options.lang, "Language code for this run, not stored (en, es, de, pt-br, ...)");
+    app.add_option("--max-fps", maxFps,
+                   "At most N frames a second; 0: unpaced (default: the display's rate, 60 when unknown)")
+        ->check(CLI::Range(0, 1000));
+    std::string spriteCache;
+    auto* cacheOption = app.add_option("--sprite-cache", spriteCache,
+                                       "Folder for rasterized pictures kept between runs; \"\" for none "
+                                       "(default: ~/.cache/brindle/sprites)");
+    app.add_flag("--stats", options.stats,
+                 "At exit, print frame-time p50/p99/max, CPU time per frame and the start-up phases");
     app.add_flag("--fullscreen", options.fullscreen,
                  "Start in desktop full screen (F11 or Alt+Enter toggles it; the choice is remembered)");
     app.add_flag("--tv", television,
@@ -197,6 +214,9 @@ int main(int argc, char** argv) {
         }
     }
     if (fixedDt > 0) options.fixedDt = fixedDt;
+    if (maxFps >= 0) options.maxFps = maxFps;
+    options.started = started;
+    if (cacheOption->count() > 0) options.spriteCache = spriteCache;
 
     // The Java side of the television check. Android has the real one. The desktop has no Java:
     // without --tv the check finds none and the game runs as on a phone; with it a stand-in for

@@ -2,6 +2,7 @@
 
 #include "capture/RecordVideoDirector.h"
 #include "capture/RecordVideo_SceneRules_Animals.h"
+#include "capture/RecordVideo_SceneRules_Colors.h"
 #include "capture/RecordVideo_SceneRules_Numbers.h"
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
@@ -13,6 +14,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "scenes/AnimalsController.h"
+#include "scenes/ColorsController.h"
 #include "scenes/NumbersController.h"
 
 BRINDLE_COMPONENT(RecordVideoDriver)
@@ -29,6 +31,7 @@ RecordVideoDriver* RecordVideoDriver::Install(Runtime& runtime) {
 
 std::unique_ptr<RecordVideo_SceneRules> RecordVideoDriver::RuleFor(const std::string& sceneName) {
     if (sceneName == "SCENE_ANIMALS") return std::make_unique<RecordVideo_SceneRules_Animals>();
+    if (sceneName == "SCENE_COLORS") return std::make_unique<RecordVideo_SceneRules_Colors>();
     if (sceneName == "SCENE_NUMBERS") return std::make_unique<RecordVideo_SceneRules_Numbers>();
     return nullptr;
 }
@@ -39,6 +42,10 @@ bool RecordVideoDriver::SceneReady(const std::string& sceneName) const {
     Runtime* runtime = Runtime::Current();
     if (sceneName == "SCENE_ANIMALS") {
         auto* controller = runtime->FindComponentInAllScenes<AnimalsController>(true);
+        return controller && controller->Initialized();
+    }
+    if (sceneName == "SCENE_COLORS") {
+        auto* controller = runtime->FindComponentInAllScenes<ColorsController>(true);
         return controller && controller->Initialized();
     }
     if (sceneName == "SCENE_NUMBERS") {

@@ -167,9 +167,17 @@ VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, const VoiceSetti
             return 0;
         }
         v.id = nextId_++;
+        started_[startedCount_++ % kStartedHistory] = v.clip;  // main thread only, like its reader
         voices_.push_back(std::move(v));
         return voices_.back().id;
     }
+}
+
+std::vector<std::shared_ptr<const AudioClip>> AudioMixer::RecentlyStarted() const {
+    std::vector<std::shared_ptr<const AudioClip>> out;
+    const size_t n = std::min(startedCount_, kStartedHistory);
+    for (size_t i = startedCount_ - n; i < startedCount_; ++i) out.push_back(started_[i % kStartedHistory]);
+    return out;
 }
 
 void AudioMixer::Stop(VoiceId id) {

@@ -118,6 +118,11 @@ public:
     double VoiceTime(VoiceId id) const;
     size_t PlayingVoiceCount() const;
     void StopAll();
+    // The clips that Play started most recently, oldest first (at most kStartedHistory), whether or
+    // not they still play: what automation scripts check a voice against, whatever the audio
+    // device's clock has done since. Main thread; keeping them allocates nothing.
+    static constexpr size_t kStartedHistory = 32;
+    std::vector<std::shared_ptr<const AudioClip>> RecentlyStarted() const;
 
     // ---- output (audio thread, or a test pulling frames directly) ----
     // Writes `frames` interleaved frames: the sum of the playing voices times their gains,
@@ -147,6 +152,8 @@ private:
     void AttachToFrame();
     bool MixVoice(Voice& v, float* out, size_t frames, float groupGain);
 
+    std::array<std::shared_ptr<const AudioClip>, kStartedHistory> started_;
+    size_t startedCount_ = 0;
     int sampleRate_;
     int channels_;
 

@@ -9,14 +9,6 @@
 namespace Platform {
 
 namespace {
-bool IsSafeRelative(const std::string& path) {
-    // Resource paths come from scene data and code; they never leave the asset root.
-    std::filesystem::path p(path);
-    if (p.is_absolute()) return false;
-    for (const auto& part : p)
-        if (part == "..") return false;
-    return !path.empty();
-}
 ResourceStore::LanguageProvider languageProvider = nullptr;
 }  // namespace
 
@@ -43,27 +35,28 @@ std::shared_ptr<const AudioClip> ResourceStore::LoadAudioClip(const std::string&
     return nullptr;
 }
 
-std::optional<std::filesystem::path> FolderResourceStore::Resolve(const std::string& path,
-                                                                  const std::vector<std::string>& extensions) const {
-    if (!IsSafeRelative(path)) return std::nullopt;
-    std::error_code ec;
-    for (const auto& ext : extensions) {
-        auto candidate = root_ / (path + ext);
-        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
-    }
-    auto plain = root_ / path;
-    if (std::filesystem::is_regular_file(plain, ec)) return plain;
+// Resource paths come from scene data and code; they never leave the asset root (the file
+// layer refuses a path that would).
+std::optional<std::string> FolderResourceStore::ResolveRelative(const std::string& path,
+                                                                const std::vector<std::string>& extensions) const {
+    if (!IsSafeAssetPath(path)) return std::nullopt;
+    for (const auto& ext : extensions)
+        if (files_.Exists(path + ext)) return path + ext;
+    if (files_.Exists(path)) return path;
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> FolderResourceStore::Resolve(const std::string& path,
+                                                                  const std::vector<std::string>& extensions) const {
+    auto relative = ResolveRelative(path, extensions);
+    if (!relative) return std::nullopt;
+    return root_ / *relative;
+}
+
 std::optional<std::string> FolderResourceStore::LoadText(const std::string& path) const {
-    auto file = Resolve(path, {".tsv", ".txt", ".json", ".csv"});
-    if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    auto relative = ResolveRelative(path, {".tsv", ".txt", ".json", ".csv"});
+    if (!relative) return std::nullopt;
+    return files_.Read(*relative);
 }
 
 std::shared_ptr<const AudioClip> FolderResourceStore::LoadAudioClipAt(const std::string& path) const {

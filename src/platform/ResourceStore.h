@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AssetFiles.h"
 #include "platform/AudioClip.h"
 
 namespace Platform {
@@ -50,10 +51,10 @@ protected:
     virtual std::shared_ptr<const AudioClip> LoadAudioClipAt(const std::string& /*path*/) const { return nullptr; }
 };
 
-// Resources from a folder on disk.
+// Resources from a folder on disk, read through the file layer.
 class FolderResourceStore : public ResourceStore {
 public:
-    explicit FolderResourceStore(std::filesystem::path root) : root_(std::move(root)) {}
+    explicit FolderResourceStore(std::filesystem::path root) : root_(std::move(root)), files_(root_) {}
     std::optional<std::string> LoadText(const std::string& path) const override;
     std::optional<std::filesystem::path> Resolve(const std::string& path,
                                                  const std::vector<std::string>& extensions) const override;
@@ -63,7 +64,10 @@ public:
     void ClearAudioCache() { clips_.clear(); }
 
 private:
+    // The relative path a resource path resolves to, trying the extensions in order.
+    std::optional<std::string> ResolveRelative(const std::string& path, const std::vector<std::string>& extensions) const;
     std::filesystem::path root_;
+    FolderAssetFiles files_;
     AudioDecoder* decoder_ = nullptr;
     mutable std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
 

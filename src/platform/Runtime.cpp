@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
+#include "platform/Services.h"
 #include "platform/SceneData.h"
 
 namespace Platform {
@@ -44,6 +45,7 @@ uint64_t Time::FrameCount() { return Runtime::Current()->Clock().frameCount; }
 // ---- Runtime ----
 Runtime::Runtime(std::filesystem::path assetRoot)
     : assetRoot_(std::move(assetRoot)),
+      rootFiles_(assetRoot_),
       persistent_(std::make_unique<Scene>("Persistent")),
       templates_(std::make_unique<TemplateStore>(*this)) {
     previous_ = CurrentRuntime();
@@ -294,11 +296,16 @@ void Runtime::DestroyComponentNow(Component* c) {
 }
 
 // ---- scenes ----
+const AssetFiles& Runtime::Assets() const {
+    if (const AssetFiles* installed = Services::Get().assets) return *installed;
+    return rootFiles_;
+}
+
 std::vector<std::string> Runtime::SceneList() const {
     std::vector<std::string> out;
-    std::ifstream in(assetRoot_ / "scenes" / "index.json");
-    if (!in) return out;
-    auto doc = nlohmann::json::parse(in, nullptr, false);
+    std::optional<std::string> text = Assets().Read("scenes/index.json");
+    if (!text) return out;
+    auto doc = nlohmann::json::parse(*text, nullptr, false);
     if (doc.is_object() && doc.contains("scenes") && doc["scenes"].is_array())
         for (auto& s : doc["scenes"])
             if (s.is_string()) out.push_back(s.get<std::string>());
@@ -372,14 +379,12 @@ bool Runtime::LoadSceneNow(const std::string& name) {
     std::string fileName = "scenes/" + name + ".json";
     bool safeName = !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
                     name.find("..") == std::string::npos;
-    std::ifstream in(assetRoot_ / fileName, std::ios::binary);
-    if (!safeName || !in) {
-        Debug::LogError("Scene '" + name + "' not found (" + (assetRoot_ / fileName).string() + ")");
+    std::optional<std::string> text = safeName ? Assets().Read(fileName) : std::nullopt;
+    if (!text) {
+        Debug::LogError("Scene '" + name + "' not found (" + Assets().Describe(fileName) + ")");
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return LoadSceneFromText(name, ss.str(), fileName);
+    return LoadSceneFromText(name, *text, fileName);
 }
 
 void Runtime::LoadScene(const std::string& name) { pendingSwitch_ = name; }

@@ -21,6 +21,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/AssetFiles.h"
 #include "platform/Fields.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
@@ -81,6 +82,9 @@ public:
 
     // ---- scenes ----
     const std::filesystem::path& AssetRoot() const { return assetRoot_; }
+    // The file layer scenes, templates and the scene list are read through: the installed one
+    // (Services::assets), else the asset root's folder.
+    const AssetFiles& Assets() const;
     // The game's scenes in build order (assets/scenes/index.json); the first is the start scene.
     std::vector<std::string> SceneList() const;
     // Loads a scene file now, replacing every loaded scene but the persistent objects. On error
@@ -161,6 +165,7 @@ private:
     void CreateCalls(std::vector<Component*>& created);
 
     std::filesystem::path assetRoot_;
+    FolderAssetFiles rootFiles_;
     TimeState time_;
     std::optional<double> fixedDelta_;
     InputState input_;

@@ -52,7 +52,7 @@ struct Pending {
 
 struct Context {
     std::string file;
-    Runtime::TemplateStore* templates;  // null while reading a data asset (no templates there)
+    Runtime::TemplateStore* templates;  // null while reading a data asset: no templates there
     std::vector<SceneDataError>& errors;
     std::vector<SceneObject*> roots;
     std::vector<Pending> pending;
@@ -190,7 +190,7 @@ public:
         }
         std::string tname = j->get<std::string>().substr(prefix.size());
         if (!ctx_.templates) {
-            ctx_.Error(ptr, "a data asset cannot refer to templates");
+            ctx_.Error(ptr, "a data asset cannot name a template");
             return;
         }
         const SceneObject* proto = ctx_.templates->Load(tname, ctx_.errors);
@@ -407,8 +407,8 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& pt
     std::unique_ptr<SceneObject> obj;
     bool fromTemplate = false;
     if (auto it = node.find("template"); it != node.end()) {
-        // An instance of a template: a copy of it, with this entry's name, transform, extra
-        // components and extra children laid over it.
+        // An instance of a template: a copy of it, with this entry's name, transform, components
+        // and children laid over it.
         if (!it->is_string()) {
             ctx.Error(ptr + "/template", "expected a template name");
             return nullptr;
@@ -490,7 +490,16 @@ std::unique_ptr<SceneObject> BuildObject(const json& node, const std::string& pt
                     ctx.Error(cptr + "/type", "component type '" + typeName + "' is abstract");
                     continue;
                 }
-                Component* c = obj->Attach(type->create());
+                // On a template instance, a component of a type the template's root already
+                // carries sets that component's fields instead of adding a second one.
+                Component* c = nullptr;
+                if (fromTemplate)
+                    for (auto& existing : obj->Components())
+                        if (std::string(existing->TypeName()) == typeName) {
+                            c = existing.get();
+                            break;
+                        }
+                if (!c) c = obj->Attach(type->create());
                 if (cj.contains("enabled")) {
                     if (cj["enabled"].is_boolean())
                         c->SetEnabled(cj["enabled"].get<bool>());
@@ -716,34 +725,6 @@ bool LoadObjectTrees(const std::string& text, const std::string& fileName, Runti
     return true;
 }
 
-bool ReadDataAssetFields(std::string_view text, const std::string& fileName,
-                         const std::function<void(FieldVisitor&)>& fields, const char* typeName, std::string& error) {
-    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) {
-        error = "not JSON";
-        return false;
-    }
-    if (!doc.is_object()) {
-        error = "/: expected an object, found " + std::string(KindOf(doc));
-        return false;
-    }
-    std::vector<SceneDataError> errors;
-    Context ctx{fileName, nullptr, errors, {}, {}};
-    JsonReader reader(ctx, doc, "");
-    fields(reader);
-    reader.ReportUnknown({}, typeName);
-    if (errors.empty()) {
-        error.clear();
-        return true;
-    }
-    error.clear();
-    for (const auto& e : errors) {
-        if (!error.empty()) error += "; ";
-        error += (e.pointer.empty() ? "/" : e.pointer) + ": " + e.reason;
-    }
-    return false;
-}
-
 std::unique_ptr<SceneObject> CloneTree(const SceneObject& original) {
     std::map<const Object*, Object*> remap;
     std::vector<std::pair<Component*, Component*>> pairs;
@@ -755,6 +736,36 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& original) {
         dst->Fields(assign);
     }
     return copy;
+}
+
+bool ReadDataFields(const std::string& text, const std::string& fileName,
+                    const std::function<void(FieldVisitor&)>& fields, std::vector<SceneDataError>& errors) {
+    size_t errorsBefore = errors.size();
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {  // a syntax error, or a number too large for a double
+        errors.push_back({fileName, "", std::string("not valid JSON: ") + e.what()});
+        return false;
+    }
+    Context ctx{fileName, nullptr, errors, {}, {}};
+    if (!doc.is_object()) {
+        ctx.Error("", std::string("expected an object, found ") + KindOf(doc));
+        return false;
+    }
+    JsonReader reader(ctx, doc, "");
+    fields(reader);
+    reader.ReportUnknown({}, "this asset");
+    return errors.size() == errorsBefore;
+}
+
+std::string DataFieldErrorsText(const std::vector<SceneDataError>& errors) {
+    std::string text;
+    for (const auto& e : errors) {
+        if (!text.empty()) text += "; ";
+        text += (e.pointer.empty() ? "/" : e.pointer) + ": " + e.reason;
+    }
+    return text;
 }
 
 json DumpFields(Component& component) {
@@ -774,14 +785,12 @@ const SceneObject* Runtime::TemplateStore::Load(const std::string& name, std::ve
         errors.push_back({fileName, "", "template '" + name + "' contains itself"});
         return nullptr;
     }
-    std::ifstream in(runtime_.AssetRoot() / fileName, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = runtime_.Assets().Read(fileName);
+    if (!text) {
         errors.push_back({fileName, "", "file not found"});
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return AddFromText(name, ss.str(), errors);
+    return AddFromText(name, *text, errors);
 }
 
 const SceneObject* Runtime::TemplateStore::AddFromText(const std::string& name, const std::string& text,

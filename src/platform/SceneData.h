@@ -10,7 +10,9 @@
 // A template file holds exactly one root object. An object entry may instead be an instance of a
 // template: { "template": "Name", "name": "...", "position": [...], "children": [...] } copies
 // the template and lays the entry's name, tag, activation, transform, components and children
-// over the copy; a child named like a direct child of the template replaces that child. Field values: numbers, strings, bools,
+// over the copy; a child named like a direct child of the template replaces that child, and a
+// component of a type the template's root carries sets that component's fields (and "enabled")
+// instead of adding a second one. Field values: numbers, strings, bools,
 // vectors [x, y(, z)], rotations (degrees about z, [x, y, z] Euler degrees, or [x, y, z, w]),
 // colours ("#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in 0..1), curves ([[time, value], ...] or
 // [[time, value, inTangent, outTangent], ...]), gradients ({"colors": [[t, "#hex"], ...],
@@ -59,13 +61,14 @@ private:
 bool LoadObjectTrees(const std::string& text, const std::string& fileName, Runtime::TemplateStore& templates,
                      std::vector<std::unique_ptr<SceneObject>>& roots, std::vector<SceneDataError>& errors);
 
-// Reads a data asset's fields (declared with Fields(), as components declare theirs) from the
-// asset's JSON object, in the scene-file formats; fields the text leaves out keep their values.
-// References and templates are not allowed. False, with `error` naming each fault by JSON
-// pointer ("/translateCurve: expected ..."), when the text is not such an object or has unknown
-// or malformed fields.
-bool ReadDataAssetFields(std::string_view text, const std::string& fileName,
-                         const std::function<void(FieldVisitor&)>& fields, const char* typeName, std::string& error);
+// Reads a data asset: one JSON object whose members are the fields `fields` declares (the same
+// declaration and value forms as components; references and templates are not allowed). False
+// (with errors naming the file, the JSON pointer and the reason) when anything is wrong or unknown;
+// the fields read before the fault may have been set.
+bool ReadDataFields(const std::string& text, const std::string& fileName,
+                    const std::function<void(FieldVisitor&)>& fields, std::vector<SceneDataError>& errors);
+// Every error of a data asset as "pointer: reason", joined by "; " ("/" for the whole text).
+std::string DataFieldErrorsText(const std::vector<SceneDataError>& errors);
 
 // A deep copy: objects, components and their fields. References to objects and components inside
 // the copied tree point at their copies; references outside it are kept.

@@ -2,7 +2,9 @@
 
 #include <sstream>
 
+#include "platform/AudioMixer.h"
 #include "platform/AudioSource.h"
+#include "platform/Services.h"
 #include "platform/Collider2D.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
@@ -16,7 +18,7 @@ using json = nlohmann::json;
 namespace {
 const char* kActions[] = {"wait", "wait_frames", "tap", "tap_at", "press", "hold", "type", "screenshot", "expect_scene",
                           "expect_text", "expect_active", "expect_playing", "expect_log", "expect_no_log",
-                          "expect_no_errors", "quit", "expect_over"};
+                          "expect_played", "expect_no_errors", "quit", "expect_over"};
 
 std::string ActionName(const json& step) {
     for (const char* a : kActions)
@@ -30,7 +32,7 @@ std::string CheckShape(const std::string& name, const json& s) {
     if (name == "wait" && !(v.is_number() && v.get<double>() >= 0)) return "\"wait\" takes seconds (a number >= 0)";
     if (name == "wait_frames" && !(v.is_number_integer() && v.get<int>() >= 0)) return "\"wait_frames\" takes a count";
     if ((name == "tap" || name == "screenshot" || name == "expect_scene" || name == "expect_log" ||
-         name == "expect_no_log") &&
+         name == "expect_no_log" || name == "expect_played") &&
         !v.is_string())
         return "\"" + name + "\" takes a string";
     if (name == "tap_at" && !(v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()))
@@ -323,6 +325,17 @@ void ScriptRunner::Advance(Runtime& runtime, const std::function<bool(const std:
             for (const LogLine& line : log_.Lines())
                 if (line.text.find(v.get<std::string>()) != std::string::npos)
                     return Fail(a, "a log line contains \"" + v.get<std::string>() + "\": " + line.text);
+        } else if (name == "expect_played") {
+            const std::string clip = v.get<std::string>();
+            std::string started;
+            bool found = false;
+            if (AudioMixer* mixer = Services::Get().audio)
+                for (const auto& c : mixer->RecentlyStarted()) {
+                    found = found || c->Name() == clip;
+                    started += (started.empty() ? "" : ", ") + c->Name();
+                }
+            if (!found)
+                return Fail(a, "no clip \"" + clip + "\" was started (the latest: " + (started.empty() ? "none" : started) + ")");
         } else if (name == "expect_no_errors") {
             auto errors = log_.Texts(LogLevel::Error);
             if (!errors.empty())

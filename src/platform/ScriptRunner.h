@@ -23,6 +23,8 @@
 //                                             the path it was found under)
 //   {"expect_log": "substring"}               some log line so far contains it
 //   {"expect_no_log": "substring"}            no log line so far contains it
+//   {"expect_played": "Audio/Voices/es/red"}  the clip loaded from that resource path is among the
+//                                             latest the mixer started (AudioMixer::RecentlyStarted)
 //   {"expect_no_errors": true}                no error line so far
 //   {"expect_over": {"object": "/Cursor/Canvas/Hand", "target": "/Canvas/Button"}}   the UI
 //                                             element's pivot lies, on the screen, inside the

@@ -58,6 +58,7 @@ SequenceScheduler::SequenceScheduler() {
     gameWaits_.reserve(64);
     realWaits_.reserve(64);
     processing_.reserve(64);
+    processingFrames_.reserve(64);
     records_.reserve(64);
     freeRecords_.reserve(64);
 }
@@ -92,14 +93,16 @@ SequenceHandle SequenceScheduler::Start(Component* owner, Sequence sequence) {
 }
 
 inline void SequenceScheduler::Run(uint32_t index, std::coroutine_handle<> h) {
-    uint32_t saved = current_record_;
+    uint32_t saved = current_record_, savedGeneration = current_generation_;
     current_record_ = index;
+    current_generation_ = records_[index].generation;
     records_[index].resumeDepth++;
     h.resume();
     // records_ may have grown (a sequence started another): index again.
     Record& r = records_[index];
     r.resumeDepth--;
     current_record_ = saved;
+    current_generation_ = savedGeneration;
     if (r.resumeDepth == 0 && (r.root.done() || r.stopRequested)) Finish(index);
 }
 
@@ -190,8 +193,33 @@ void SequenceScheduler::SetClock(uint64_t frame, double gameTime, double realTim
     realTime_ = realTime;
 }
 
+void SequenceScheduler::DrainFrames() {
+    // As Drain, for next-frame waits: every wait from an earlier frame is due. Nothing is
+    // resuming here (resumeDepth is 0 for every record), which keeps the per-resume work small.
+    processingFrames_.swap(nextFrame_);
+    const uint32_t saved = current_record_, savedGeneration = current_generation_;
+    for (const FrameWaiter& w : processingFrames_) {
+        Record* r = &records_[w.record];
+        if (!r->active || r->generation != w.generation || r->stopRequested) continue;
+        if (w.startFrame >= frame_) {
+            nextFrame_.push_back(w);
+            continue;
+        }
+        current_record_ = w.record;
+        current_generation_ = w.generation;
+        r->resumeDepth = 1;
+        w.handle.resume();
+        r = &records_[w.record];  // records_ may have grown
+        r->resumeDepth = 0;
+        if (r->root.done() || r->stopRequested) Finish(w.record);
+    }
+    current_record_ = saved;
+    current_generation_ = savedGeneration;
+    processingFrames_.clear();
+}
+
 void SequenceScheduler::Resume() {
-    Drain<kFrame>(nextFrame_);
+    DrainFrames();
     Drain<kGame>(gameWaits_);
     Drain<kReal>(realWaits_);
 }

@@ -132,9 +132,9 @@ public:
     // Used by the wait objects.
     void WaitGame(std::coroutine_handle<> h, double seconds);
     void WaitReal(std::coroutine_handle<> h, double seconds);
-    void WaitFrame(std::coroutine_handle<> h) {
-        nextFrame_.push_back({current_record_, records_[current_record_].generation, h, frame_, 0});
-    }
+    // The most common wait, kept small and inline: who waits, since which frame. The running
+    // sequence's record and generation are at hand while it runs.
+    void WaitFrame(std::coroutine_handle<> h) { nextFrame_.push_back({current_record_, current_generation_, h, frame_}); }
 
     static SequenceScheduler* Current() { return current_; }
 
@@ -155,17 +155,26 @@ private:
         uint64_t startFrame;
         double until;
     };
+    struct FrameWaiter {
+        uint32_t record;
+        uint32_t generation;
+        std::coroutine_handle<> handle;
+        uint64_t startFrame;
+    };
 
     void Run(uint32_t record, std::coroutine_handle<> h);
     void Finish(uint32_t record);
     bool Alive(const Waiter& w) const;
     template <int Clock>
     void Drain(std::vector<Waiter>& live);
+    void DrainFrames();
 
     std::vector<Record> records_;
     std::vector<uint32_t> freeRecords_;
-    std::vector<Waiter> nextFrame_, gameWaits_, realWaits_, processing_;
+    std::vector<Waiter> gameWaits_, realWaits_, processing_;
+    std::vector<FrameWaiter> nextFrame_, processingFrames_;
     uint32_t current_record_ = UINT32_MAX;
+    uint32_t current_generation_ = 0;
     size_t running_ = 0;
     uint64_t frame_ = 0;
     double gameTime_ = 0, realTime_ = 0;

@@ -7,6 +7,7 @@ class PreferenceStore;
 class ResourceStore;
 class SystemServices;
 class AudioMixer;
+class AssetFiles;
 class JavaBridge;
 
 struct Services {
@@ -14,6 +15,7 @@ struct Services {
     ResourceStore* resources = nullptr;
     SystemServices* system = nullptr;
     AudioMixer* audio = nullptr;  // the mix the audio device plays
+    AssetFiles* assets = nullptr;  // the game's files (null: the runtime's asset root on disk)
     JavaBridge* java = nullptr;   // the Java runtime, where there is one (see JavaBridge.h)
 
     static Services& Get();

@@ -14,10 +14,11 @@ Platform::DataAssetCache<const NumberShowValues>& Loaded() {
 
 std::shared_ptr<const NumberShowValues> NumberShowValues::FromJson(std::string_view text, std::string& error) {
     auto values = std::make_shared<NumberShowValues>();
-    if (!Platform::ReadDataAssetFields(
-            text, "NumberShowValues", [&](Platform::FieldVisitor& v) { values->Fields(v); }, "NumberShowValues", error))
-        return nullptr;
-    return values;
+    std::vector<Platform::SceneDataError> errors;
+    const bool ok = Platform::ReadDataFields(std::string(text), "",
+                                             [&](Platform::FieldVisitor& v) { values->Fields(v); }, errors);
+    error = Platform::DataFieldErrorsText(errors);
+    return ok ? values : nullptr;
 }
 
 std::shared_ptr<const NumberShowValues> NumberShowValues::Shared(std::string_view path) {

@@ -19,7 +19,7 @@ numbers_script() {  # $1 run name, $2 language code
 {"wait": 7.3}
 {"expect_active": {"object": "/Numbers/Number3", "value": true}}
 {"expect_active": {"object": "/Numbers/Number4", "value": false}}
-{"expect_playing": {"object": "/Numbers/Number3/Voice", "clip": "Audio/Voices/$2/number_3"}}
+{"expect_played": "Audio/Voices/$2/number_3"}
 {"screenshot": "$WORK/$1_mid.png"}
 # A tap on the meadow, away from every number and the animal: the fourth comes at once.
 {"tap_at": [$(( ${E2E_WIDTH:-960} - 20 )), 20]}
@@ -29,7 +29,7 @@ numbers_script() {  # $1 run name, $2 language code
 {"wait": 22.5}
 {"screenshot": "$WORK/$1_end.png"}
 {"tap": "/Numbers/Number3"}
-{"wait_frames": 2}
+{"wait_frames": 1}
 {"expect_playing": {"object": "/Numbers/Number3/Voice", "clip": "Audio/Voices/$2/number_3"}}
 {"wait": 0.2}
 {"screenshot": "$WORK/$1_bounce.png"}

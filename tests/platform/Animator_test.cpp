@@ -461,6 +461,7 @@ TEST(AnimationContent, EveryShippedControllerLoadsWithItsTriggers) {
         {"anim/animal_prance", {"Start", "End", "Press"}},
         {"anim/caption", {"In", "Out"}},
         {"anim/color", {"Bounce", "Hide", "Show", "Press"}},
+        {"anim/title", {}},
         {"anim/number", {"Start", "ToIdle", "End", "Bounce"}},
         {"anim/showcase", {"Press"}},
         {"anim/loading_hop", {}},

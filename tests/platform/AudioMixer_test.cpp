@@ -369,3 +369,19 @@ TEST(AudioMixerGroups, NamesRoundTrip) {
     }
     EXPECT_FALSE(ParseMixerGroup("music").has_value());
 }
+
+// The history of started clips keeps the latest ones in order, stopped or finished alike.
+TEST(AudioMixerVoices, RecentlyStartedKeepsTheLatestClipsOldestFirst) {
+    Platform::AudioMixer mixer(48000, 2);
+    EXPECT_TRUE(mixer.RecentlyStarted().empty());
+    const size_t n = Platform::AudioMixer::kStartedHistory + 8;
+    for (size_t i = 0; i < n; ++i) {
+        auto id = mixer.Play(Platform::AudioClip::Tone("clip" + std::to_string(i), 440, 0.01, 0.1f), {});
+        mixer.Stop(id);
+    }
+    EXPECT_EQ(mixer.Play(nullptr, {}), 0u);
+    auto started = mixer.RecentlyStarted();
+    ASSERT_EQ(started.size(), Platform::AudioMixer::kStartedHistory);
+    EXPECT_EQ(started.front()->Name(), "clip8");
+    EXPECT_EQ(started.back()->Name(), "clip" + std::to_string(n - 1));
+}

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Collider2D.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/Rendering.h"
 #include "support/SceneFixture.h"
 
 using namespace Platform;
@@ -219,6 +221,67 @@ TEST(SceneData, AnObjectEntryMayInstanceATemplateWithOverrides) {
     EXPECT_EQ(f.Find("/Box")->LocalPosition(), Vector3(1, 1, 0)) << "no overrides: the template as authored";
     EXPECT_EQ(f.Get<Everything>("/Pointer")->object.Get(), red->Find("Lid")) << "scene references see the replacement";
     EXPECT_NE(f.Find("/Box"), red);
+}
+
+// A component entry of a type the template's root carries sets that component's fields (and
+// whether it is enabled) instead of adding a second one; other types are added.
+TEST(SceneData, AnInstanceComponentOfATemplateRootTypeSetsThatComponent) {
+    SceneFixture f;
+    std::vector<SceneDataError> errors;
+    ASSERT_TRUE(f.runtime.Templates().AddFromText("Crate", R"({"objects": [
+        {"name": "Crate", "components": [{"type": "Everything", "number": 1, "text": "kept", "object": "@/Crate/Lid"},
+                                         {"type": "BoxCollider2D", "size": [2, 2]}],
+         "children": [{"name": "Lid"}]}]})",
+                                                  errors));
+    ASSERT_TRUE(f.Load(R"({"objects": [
+        {"template": "Crate", "name": "Blue", "components": [{"type": "Everything", "number": 7},
+                                                            {"type": "BoxCollider2D", "enabled": false},
+                                                            {"type": "SpriteRenderer"}]}
+    ]})")) << f.ErrorText();
+    SceneObject* blue = f.Find("/Blue");
+    ASSERT_EQ(blue->Components().size(), 3u) << "the two template components and the added sprite";
+    auto* e = blue->GetComponent<Everything>();
+    EXPECT_EQ(e->number, 7);
+    EXPECT_EQ(e->text, "kept") << "fields the entry leaves out keep the template's values";
+    EXPECT_EQ(e->object.Get(), blue->Find("Lid"));
+    auto* box = blue->GetComponent<BoxCollider2D>();
+    EXPECT_FALSE(box->Enabled());
+    EXPECT_EQ(box->size, Vector2(2, 2));
+    EXPECT_NE(blue->GetComponent<SpriteRenderer>(), nullptr);
+}
+
+// A data asset reads its fields as a component does, and reports faults the same way; it names
+// no templates and no objects.
+TEST(SceneData, ADataAssetReadsItsFieldsAndNamesEveryFault) {
+    SceneFixture f;
+    Pose pose;
+    std::vector<SceneDataError> errors;
+    EXPECT_TRUE(ReadDataFields(R"({"pos": [1, 2], "size": 3})", "poses/a.json", [&](FieldVisitor& v) { pose.Fields(v); }, errors));
+    EXPECT_EQ(pose.pos, Vector3(1, 2, 0));
+    EXPECT_EQ(pose.size, 3);
+    struct Case {
+        const char* text;
+        const char* pointer;
+        const char* reason;
+    } cases[] = {
+        {"{", "", "not valid JSON"},
+        {"[]", "", "expected an object"},
+        {R"({"size": "big"})", "/size", "expected a number"},
+        {R"({"pos": [1, 2], "colour": 1})", "/colour", "unknown field 'colour'"},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        EXPECT_FALSE(ReadDataFields(c.text, "poses/b.json", [&](FieldVisitor& v) { pose.Fields(v); }, errors)) << c.text;
+        ASSERT_EQ(errors.size(), 1u) << c.text;
+        EXPECT_EQ(errors[0].file, "poses/b.json");
+        EXPECT_EQ(errors[0].pointer, c.pointer) << c.text;
+        EXPECT_NE(errors[0].reason.find(c.reason), std::string::npos) << errors[0].Message();
+    }
+    Everything everything;
+    for (const char* text : {R"({"model": "template:Crate"})", R"({"object": "@/Somewhere"})"}) {
+        errors.clear();
+        EXPECT_FALSE(ReadDataFields(text, "x.json", [&](FieldVisitor& v) { everything.Fields(v); }, errors)) << text;
+    }
 }
 
 TEST(SceneData, AMissingSceneFileIsAnErrorAndChangesNothing) {

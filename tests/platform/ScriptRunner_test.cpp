@@ -177,6 +177,24 @@ TEST_F(Script, ATapOnAnInactiveOrMissingObjectFails) {
     EXPECT_EQ(other.Failure(), "b.jsonl:1: no object at '/Nowhere'");
 }
 
+// A voice counts once it was started, whether the audio device has finished it since or not: the
+// device's clock is not the fixed frame clock.
+TEST_F(Script, ExpectPlayedFindsAStartedClipAndNamesTheLatestOtherwise) {
+    AudioMixer mixer;
+    ScopedServices withMixer{[&] {
+        Services s = Services::Get();
+        s.audio = &mixer;
+        return s;
+    }()};
+    auto* source = f.Find("/Box")->AddComponent<AudioSource>();
+    source->SetClip(AudioClip::Tone("Audio/Voices/es/color_red", 440, 0.1, 0.1f));
+    source->Play();
+    source->Stop();
+    Run("{\"expect_played\": \"Audio/Voices/es/color_red\"}\n{\"expect_played\": \"Audio/Voices/en/color_red\"}\n");
+    EXPECT_EQ(runner.Failure(),
+              "test.jsonl:2: no clip \"Audio/Voices/en/color_red\" was started (the latest: Audio/Voices/es/color_red)");
+}
+
 TEST_F(Script, AnActionRunsOnlyWhenItsTextConditionsHold) {
     Run(R"({"tap": "/Box", "when": {"object": "/Label", "contains": "forty"}}
 {"tap": "/Box", "when": [{"object": "/Label", "contains": "fifty"}, {"object": "/Nowhere", "equals": ""}]}

@@ -631,7 +631,7 @@ TEST(NumberShowValuesAsset, ReadsItsFourFieldsAndRejectsWhatItDoesNotKnow) {
         const char* text;
         const char* says;
     } bad[] = {
-        {"not json", "not JSON"},
+        {"not json", "not valid JSON"},
         {"[1, 2]", "/: expected an object"},
         {R"({"PerformanceDuration": "long"})", "/PerformanceDuration: expected a number"},
         {R"({"translateCurve": [[0]]})", "/translateCurve: expected"},

@@ -3,8 +3,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
+#include <ctime>
+#include <functional>
+#include <thread>
 #include <mutex>
 #include <fstream>
 #include <optional>
@@ -13,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/FramePacing.h"
 #include "platform/Log.h"
 #include "platform/OverlayPreferenceStore.h"
 #include "platform/ScriptRunner.h"
@@ -35,6 +42,10 @@ bool IsDummyDriver(const char* driver) {
 }
 
 bool SaveScreenshot(SdlRenderer& renderer, int w, int h, const std::string& path) {
+    // A screenshot shows the frame as it settles: pictures still being made off the frame are
+    // waited for and the frame drawn again with them, so the picture does not depend on how
+    // fast the worker threads were.
+    if (renderer.Sprites().Settle()) renderer.DrawFrame(w, h);
     // Read back the frame as 32-bit ARGB and encode it as PNG.
     std::optional<Image> image = renderer.ReadCurrentTarget(w, h);
     std::vector<uint8_t> png = image ? renderer.EncodePNG(*image) : std::vector<uint8_t>{};
@@ -47,6 +58,26 @@ bool SaveScreenshot(SdlRenderer& renderer, int w, int h, const std::string& path
     }
     if (!ok) Debug::LogError("Screenshot to '" + path + "' failed");
     return ok;
+}
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::filesystem::path SpriteCacheFolder(const AppOptions& options) {
+    if (options.spriteCache) return *options.spriteCache;
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base;
+    if (xdg && xdg[0] == '/')
+        base = xdg;
+    else if (home && home[0] == '/')
+        base = std::filesystem::path(home) / ".cache";
+    else
+        return {};
+    return base / "brindle" / "sprites";
 }
 
 }  // namespace
@@ -74,6 +105,29 @@ bool DisplayAvailable() {
 }
 
 int RunApp(const AppOptions& options) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = options.started.value_or(Clock::now());
+    auto sinceStart = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
+#if defined(__GLIBC__)
+    // Pictures are decoded on worker threads into buffers of megabytes that this thread frees.
+    // One heap for every thread: a heap of each worker's own would keep the memory of those
+    // buffers after they are gone.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    FrameStats stats;
+    // Printed when RunApp returns, after the audio device and SDL are closed, so "exit" counts
+    // the whole teardown.
+    struct PrintAtExit {
+        bool enabled;
+        FrameStats& stats;
+        std::function<double()> now;
+        ~PrintAtExit() {
+            if (!enabled) return;
+            stats.AddPhase("exit", now());
+            std::fputs(stats.Report().c_str(), stdout);
+            std::fflush(stdout);
+        }
+    } printAtExit{options.stats, stats, sinceStart};
     if (options.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -87,6 +141,7 @@ int RunApp(const AppOptions& options) {
         return 2;
     }
     IMG_Init(IMG_INIT_PNG);
+    stats.AddPhase("SDL init", sinceStart());
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is not a finger; fingers come as touch events
 
     Uint32 windowFlags = options.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
@@ -97,20 +152,35 @@ int RunApp(const AppOptions& options) {
         SDL_Quit();
         return 2;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    // Pacing: runs with a fixed delta go as fast as they can; otherwise frames follow the display
+    // (vsync where the renderer offers it and no lower cap is asked for), else a sleep to its rate.
+    int refreshHz = 0;
+    {
+        SDL_DisplayMode mode;
+        int display = SDL_GetWindowDisplayIndex(window);
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) refreshHz = mode.refresh_rate;
+    }
+    const bool paced = !options.fixedDt && options.maxFps.value_or(1) != 0;
+    const double interval = paced ? PacingInterval(refreshHz, options.maxFps.value_or(0)) : 0;
+    const bool wantVsync = paced && !options.headless && interval <= 1.0 / (refreshHz > 0 ? refreshHz : 60) + 1e-9;
+    const Uint32 vsyncFlag = wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsyncFlag);
     if (!renderer) {
         std::fprintf(stderr, "brindle: cannot create a renderer: %s\n", SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_Quit();
         return 2;
     }
-    // Every frame renders into a target texture first, so the screenshot reads back exactly
-    // what was drawn, window or not.
-    SDL_Texture* target = nullptr;
-    int targetW = 0, targetH = 0;
+    bool vsync = false;
+    {
+        SDL_RendererInfo info;
+        vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    }
+    FramePacer pacer(interval, vsync);
 
     ServiceHost serviceHost(options);
+    stats.AddPhase("audio open", sinceStart());
     // --lang: the language answers the stored choice for this run and is never written through.
     Services withLanguage = Services::Get();
     std::optional<OverlayPreferenceStore> languageOverlay;
@@ -149,7 +219,7 @@ int RunApp(const AppOptions& options) {
     {
         Runtime runtime(options.assets);
         runtime.SetFixedDelta(options.fixedDt);
-        SdlRenderer drawing(renderer, runtime);
+        SdlRenderer drawing(renderer, runtime, SpriteCacheFolder(options));
         ScopedGraphicsDevice graphics(&drawing);
         EventSystem events(runtime);
         SdlInput input;
@@ -170,6 +240,7 @@ int RunApp(const AppOptions& options) {
         }
         if (options.onStart) options.onStart(runtime);
         if (exitCode == 0 && !runtime.LoadSceneNow(scene)) exitCode = 1;
+        stats.AddPhase("first scene loaded", sinceStart());
 
         // A phone may kill a backgrounded app without destroying anything: components save what
         // must not be lost the moment the system announces it, from SDL's event watch.
@@ -192,9 +263,12 @@ int RunApp(const AppOptions& options) {
         };
         SDL_AddEventWatch(onBackground, &watch);
 
-        auto last = std::chrono::steady_clock::now();
+        auto last = Clock::now();
+        const auto loopStart = last;
+        const double cpuAtLoop = ProcessCpuSeconds();
         int frames = 0;
         while (exitCode == 0) {
+            const auto frameStart = Clock::now();
             int w, h, windowW, windowH;
             SDL_GetRendererOutputSize(renderer, &w, &h);
             SDL_GetWindowSize(window, &windowW, &windowH);
@@ -216,20 +290,15 @@ int RunApp(const AppOptions& options) {
             }
             input.FinishFrame(runtime.Input());
             if (script) script->BeforeStep(runtime, runtime.Input());
-            auto now = std::chrono::steady_clock::now();
+            auto now = Clock::now();
             double real = std::chrono::duration<double>(now - last).count();
             last = now;
             std::unique_lock<std::recursive_mutex> frameHold(frameLock);
             runtime.Step(real);
             input.UpdateTextInput(runtime.Input());
 
-            if (!target || w != targetW || h != targetH) {
-                if (target) SDL_DestroyTexture(target);
-                target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-                targetW = w;
-                targetH = h;
-            }
-            SDL_SetRenderTarget(renderer, target);
+            // Drawn straight into the window's back buffer; screenshots read it back before the
+            // present.
             drawing.DrawFrame(w, h);
             frameHold.unlock();
             ++frames;
@@ -253,19 +322,26 @@ int RunApp(const AppOptions& options) {
                               (options.seconds >= 0 && runtime.Clock().realTime + 1e-9 >= options.seconds);
             if (last_frame && !options.screenshot.empty() && !SaveScreenshot(drawing, w, h, options.screenshot))
                 exitCode = 1;
-            SDL_SetRenderTarget(renderer, nullptr);
-            SDL_RenderCopy(renderer, target, nullptr, nullptr);
             SDL_RenderPresent(renderer);
+            const auto presented = Clock::now();
+            stats.AddFrame(std::chrono::duration<double>(presented - frameStart).count());
+            if (frames == 1) stats.AddPhase("first frame", sinceStart());
             if (last_frame) break;
+            double sleep = pacer.AfterPresent(std::chrono::duration<double>(presented - loopStart).count());
+            if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
         }
+        stats.SetCpuSeconds(ProcessCpuSeconds() - cpuAtLoop);
+        stats.SetLoopSeconds(std::chrono::duration<double>(Clock::now() - loopStart).count());
         SDL_DelEventWatch(onBackground, &watch);
+        stats.AddPhase("loop ended", sinceStart());
         runtime.Quit();
         runtime.UnloadAll();
+        stats.AddPhase("scenes unloaded", sinceStart());
     }
 
-    if (target) SDL_DestroyTexture(target);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
+    stats.AddPhase("window closed", sinceStart());
     IMG_Quit();
     SDL_Quit();
     return exitCode;

@@ -1,6 +1,7 @@
 #pragma once
 // The SDL backend's main loop: window (or SDL's dummy drivers when headless), input, the frame
 // loop, rendering and the screenshot.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +26,16 @@ struct AppOptions {
     int height = 720;
     std::string script;      // JSON-lines automation script (see ScriptRunner.h); empty: none
     std::string lang;        // language code for this run only (not stored); empty: the usual choice
+    // Frames per second at most: unset, the display's rate (vsync where the renderer offers it,
+    // else a sleep to the refresh rate, 60 Hz when unknown); 0, unpaced. Runs with a fixed delta
+    // are never paced.
+    std::optional<int> maxFps;
+    // Folder where rasterized pictures are kept between runs (unset: the user's cache folder,
+    // $XDG_CACHE_HOME or ~/.cache, under brindle/sprites; empty: no disk cache).
+    std::optional<std::string> spriteCache;
+    bool stats = false;      // print frame times, CPU per frame and start-up phases at exit
+    // When the process started (main's entry), for the start-up phases; unset: RunApp's entry.
+    std::optional<std::chrono::steady_clock::time_point> started;
     bool fullscreen = false; // start in desktop full screen (else the stored choice decides)
 
     // Tools laid over the run (recording, the photo renderer); each may be empty.

@@ -12,9 +12,14 @@ namespace Platform::Sdl {
 
 namespace {
 constexpr int kBufferFrames = 1024;
+// SDL's dummy driver sleeps one buffer's length between callbacks, and closing the device waits
+// for that sleep: a short buffer there keeps the exit quick (nobody hears its latency).
+constexpr int kDummyBufferFrames = 128;
 
 bool OpenMixerDevice(int rate) {
-    return Mix_OpenAudioDevice(rate, AUDIO_F32SYS, 2, kBufferFrames, nullptr, 0) == 0;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    bool dummy = driver && std::strcmp(driver, "dummy") == 0;
+    return Mix_OpenAudioDevice(rate, AUDIO_F32SYS, 2, dummy ? kDummyBufferFrames : kBufferFrames, nullptr, 0) == 0;
 }
 
 // Converts interleaved audio of any SDL format to float at `rate`, with `outChannels` channels.
@@ -26,6 +31,12 @@ std::vector<float> Convert(const Uint8* data, Uint32 bytes, SDL_AudioFormat form
     int built = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), srcRate, AUDIO_F32SYS,
                                   static_cast<Uint8>(outChannels), rate);
     if (built < 0) return out;
+    if (built == 0) {
+        // Already in the clip's format: one copy, no zero-filled buffer in between.
+        const auto* first = reinterpret_cast<const float*>(data);
+        out.assign(first, first + bytes / sizeof(float));
+        return out;
+    }
     std::vector<Uint8> buffer(static_cast<size_t>(bytes) * static_cast<size_t>(std::max(1, cvt.len_mult)));
     std::memcpy(buffer.data(), data, bytes);
     cvt.buf = buffer.data();

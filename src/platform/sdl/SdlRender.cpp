@@ -47,9 +47,16 @@ int SinkClose(SDL_RWops* rw) {
 }
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Runtime& runtime)
-    : renderer_(renderer), runtime_(runtime), sprites_(renderer, runtime.AssetRoot()), texts_(renderer, runtime.AssetRoot()) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Runtime& runtime, std::filesystem::path spriteDiskCache)
+    : renderer_(renderer),
+      runtime_(runtime),
+      sprites_(renderer, runtime.AssetRoot(), std::move(spriteDiskCache)),
+      texts_(renderer, runtime.AssetRoot()) {
     sprites_.SetAtlas(&texts_.Atlas());
+    // The software renderer draws an upright rectangle fastest as a copy (a blit when 1:1);
+    // batching buys it nothing.
+    SDL_RendererInfo info;
+    directCopy_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     quads_.reserve(1024);
     vertices_.reserve(4096);
     indices_.reserve(6144);
@@ -112,12 +119,65 @@ bool ClipToArea(Vector2 (&c)[4], SDL_FPoint (&uv)[4], const Rect& area) {
 }
 }  // namespace
 
+bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&c)[4], const SDL_FPoint (&uv)[4],
+                             const Color& color, int targetH, RenderStats& stats) {
+    const float eps = 1e-3f;
+    bool axisAligned = std::fabs(c[0].y - c[1].y) < eps && std::fabs(c[3].y - c[2].y) < eps &&
+                       std::fabs(c[0].x - c[3].x) < eps && std::fabs(c[1].x - c[2].x) < eps && c[1].x > c[0].x &&
+                       c[0].y > c[3].y;
+    if (!axisAligned) return false;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return false;
+    float u0 = uv[0].x * tw, u1 = uv[1].x * tw, v0 = uv[0].y * th, v1 = uv[3].y * th;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    if (u1 < u0) {
+        std::swap(u0, u1);
+        flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_HORIZONTAL);
+    }
+    if (v1 < v0) {
+        std::swap(v0, v1);
+        flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_VERTICAL);
+    }
+    Flush(stats);
+    SDL_FRect dst{c[0].x, static_cast<float>(targetH) - c[0].y, c[1].x - c[0].x, c[0].y - c[3].y};
+    SDL_Color k = ToSdl(color);
+    if (u1 - u0 < 0.5f || v1 - v0 < 0.5f) {
+        // A flat quad (the white block's centre): a filled rectangle.
+        SDL_SetRenderDrawBlendMode(renderer_, blend);
+        SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, k.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+    } else {
+        // Whole texels where the picture is drawn 1:1, so the copy is a blit.
+        SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)), 0, 0};
+        src.w = static_cast<int>(std::lround(u1)) - src.x;
+        src.h = static_cast<int>(std::lround(v1)) - src.y;
+        if (src.w <= 0 || src.h <= 0) return true;
+        SDL_SetTextureBlendMode(texture, blend);
+        SDL_SetTextureColorMod(texture, k.r, k.g, k.b);
+        SDL_SetTextureAlphaMod(texture, k.a);
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        else
+            SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr, flip);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    ++stats.drawCalls;
+    ++stats.quads;
+    if (texture != lastDrawn_) ++stats.textureChanges;
+    lastDrawn_ = texture;
+    return true;
+}
+
 void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats) {
     auto emit = [&](SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&inCorners)[4],
                     const SDL_FPoint (&inUv)[4], const Color& color) {
         Vector2 corners[4] = {inCorners[0], inCorners[1], inCorners[2], inCorners[3]};
         SDL_FPoint uv[4] = {inUv[0], inUv[1], inUv[2], inUv[3]};
+        // Blended or added at zero alpha, a quad changes no pixel (a faded-out overlay).
+        if (color.a <= 0.0f && blend != SDL_BLENDMODE_NONE) return;
         if (!ClipToArea(corners, uv, clip_)) return;  // entirely outside what is drawn
+        if (directCopy_ && DirectCopy(texture, blend, corners, uv, color, targetH, stats)) return;
         if (texture != batchTexture_ || blend != batchBlend_) {
             Flush(stats);
             batchTexture_ = texture;
@@ -140,6 +200,10 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
         uv[2] = {u1, v1};
         uv[3] = {u0, v1};
     };
+    // Pictures shown for the first time are rasterized together before anything is drawn.
+    for (const DrawQuad& q : quads)
+        if (q.sprite && !q.text) sprites_.Prefetch(*q.sprite, (q.corners[0] - q.corners[3]).Magnitude());
+    sprites_.FlushPrefetched();
     // Size groups: each best-fit text of a group is fitted on its own first, and the group is
     // drawn at the smallest of those sizes (in screen pixels), so every member fits at it.
     groupSizes_.clear();
@@ -193,6 +257,8 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             TextAtlas::Region region = sprites_.Get(*q.sprite, shownHeight);
             texture = region.page;
             if (!texture) continue;
+            // An opaque picture of its own texture, drawn opaque, replaces what is under it.
+            if (region.opaqueAlone && blend == SDL_BLENDMODE_BLEND && q.color.a >= 1.0f) blend = SDL_BLENDMODE_NONE;
             // The quad's uv rectangle within the image's region of its texture.
             SDL_FPoint whole[4];
             regionUv(region, whole);
@@ -205,6 +271,25 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             uv[1] = {u1, v0};
             uv[2] = {u1, v1};
             uv[3] = {u0, v1};
+            // Shown at the size it was rasterized for (to within half a pixel), upright and whole:
+            // drawn on whole pixels at exactly that size, which the software renderer blits
+            // instead of stretching, and which keeps the picture's pixels as they were made.
+            const Vector2(&c)[4] = q.corners;
+            const float eps = 1e-3f;
+            bool upright = std::fabs(c[0].y - c[1].y) < eps && std::fabs(c[3].y - c[2].y) < eps &&
+                           std::fabs(c[0].x - c[3].x) < eps && std::fabs(c[1].x - c[2].x) < eps && c[1].x > c[0].x &&
+                           c[0].y > c[3].y;
+            bool wholeImage = q.uv.x == 0 && q.uv.y == 0 && q.uv.width == 1 && q.uv.height == 1;
+            float shownW = c[1].x - c[0].x;
+            if (upright && wholeImage && std::fabs(shownHeight - region.rect.h) <= 0.5f &&
+                std::fabs(shownW - region.rect.w) <= 1.0f) {
+                float left = std::round((c[0].x + c[1].x - region.rect.w) * 0.5f);
+                float top = std::round((c[0].y + c[3].y + region.rect.h) * 0.5f);
+                const Vector2 snapped[4] = {{left, top}, {left + region.rect.w, top},
+                                            {left + region.rect.w, top - region.rect.h}, {left, top - region.rect.h}};
+                emit(texture, blend, snapped, uv, q.color);
+                continue;
+            }
         } else {
             TextAtlas::Region white = texts_.Atlas().White();
             if (!white.page) continue;
@@ -230,23 +315,27 @@ void SdlRenderer::DrawFrame(int w, int h) {
             if (c->Enabled() && c->targetTexture && !c->IsDestroyPending()) RenderCamera(*c, *c->targetTexture);
     RenderStats stats;
     lastDrawn_ = kNothingDrawn;
+    sprites_.BeginFrame();
     Vector2 size{static_cast<float>(w), static_cast<float>(h)};
     Display::SetScreenSize(size);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
 
     Rect display = Display::DisplayRect(size);
     SDL_Rect clip{static_cast<int>(std::lround(display.x)), static_cast<int>(std::lround(h - display.yMax())),
                   static_cast<int>(std::lround(display.width)), static_cast<int>(std::lround(display.height))};
+    // Black bars only where the display area leaves some; the area itself is filled below.
+    if (clip.x > 0 || clip.y > 0 || clip.w < w || clip.h < h) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
 
     std::vector<Camera*> cameras;
     for (Scene* s : runtime_.LoadedScenes())
         for (Camera* c : s->FindComponents<Camera>())
             if (c->Enabled() && !c->targetTexture && !c->IsDestroyPending()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    if (!cameras.empty()) {
-        Color bg = cameras.front()->backgroundColor;
+    {
+        Color bg = cameras.empty() ? Color(0, 0, 0, 1) : cameras.front()->backgroundColor;
         SDL_SetRenderDrawColor(renderer_, bg.R8(), bg.G8(), bg.B8(), 255);
         SDL_RenderFillRect(renderer_, &clip);
     }
@@ -301,6 +390,7 @@ bool SdlRenderer::RenderCamera(const Camera& camera, RenderTexture& target) {
     if (!tex) return false;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_Texture* previousDrawn = lastDrawn_;
+    sprites_.BeginFrame();
     if (SDL_SetRenderTarget(renderer_, tex) != 0) {
         Debug::LogError(std::string("Render texture: cannot draw into it: ") + SDL_GetError());
         return false;
@@ -313,8 +403,11 @@ bool SdlRenderer::RenderCamera(const Camera& camera, RenderTexture& target) {
     lastDrawn_ = kNothingDrawn;
     Rect previousClip = clip_;
     clip_ = Rect(0, 0, target.Size().x, target.Size().y);
+    // A picture made of this drawing is complete: every picture at its exact size, now.
+    sprites_.SetSynchronous(true);
     DrawWorld(camera, target.Size(), target.Height(), stats);
     Flush(stats);
+    sprites_.SetSynchronous(false);
     clip_ = previousClip;
     lastDrawn_ = previousDrawn;
     SDL_SetRenderTarget(renderer_, previous);

@@ -26,7 +26,8 @@ namespace Platform::Sdl {
 
 class SdlRenderer : public GraphicsDevice {
 public:
-    SdlRenderer(SDL_Renderer* renderer, const Runtime& runtime);
+    // spriteDiskCache: folder where rasterized pictures are kept between runs; empty: none.
+    SdlRenderer(SDL_Renderer* renderer, const Runtime& runtime, std::filesystem::path spriteDiskCache = {});
     ~SdlRenderer() override;
 
     // One frame on the current render target of size w x h: black bars outside the display
@@ -42,6 +43,9 @@ public:
     RenderStats LastFrameStats() const override { return lastStats_; }
 
     SpriteCache& Sprites() { return sprites_; }
+    // Upright quads drawn one by one as copies (on by default with the software renderer) or
+    // batched into geometry calls.
+    void SetDirectCopy(bool on) { directCopy_ = on; }
     TextRenderer& Texts() { return texts_; }
     SDL_Renderer* Renderer() const { return renderer_; }
 
@@ -49,6 +53,9 @@ private:
     void DrawWorld(const Camera& camera, Vector2 targetSize, int targetH, RenderStats& stats);
     void DrawQuads(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats);
     void Flush(RenderStats& stats);
+    // Software renderer: an upright quad drawn as a copy or a filled rectangle; false for others.
+    bool DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4],
+                    const Color& color, int targetH, RenderStats& stats);
     SDL_Texture* EnsureTarget(RenderTexture& target);
 
     SDL_Renderer* renderer_;
@@ -62,6 +69,7 @@ private:
     SDL_Texture* batchTexture_ = nullptr;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     SDL_Texture* lastDrawn_ = reinterpret_cast<SDL_Texture*>(-1);
+    bool directCopy_ = false;
     // The area being drawn (pixels, y up): axis-aligned quads are cut to it before rasterizing.
     Rect clip_{0, 0, 1e9f, 1e9f};
     RenderStats lastStats_;

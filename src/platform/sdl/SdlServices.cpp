@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlServices.h"
 
+#include "platform/AssetFiles.h"
 #include "platform/AudioMixer.h"
 #include "platform/ResourceStore.h"
 #include "platform/Services.h"
@@ -21,6 +22,7 @@ struct ServiceHost::Impl {
           mixer(kMixRate, 2),
           device(mixer),
           decoder(kMixRate),
+          assets(options.assets),
           resources(options.assets),
           prefs(OpenPreferenceStore(options.prefs)),
           system(!options.headless),
@@ -29,6 +31,7 @@ struct ServiceHost::Impl {
         self.resources.SetAudioDecoder(&self.decoder);
         if (self.audioPulledByApp) self.device.Detach();
         Services s = Services::Get();
+        s.assets = &self.assets;
         s.resources = &self.resources;
         s.prefs = self.prefs.get();
         s.system = &self.system;
@@ -39,6 +42,7 @@ struct ServiceHost::Impl {
     AudioMixer mixer;
     SdlAudioDevice device;
     SdlAudioDecoder decoder;
+    FolderAssetFiles assets;  // the asset folder: a package's, a build tree's or the page's bundle
     FolderResourceStore resources;
     std::unique_ptr<PreferenceStore> prefs;
     SdlSystemServices system;

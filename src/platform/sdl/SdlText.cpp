@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Log.h"
 
@@ -55,12 +56,8 @@ TextAtlas::Page& TextAtlas::NewPage() {
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        // Clear the page, then put the white block for flat quads at its corner.
-        std::vector<uint32_t> zero(static_cast<size_t>(PageSize) * 64, 0);
-        for (int y = 0; y < PageSize; y += 64) {
-            SDL_Rect r{0, y, PageSize, 64};
-            SDL_UpdateTexture(t, &r, zero.data(), PageSize * 4);
-        }
+        // The page is not cleared: every image placed later brings a transparent border of one
+        // pixel, all that filtering reads around it. Only the white block for flat quads goes in.
         uint32_t white[8 * 8];
         std::fill(std::begin(white), std::end(white), 0xFFFFFFFFu);
         SDL_Rect w{0, 0, 8, 8};
@@ -99,7 +96,28 @@ TextAtlas::Region TextAtlas::Add(SDL_Surface* surface) {
         if (!p.texture || !Place(p, surface->w, surface->h, r.rect)) return Region{};
         r.page = p.texture;
     }
-    SDL_UpdateTexture(r.page, &r.rect, surface->pixels, surface->pitch);
+    // The image with a transparent pixel on every side (inside the padding between places, and
+    // cut at the page's edges), so filtering at its border never reads what the page held before.
+    SDL_Rect framed{r.rect.x - 1, r.rect.y - 1, r.rect.w + 2, r.rect.h + 2};
+    int offX = 1, offY = 1;
+    if (framed.x < 0) {
+        framed.x = 0;
+        framed.w -= 1;
+        offX = 0;
+    }
+    if (framed.y < 0) {
+        framed.y = 0;
+        framed.h -= 1;
+        offY = 0;
+    }
+    framed.w = std::min(framed.w, PageSize - framed.x);
+    framed.h = std::min(framed.h, PageSize - framed.y);
+    border_.assign(static_cast<size_t>(framed.w) * static_cast<size_t>(framed.h), 0u);
+    for (int y = 0; y < surface->h; ++y)
+        std::memcpy(border_.data() + static_cast<size_t>(y + offY) * framed.w + offX,
+                    static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                    static_cast<size_t>(surface->w) * 4);
+    SDL_UpdateTexture(r.page, &framed, border_.data(), framed.w * 4);
     return r;
 }
 

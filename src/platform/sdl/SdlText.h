@@ -29,8 +29,9 @@ namespace Platform::Sdl {
 // Pages of packed texts (shelf packing). Full pages are all cleared together at the end of a frame.
 class TextAtlas {
 public:
-    static constexpr int PageSize = 2048;
-    static constexpr int MaxPages = 4;
+    // Pages of 4 MiB, made as they are needed: a scene of few pictures keeps few in memory.
+    static constexpr int PageSize = 1024;
+    static constexpr int MaxPages = 16;
     explicit TextAtlas(SDL_Renderer* renderer);
     ~TextAtlas();
     TextAtlas(const TextAtlas&) = delete;
@@ -39,6 +40,9 @@ public:
     struct Region {
         SDL_Texture* page = nullptr;
         SDL_Rect rect{0, 0, 0, 0};
+        // Every pixel fully opaque, and the page holds this image alone (sprites only): it may be
+        // drawn without blending.
+        bool opaqueAlone = false;
     };
     // Copies an ARGB8888 surface into a free place; grows a page when needed.
     Region Add(SDL_Surface* surface);
@@ -62,6 +66,7 @@ private:
     void Clear();
     SDL_Renderer* renderer_;
     std::vector<Page> pages_;
+    std::vector<uint32_t> border_;  // an image framed by its transparent border, for upload
 };
 
 class FontChain {

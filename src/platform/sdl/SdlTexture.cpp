@@ -2,11 +2,18 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
+#include "platform/AssetFiles.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 
 namespace Platform::Sdl {
 
@@ -25,12 +32,141 @@ bool EndsWith(const std::string& s, const char* suffix) {
         if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
     return true;
 }
+
+// FNV-1a, 64 bits: stable across runs and builds, so it can name files of the disk cache.
+uint64_t Fnv1a(const uint8_t* data, size_t size) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < size; ++i) {
+        h ^= data[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+// A quick checksum of pixel rows (whole 32-bit words), so a torn cache file is not drawn.
+uint64_t PixelSum(const uint32_t* px, size_t count) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < count; ++i) h = (h ^ px[i]) * 0x100000001B3ull + (h >> 29);
+    return h;
+}
+
+// The disk cache's file format: magic, width, height, checksum, then width x height ARGB8888
+// pixels, all little-endian as this machine writes them (the cache never leaves the machine).
+constexpr char kMagic[4] = {'B', 'S', 'P', '1'};
+struct DiskHeader {
+    char magic[4];
+    uint32_t width, height;
+    uint64_t checksum;
+};
+
+std::filesystem::path DiskFile(const std::filesystem::path& folder, uint64_t contentHash, int height) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%d.argb", static_cast<unsigned long long>(contentHash), height);
+    return folder / name;
+}
+
+SDL_Surface* ReadDisk(const std::filesystem::path& file, int height) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    DiskHeader h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, kMagic, 4) != 0 ||
+        static_cast<int>(h.height) != height || h.width == 0 || h.width > 16384)
+        return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width), static_cast<int>(h.height), 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    bool ok = true;
+    auto* base = static_cast<uint8_t*>(s->pixels);
+    for (int y = 0; ok && y < s->h; ++y) ok = static_cast<bool>(in.read(reinterpret_cast<char*>(base + y * s->pitch), s->w * 4));
+    if (ok) {
+        char extra;
+        ok = !in.read(&extra, 1);  // exactly the pixels, nothing after them
+    }
+    uint64_t sum = 0x9E3779B97F4A7C15ull;
+    for (int y = 0; ok && y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(base + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) sum = (sum ^ row[x]) * 0x100000001B3ull + (sum >> 29);
+    }
+    if (!ok || sum != h.checksum) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+// Written to a temporary file renamed over the name, so a reader sees a whole file or none;
+// a failure leaves nothing behind and costs only the next start's rasterizing.
+void WriteDisk(const std::filesystem::path& file, SDL_Surface* s) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::vector<uint32_t> pixels(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * s->w, static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
+                    static_cast<size_t>(s->w) * 4);
+    DiskHeader h{};
+    std::memcpy(h.magic, kMagic, 4);
+    h.width = static_cast<uint32_t>(s->w);
+    h.height = static_cast<uint32_t>(s->h);
+    h.checksum = PixelSum(pixels.data(), pixels.size());
+    std::filesystem::path temp = file;
+    // Unique among processes and threads writing the same picture at once.
+    temp += ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" +
+            std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 4));
+        if (!out) {
+            out.close();
+            std::filesystem::remove(temp, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) std::filesystem::remove(temp, ec);
+}
 }  // namespace
 
-SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot)
-    : renderer_(renderer), root_(std::move(assetRoot)) {}
+SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path diskCache)
+    : renderer_(renderer), root_(std::move(assetRoot)), disk_(std::move(diskCache)) {
+    if (!disk_.empty()) pruner_ = std::thread([folder = disk_] { PruneDiskCache(folder, diskCacheBytes); });
+}
+
+void SpriteCache::PruneDiskCache(const std::filesystem::path& folder, uintmax_t bytes) {
+    struct File {
+        std::filesystem::path path;
+        std::filesystem::file_time_type used;
+        uintmax_t size;
+    };
+    std::vector<File> files;
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const auto& p = it->path();
+        if (!it->is_regular_file(ec) || p.extension() != ".argb") continue;
+        File f{p, it->last_write_time(ec), it->file_size(ec)};
+        if (ec) continue;
+        total += f.size;
+        files.push_back(std::move(f));
+    }
+    if (total <= bytes) return;
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.used < b.used; });
+    for (const File& f : files) {
+        if (total <= bytes) break;
+        if (std::filesystem::remove(f.path, ec)) total -= f.size;
+    }
+}
 
 SpriteCache::~SpriteCache() {
+    if (pruner_.joinable()) pruner_.join();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    for (auto& [key, job] : pending_)
+        if (job->surface) SDL_FreeSurface(job->surface);
     for (auto& [key, e] : textures_)
         if (!e.inAtlas) SDL_DestroyTexture(e.region.page);
 }
@@ -42,10 +178,17 @@ int SpriteCache::BucketHeight(float pixelHeight) {
     return static_cast<int>(std::min(b, 4096.0f));
 }
 
-const SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
+std::string SpriteCache::Key(const std::string& path, int height) {
+    std::string key = path;
+    key += '#';
+    key += std::to_string(height);
+    return key;
+}
+
+SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
     if (auto it = sources_.find(path); it != sources_.end()) return &it->second;
     if (failed_.count(path)) return nullptr;
-    auto fail = [&](const std::string& why) -> const Source* {
+    auto fail = [&](const std::string& why) -> Source* {
         failed_.insert(path);
         Debug::LogError("Sprite '" + path + "': " + why);
         return nullptr;
@@ -60,25 +203,69 @@ const SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
         return fail("unsupported image type (SVG and PNG only)");
     else
         candidates = {{path + ".svg", Kind::Svg}, {path + ".png", Kind::Png}};
+    // Through the installed file layer, else the asset folder's.
+    const FolderAssetFiles folder(root_);
+    const AssetFiles& files = Services::Get().assets ? *Services::Get().assets : static_cast<const AssetFiles&>(folder);
     for (auto& [file, kind] : candidates) {
-        std::ifstream in(root_ / file, std::ios::binary);
-        if (!in) continue;
-        Source s{kind, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})};
+        std::optional<std::string> text = files.Read(file);
+        if (!text) continue;
+        auto bytes = std::make_shared<const std::vector<uint8_t>>(text->begin(), text->end());
+        Source s{kind, bytes, Fnv1a(bytes->data(), bytes->size()), {}};
         return &sources_.emplace(path, std::move(s)).first->second;
     }
     return fail("file not found under " + root_.string());
 }
 
-bool SpriteCache::Decode(const Source& src, int height, Entry& out) {
-    SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-    if (!rw) return false;
-    SDL_Surface* decoded = src.kind == Kind::Svg ? IMG_LoadSizedSVG_RW(rw, 0, height) : IMG_LoadPNG_RW(rw);
+namespace {
+// What the renderer can use to draw a picture faster: opaque pictures need no blending, and a
+// picture whose rows are each one colour stretches sideways the same with nearest sampling.
+// The outermost ring of pixels is left out: a shape's antialiased edge lies there even when it
+// fills the whole picture (a stretched wash), and its colour is the fill's.
+void Classify(const SDL_Surface* s, bool& opaque, bool& uniformRows) {
+    opaque = s->w > 2 && s->h > 2;
+    uniformRows = opaque;
+    for (int y = 1; y + 1 < s->h && (opaque || uniformRows); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 1; x + 1 < s->w; ++x) {
+            if ((row[x] >> 24) != 0xFF) opaque = false;
+            if (((row[x] ^ row[1]) & 0xFFFFFF) != 0) uniformRows = false;
+        }
+    }
+}
+}  // namespace
+
+void SpriteCache::Run(Job& job) {
+    RunDecode(job);
+    if (job.surface) Classify(job.surface, job.opaque, job.uniformRows);
+}
+
+void SpriteCache::RunDecode(Job& job) {
+    // Every size may come from the disk cache; only first sizes are written to it, the ones a
+    // start waits for.
+    const bool cacheable = job.kind == Kind::Svg && !disk_.empty();
+    std::filesystem::path file = cacheable ? DiskFile(disk_, job.contentHash, job.height) : std::filesystem::path();
+    if (cacheable) {
+        if (SDL_Surface* s = ReadDisk(file, job.height)) {
+            // Its time is when it was last used: the pruning keeps what starts still read.
+            std::error_code ec;
+            std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
+            job.surface = s;
+            job.fromDisk = true;
+            ++diskHits_;
+            return;
+        }
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(job.bytes->data(), static_cast<int>(job.bytes->size()));
+    if (!rw) return;
+    SDL_Surface* decoded = job.kind == Kind::Svg ? IMG_LoadSizedSVG_RW(rw, 0, job.height) : IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
-    if (!decoded) return false;
-    ++rasterizations_;
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!decoded) return;
+    job.surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(decoded);
-    if (!surface) return false;
+    if (job.surface && cacheable && job.keepOnDisk) WriteDisk(file, job.surface);
+}
+
+bool SpriteCache::Upload(SDL_Surface* surface, Entry& out, bool opaque, bool uniformRows) {
     out.inAtlas = false;
     out.region = {};
     if (atlas_ && surface->w <= atlasMaxSide && surface->h <= atlasMaxSide) {
@@ -89,47 +276,285 @@ bool SpriteCache::Decode(const Source& src, int height, Entry& out) {
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
         if (t) {
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-            out.region = {t, {0, 0, surface->w, surface->h}};
+            SDL_SetTextureScaleMode(t, uniformRows ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+            out.region = {t, {0, 0, surface->w, surface->h}, opaque};
         }
     }
-    SDL_FreeSurface(surface);
     return out.region.page != nullptr;
 }
 
-TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight) {
-    const Source* src = LoadSource(path);
-    if (!src) return {};
-    int bucket = src->kind == Kind::Svg ? BucketHeight(pixelHeight) : 0;
-    std::string key = path;
-    key += '#';
-    key += std::to_string(bucket);
-    if (auto it = textures_.find(key); it != textures_.end()) {
-        it->second.lastUsed = frame_;
-        return it->second.region;
-    }
+void SpriteCache::TakeResult(Job& job) {
+    std::string key = Key(job.path, job.height);
+    SDL_Surface* surface = job.surface;
+    job.surface = nullptr;
+    if (surface && !job.fromDisk) ++rasterizations_;
     Entry e{};
-    if (!Decode(*src, bucket, e)) {
+    if (!surface || !Upload(surface, e, job.opaque, job.uniformRows)) {
+        if (surface) SDL_FreeSurface(surface);
+        // A size that cannot be made is not asked for again; what is shown stays.
+        failedSizes_.insert(key);
+        return;
+    }
+    SDL_FreeSurface(surface);
+    e.lastUsed = frame_;
+    e.uniformRows = job.uniformRows;
+    e.path = job.path;
+    e.height = job.height;
+    heights_[job.path][job.height] = true;
+    textures_[key] = e;
+}
+
+void SpriteCache::StartWorkers() {
+    if (!workers_.empty()) return;
+    unsigned n = std::thread::hardware_concurrency();
+    n = std::clamp(n > 1 ? n - 1 : 1u, 1u, 3u);
+    for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+}
+
+void SpriteCache::WorkerLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        std::shared_ptr<Job> job = queue_.front();
+        queue_.pop_front();
+        lock.unlock();
+        Run(*job);
+        lock.lock();
+        job->done = true;
+        finished_.notify_all();
+    }
+}
+
+void SpriteCache::Ask(const std::string& path, Source& src, int height) {
+    std::string key = Key(path, height);
+    if (textures_.count(key) || pendingPaths_.count(path) || failedSizes_.count(key)) return;
+    auto job = std::make_shared<Job>();
+    job->path = path;
+    job->height = height;
+    job->kind = src.kind;
+    job->bytes = src.bytes;
+    job->contentHash = src.contentHash;
+    job->askedFrame = frame_;
+    pending_.emplace(std::move(key), job);
+    pendingPaths_.insert(path);
+    StartWorkers();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void SpriteCache::BeginFrame() {
+    if (pending_.empty()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        Job& job = *it->second;
+        bool take = job.done;
+        if (deterministic_ && job.askedFrame + resultLatency <= frame_) {
+            finished_.wait(lock, [&] { return job.done; });
+            take = true;
+        } else if (deterministic_) {
+            take = false;
+        }
+        if (!take) {
+            ++it;
+            continue;
+        }
+        lock.unlock();
+        pendingPaths_.erase(job.path);
+        TakeResult(job);
+        lock.lock();
+        it = pending_.erase(it);
+    }
+}
+
+bool SpriteCache::Settle() {
+    if (pending_.empty()) return false;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [&] {
+            return std::all_of(pending_.begin(), pending_.end(), [](const auto& p) { return p.second->done; });
+        });
+    }
+    for (auto& [key, job] : pending_) TakeResult(*job);
+    pending_.clear();
+    pendingPaths_.clear();
+    return true;
+}
+
+SpriteCache::Entry* SpriteCache::Closest(const std::string& path, float height, int& entryHeight) {
+    auto hs = heights_.find(path);
+    if (hs == heights_.end()) return nullptr;
+    Entry* best = nullptr;
+    double bestScore = 1e30;
+    for (auto& [h, unused] : hs->second) {
+        auto it = textures_.find(Key(path, h));
+        if (it == textures_.end()) continue;
+        // Drawing smaller than rasterized stays sharp; drawing larger blurs, so it costs more.
+        double r = h / std::max(1.0, static_cast<double>(height));
+        double score = r >= 1 ? std::log(r) : 1.5 * std::log(1 / r);
+        if (score < bestScore) {
+            bestScore = score;
+            best = &it->second;
+            entryHeight = h;
+        }
+    }
+    return best;
+}
+
+void SpriteCache::Prefetch(const std::string& path, float pixelHeight) {
+    Source* src = LoadSource(path);
+    if (!src || src->kind != Kind::Svg || heights_.count(path)) return;
+    int target = std::clamp(static_cast<int>(std::lround(std::fabs(pixelHeight))), 1, 4096);
+    for (auto& [p, h] : prefetched_)
+        if (p == path) return;
+    prefetched_.emplace_back(path, target);
+}
+
+void SpriteCache::FlushPrefetched() {
+    if (prefetched_.empty()) return;
+    std::vector<std::shared_ptr<Job>> jobs;
+    for (auto& [path, height] : prefetched_) {
+        Source* src = LoadSource(path);
+        if (!src || heights_.count(path) || pending_.count(Key(path, height))) continue;
+        auto job = std::make_shared<Job>();
+        job->path = path;
+        job->height = height;
+        job->kind = src->kind;
+        job->bytes = src->bytes;
+        job->contentHash = src->contentHash;
+        job->askedFrame = frame_;
+        job->keepOnDisk = true;
+        jobs.push_back(job);
+    }
+    prefetched_.clear();
+    if (jobs.empty()) return;
+    // The workers take them in parallel; this thread helps instead of waiting idle.
+    StartWorkers();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& j : jobs) queue_.push_front(j);
+    }
+    wake_.notify_all();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            bool all = std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j->done; });
+            if (all) break;
+            // Help with a job of this batch still queued; else wait for the workers.
+            auto mine = std::find_if(queue_.begin(), queue_.end(), [&](const std::shared_ptr<Job>& q) {
+                return std::find(jobs.begin(), jobs.end(), q) != jobs.end();
+            });
+            if (mine != queue_.end()) {
+                std::shared_ptr<Job> job = *mine;
+                queue_.erase(mine);
+                lock.unlock();
+                Run(*job);
+                lock.lock();
+                job->done = true;
+                finished_.notify_all();
+            } else {
+                finished_.wait(lock);
+            }
+        }
+    }
+    for (auto& j : jobs) {
+        if (!j->fromDisk) ++blockingRasterizations_;
+        TakeResult(*j);
+    }
+}
+
+TextAtlas::Region SpriteCache::FirstSize(const std::string& path, Source& src, int height) {
+    std::string key = Key(path, height);
+    if (!prefetched_.empty()) {
+        FlushPrefetched();
+        if (auto it = textures_.find(key); it != textures_.end()) {
+            it->second.lastUsed = frame_;
+            return it->second.region;
+        }
+    }
+    Job job;
+    job.path = path;
+    job.height = height;
+    job.kind = src.kind;
+    job.bytes = src.bytes;
+    job.contentHash = src.contentHash;
+    job.askedFrame = frame_;
+    job.keepOnDisk = true;
+    Run(job);
+    if (!job.fromDisk) ++blockingRasterizations_;
+    if (job.surface) TakeResult(job);
+    auto it = textures_.find(key);
+    if (it == textures_.end()) {
         failed_.insert(path);
         sources_.erase(path);
         Debug::LogError("Sprite '" + path + "' could not be decoded: " + SDL_GetError());
         return {};
     }
-    e.lastUsed = frame_;
-    return textures_.emplace(std::move(key), e).first->second.region;
+    return it->second.region;
+}
+
+TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight) {
+    Source* src = LoadSource(path);
+    if (!src) return {};
+    if (src->kind == Kind::Png) {
+        if (auto it = textures_.find(Key(path, 0)); it != textures_.end()) {
+            it->second.lastUsed = frame_;
+            return it->second.region;
+        }
+        return FirstSize(path, *src, 0);
+    }
+    const float h = std::fabs(pixelHeight);
+    const int target = std::clamp(static_cast<int>(std::lround(h)), 1, 4096);
+    auto& asked = src->asked[target];
+    if (asked.second + 1 < frame_ || (asked.first == 0 && asked.second == 0)) asked.first = frame_;
+    asked.second = frame_;
+    const bool atRest = frame_ - asked.first >= restFrames;
+
+    if (auto it = textures_.find(Key(path, target)); it != textures_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.region;
+    }
+    int entryHeight = 0;
+    Entry* e = Closest(path, h, entryHeight);
+    if (!e || synchronous_) {
+        src = LoadSource(path);  // FirstSize may rasterize others first; the source stays put
+        return src ? FirstSize(path, *src, target) : TextAtlas::Region{};
+    }
+    if (e->uniformRows) {
+        // A wash of one colour per row (a sky) looks the same stretched: nothing to make.
+    } else if (atRest) {
+        Ask(path, *src, target);
+    } else {
+        double r = entryHeight / std::max(1.0f, h);
+        if (r < 0.95 || r > 1.25) Ask(path, *src, BucketHeight(h));
+    }
+    e->lastUsed = frame_;
+    return e->region;
 }
 
 void SpriteCache::EndFrame(bool atlasCleared) {
-    ++frame_;
     for (auto it = textures_.begin(); it != textures_.end();) {
         bool drop = (it->second.inAtlas && atlasCleared) || frame_ - it->second.lastUsed > keepFrames;
         if (drop) {
             if (!it->second.inAtlas) SDL_DestroyTexture(it->second.region.page);
+            auto hs = heights_.find(it->second.path);
+            if (hs != heights_.end()) {
+                hs->second.erase(it->second.height);
+                if (hs->second.empty()) heights_.erase(hs);
+            }
             it = textures_.erase(it);
         } else {
             ++it;
         }
     }
+    // Heights not asked for in this frame are no longer at rest.
+    for (auto& [path, src] : sources_)
+        for (auto it = src.asked.begin(); it != src.asked.end();)
+            it = it->second.second != frame_ ? src.asked.erase(it) : std::next(it);
+    ++frame_;
 }
 
 }  // namespace Platform::Sdl

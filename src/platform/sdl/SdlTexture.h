@@ -1,16 +1,38 @@
 #pragma once
 // Sprite textures: SVG and PNG files under the asset root, decoded with typed loads only (the
-// file's extension picks the decoder; content is never sniffed). SVGs are rasterized at the
-// height they are shown at, rounded up to a bucket of a geometric series (ratio 1.25) so that a
-// zoom re-rasterizes only when it crosses a bucket; PNGs are decoded once at their own size.
-// Images up to 512 px go into the shared atlas (SdlText.h), so sprites, texts and flat quads
-// batch together; larger ones get a texture of their own. Entries unused for a while are freed
-// at the end of a frame (atlas space is reclaimed when the atlas is cleared).
+// file's extension picks the decoder; content is never sniffed). PNGs are decoded once at their
+// own size. SVGs are rasterized at the heights they are shown at, never on the frame's critical
+// path once a picture has been shown:
+//
+// - First size: a picture never shown before is rasterized before the frame that shows it is
+//   drawn, at the exact shown height (Prefetch gathers a frame's new pictures so they rasterize
+//   in parallel; a disk cache keyed by the file's content and the height serves a later start).
+// - Moving sizes (a zoom): the entry closest to the shown height is drawn while a worker thread
+//   rasterizes the bucket of a geometric series (ratio 1.25) that covers it; one job per picture
+//   at a time, so a fast zoom asks for the sizes it reaches, not for every size it passes. An entry between
+//   0.95x and 1.25x of the shown height is good enough and asks for nothing (hysteresis), so a
+//   zoom in and out again reuses what was drawn on the way.
+// - At rest: a height shown for `restFrames` frames in a row is rasterized at exactly that height
+//   on the worker, so the renderer can draw it 1:1 (a blit, not a stretch).
+//
+// Worker results reach the screen at the start of a later frame, as they come: a frame never
+// waits for them. In deterministic mode a result asked for in frame N is taken in frame
+// N + resultLatency exactly, waiting for it if need be, so a run draws the same frames whatever
+// the machine's speed (tests; a frame may then wait). Images up to 512 px go into the shared atlas (SdlText.h), so sprites, texts
+// and flat quads batch together; larger ones get a texture of their own. Entries unused for a
+// while are freed at the end of a frame (atlas space is reclaimed when the atlas is cleared).
 #include <SDL.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -21,7 +43,8 @@ namespace Platform::Sdl {
 
 class SpriteCache {
 public:
-    SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot);
+    // diskCache: folder of the rasterized-picture cache; empty: none.
+    SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path diskCache = {});
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
@@ -29,41 +52,120 @@ public:
     // Where `path` drawn about `pixelHeight` pixels high lies: a texture and a rectangle in it;
     // no texture when the file is missing or cannot be decoded (logged once per path).
     TextAtlas::Region Get(const std::string& path, float pixelHeight);
+    // Announces a picture this frame will draw; pictures never shown before are rasterized
+    // together (in parallel) by the next Get or Flush. Optional: Get alone does the same, one by one.
+    void Prefetch(const std::string& path, float pixelHeight);
+    // Rasterizes every prefetched first size now.
+    void FlushPrefetched();
     // Images small enough go into this atlas (not owned; null: textures of their own).
     void SetAtlas(TextAtlas* atlas) { atlas_ = atlas; }
+    // Takes finished worker results (at the start of a frame, before anything is drawn).
+    void BeginFrame();
+    // Waits for every worker job and takes its result; true when anything was taken.
+    bool Settle();
     // Frees what was not used for `keepFrames` frames; atlasCleared: the atlas was emptied.
     void EndFrame(bool atlasCleared);
+    // Deterministic mode: worker results are taken exactly resultLatency frames after they were
+    // asked for. Synchronous mode: every missing size is rasterized at once, for drawing that
+    // must be complete (render textures read back into pictures).
+    void SetDeterministic(bool on) { deterministic_ = on; }
+    void SetSynchronous(bool on) { synchronous_ = on; }
     static constexpr int atlasMaxSide = 512;
 
     // The bucketed rasterization height for a shown height.
     static int BucketHeight(float pixelHeight);
+    // Rasterizations whose pictures have been taken so far (disk-cache reads not counted).
     int Rasterizations() const { return rasterizations_; }
+    // Rasterizations done while a frame waited for them (first sizes and synchronous mode).
+    int BlockingRasterizations() const { return blockingRasterizations_; }
+    int DiskCacheHits() const { return diskHits_.load(); }
     size_t TextureCount() const { return textures_.size(); }
+    // Worker jobs asked for and not yet taken.
+    size_t Pending() const { return pending_.size(); }
 
     static constexpr uint64_t keepFrames = 240;
+    // The disk cache is kept under this size: beyond it, the pictures used longest ago go first.
+    static constexpr uintmax_t diskCacheBytes = 64ull << 20;
+    // Removes the least recently used files of a cache folder until it holds at most `bytes`
+    // (only files this cache writes; anything else in the folder is left alone).
+    static void PruneDiskCache(const std::filesystem::path& folder, uintmax_t bytes);
+    static constexpr uint64_t restFrames = 6;
+    static constexpr uint64_t resultLatency = 8;
 
 private:
     enum class Kind { Svg, Png };
     struct Source {
         Kind kind;
-        std::vector<uint8_t> bytes;
+        std::shared_ptr<const std::vector<uint8_t>> bytes;
+        uint64_t contentHash = 0;
+        // Heights asked for recently: the frame each was first asked in a row, and the last.
+        std::map<int, std::pair<uint64_t, uint64_t>> asked;
     };
     struct Entry {
         TextAtlas::Region region;
-        bool inAtlas;
-        uint64_t lastUsed;
+        bool inAtlas = false;
+        uint64_t lastUsed = 0;
+        std::string path;
+        int height = 0;
+        bool uniformRows = false;
     };
-    const Source* LoadSource(const std::string& path);
-    bool Decode(const Source& src, int height, Entry& out);
+    // A rasterization for the workers; the result comes back in `surface` (ARGB8888, owned).
+    struct Job {
+        std::string path;
+        int height = 0;
+        Kind kind = Kind::Svg;
+        std::shared_ptr<const std::vector<uint8_t>> bytes;
+        uint64_t contentHash = 0;
+        uint64_t askedFrame = 0;
+        SDL_Surface* surface = nullptr;
+        bool done = false;
+        bool fromDisk = false;
+        bool keepOnDisk = false;   // a first size: written to the disk cache for the next start
+        bool opaque = false;       // every pixel's alpha is 255
+        bool uniformRows = false;  // every row is one colour (a vertical gradient)
+    };
+    Source* LoadSource(const std::string& path);
+    static std::string Key(const std::string& path, int height);
+    // Rasterizes (or reads from the disk cache) on the calling thread.
+    void Run(Job& job);
+    void RunDecode(Job& job);
+    bool Upload(SDL_Surface* surface, Entry& out, bool opaque, bool uniformRows);
+    // The entry to draw for `height` while others are made; null when the path has none.
+    Entry* Closest(const std::string& path, float height, int& entryHeight);
+    void Ask(const std::string& path, Source& src, int height);
+    void TakeResult(Job& job);
+    TextAtlas::Region FirstSize(const std::string& path, Source& src, int height);
+    void WorkerLoop();
+    void StartWorkers();
 
     SDL_Renderer* renderer_;
     TextAtlas* atlas_ = nullptr;
     std::filesystem::path root_;
+    std::filesystem::path disk_;
     std::unordered_map<std::string, Source> sources_;
     std::unordered_set<std::string> failed_;
-    std::unordered_map<std::string, Entry> textures_;  // key: path + '#' + bucket height
+    std::unordered_set<std::string> failedSizes_;  // keys a worker could not make
+    std::unordered_map<std::string, Entry> textures_;  // key: path + '#' + height
+    std::unordered_map<std::string, std::map<int, bool>> heights_;  // path: the heights in textures_
     uint64_t frame_ = 0;
     int rasterizations_ = 0;
+    std::atomic<int> diskHits_{0};
+    int blockingRasterizations_ = 0;
+    bool deterministic_ = false;
+    bool synchronous_ = false;
+
+    // First sizes announced for this frame: key to (path, height).
+    std::vector<std::pair<std::string, int>> prefetched_;
+
+    // Jobs: owned here, shared with the workers through the queue under mutex_.
+    std::unordered_map<std::string, std::shared_ptr<Job>> pending_;  // key -> job
+    std::unordered_set<std::string> pendingPaths_;                    // paths with a job in pending_
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    std::deque<std::shared_ptr<Job>> queue_;
+    std::vector<std::thread> workers_;
+    std::thread pruner_;  // trims the disk cache once, beside the start
+    bool stopping_ = false;
 };
 
 }  // namespace Platform::Sdl

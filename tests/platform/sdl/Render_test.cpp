@@ -4,13 +4,20 @@
 
 #include <SDL_image.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/Rendering.h"
 #include "platform/sdl/SdlTexture.h"
 #include "platform/sdl/RenderFixture.h"
 
 using namespace Platform;
+using Platform::Sdl::SpriteCache;
+using Platform::Sdl::TextAtlas;
 using TestSupport::ColorNear;
 
 namespace {
@@ -165,10 +172,11 @@ TEST_F(RenderTest, FlipMirrorsTheSprite) {
     EXPECT_NE(uprightTop, uprightBottom);
 }
 
-TEST_F(RenderTest, SvgsAreRasterizedPerSizeBucketNotPerFrame) {
+TEST_F(RenderTest, AZoomRasterizesOffTheFrameAndReusesWhatWasDrawnOnTheWayBack) {
     ASSERT_TRUE(Load(R"({"name": "Star", "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star",
         "size": [2, 2]}]})"));
     auto& sprites = drawing->Sprites();
+    sprites.SetDeterministic(true);
     EXPECT_EQ(sprites.BucketHeight(100), sprites.BucketHeight(104));
     EXPECT_LT(sprites.BucketHeight(100), sprites.BucketHeight(200));
     EXPECT_GE(sprites.BucketHeight(100), 100);
@@ -177,10 +185,89 @@ TEST_F(RenderTest, SvgsAreRasterizedPerSizeBucketNotPerFrame) {
         star->SetLocalScale({1 + frame * 0.002f, 1 + frame * 0.002f, 1});  // a slow zoom
         DrawScreen(320, 180);
     }
+    // The first size is made before the first frame; small changes keep it (hysteresis).
     EXPECT_EQ(sprites.Rasterizations(), 1);
+    EXPECT_EQ(sprites.BlockingRasterizations(), 1);
+    // A jump: the frame draws the old picture while the bucket that covers the new size is made
+    // on the side, taken a fixed number of frames later (deterministic mode). The size then stays:
+    // once at rest, its exact size is made the same way.
     star->SetLocalScale({3, 3, 1});
     DrawScreen(320, 180);
+    EXPECT_EQ(sprites.Pending(), 1u);
+    for (uint64_t i = 0; i < SpriteCache::resultLatency; ++i) DrawScreen(320, 180);
     EXPECT_EQ(sprites.Rasterizations(), 2);
+    for (uint64_t i = 0; i < SpriteCache::restFrames + SpriteCache::resultLatency; ++i) DrawScreen(320, 180);
+    EXPECT_EQ(sprites.Pending(), 0u);
+    EXPECT_EQ(sprites.Rasterizations(), 3);
+    // Back and forth between the two sizes: what was drawn is reused, nothing new is made.
+    for (float scale : {1.0f, 3.0f, 1.0f, 3.0f}) {
+        star->SetLocalScale({scale, scale, 1});
+        for (int i = 0; i < 3; ++i) DrawScreen(320, 180);
+    }
+    EXPECT_EQ(sprites.Rasterizations(), 3);
+    EXPECT_EQ(sprites.BlockingRasterizations(), 1);
+}
+
+TEST_F(RenderTest, ASpriteAtRestIsDrawnPixelForPixelAsRasterized) {
+    // The star drawn at its exact size on whole pixels equals the rasterized picture blended
+    // over the background: no stretch, no half-pixel shift.
+    ASSERT_TRUE(Load(R"({"name": "Star", "position": [0.013, -0.021], "components": [{"type": "SpriteRenderer",
+        "sprite": "art/showcase/star.svg", "size": [3, 3]}]})"));
+    Image screen = DrawScreen(320, 180);
+    // 3 units of a 10-unit-high view at 180 px: 54 px.
+    SDL_RWops* rw = SDL_RWFromFile((std::string(BRINDLE_ASSETS) + "/art/showcase/star.svg").c_str(), "rb");
+    SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, 0, 54);
+    SDL_RWclose(rw);
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* star = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_EQ(star->h, 54);
+    int left = static_cast<int>(std::lround((320 - star->w) / 2.0 + 0.013 * 18)), top = static_cast<int>(std::lround((180 - 54) / 2.0 + 0.021 * 18));
+    int mismatches = 0;
+    for (int y = 0; y < star->h; ++y)
+        for (int x = 0; x < star->w; ++x) {
+            uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(star->pixels) + y * star->pitch)[x];
+            uint32_t a = p >> 24;
+            auto over = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255; };
+            uint32_t expected = (over(16) << 16) | (over(8) << 8) | over(0);
+            uint32_t got = screen.GetPixelARGB(left + x, top + y) & 0xFFFFFF;
+            for (int shift : {16, 8, 0})
+                if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 2) {
+                    ++mismatches;
+                    break;
+                }
+        }
+    SDL_FreeSurface(star);
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(RenderTest, TheDiskCacheServesAPictureAgainAndIgnoresADamagedFile) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("brindle-sprites-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    auto draw = [&] {
+        SpriteCache cache(renderer, BRINDLE_ASSETS, folder);
+        TextAtlas::Region r = cache.Get("art/showcase/star.svg", 80);
+        EXPECT_NE(r.page, nullptr);
+        EXPECT_EQ(r.rect.h, 80);
+        return std::pair{cache.Rasterizations(), cache.DiskCacheHits()};
+    };
+    EXPECT_EQ(draw(), (std::pair{1, 0}));
+    EXPECT_EQ(draw(), (std::pair{0, 1}));
+    // A damaged file (cut short, or a byte changed) is made again, and replaced.
+    for (auto damage : {+[](std::string& b) { b.resize(b.size() / 2); }, +[](std::string& b) { b[b.size() - 3] ^= 0x5A; }}) {
+        ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+        std::filesystem::path file = std::filesystem::directory_iterator(folder)->path();
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        damage(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_EQ(draw(), (std::pair{1, 0}));
+        EXPECT_EQ(draw(), (std::pair{0, 1}));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(RenderTest, MissingAndUnsafeSpritesAreLoggedOnceAndSkipped) {
@@ -212,6 +299,7 @@ TEST_F(RenderTest, AFewTexturesCostAFewTextureChangesWhateverTheSpriteCount) {
             {"name": "B", "components": [{"type": "RectTransform"}, {"type": "Image", "color": "#FF0000"}]},
             {"name": "C", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "Two"}]}]}]})";
     ASSERT_TRUE(Load(objects));
+    drawing->SetDirectCopy(false);  // batched, as a GPU renderer draws
     DrawScreen(640, 360);
     RenderStats stats = GraphicsDevice::Current()->LastFrameStats();
     EXPECT_EQ(stats.quads, 300 + 4);
@@ -219,6 +307,25 @@ TEST_F(RenderTest, AFewTexturesCostAFewTextureChangesWhateverTheSpriteCount) {
     // one atlas page: a single texture for the whole frame.
     EXPECT_EQ(stats.textureChanges, 1);
     EXPECT_EQ(stats.drawCalls, 1);
+}
+
+TEST(SpriteDiskCache, PruningRemovesThePicturesUsedLongestAgoAndNothingElse) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("brindle-prune-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto now = fs::file_time_type::clock::now();
+    for (int i = 0; i < 5; ++i) {  // 5 pictures of 1,000 bytes, the first used longest ago
+        fs::path f = folder / ("p" + std::to_string(i) + ".argb");
+        std::ofstream(f, std::ios::binary) << std::string(1000, 'x');
+        fs::last_write_time(f, now - std::chrono::hours(10 - i));
+    }
+    std::ofstream(folder / "notes.txt") << std::string(5000, 'y');  // not ours
+    SpriteCache::PruneDiskCache(folder, 2500);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(fs::exists(folder / ("p" + std::to_string(i) + ".argb")), i >= 3) << i;
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    SpriteCache::PruneDiskCache(folder / "missing", 0);  // no folder: nothing happens
+    fs::remove_all(folder);
 }
 
 }  // namespace

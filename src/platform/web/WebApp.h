@@ -1,0 +1,21 @@
+#pragma once
+// The browser backend's main loop. The browser owns the loop: StartWebApp sets the game up and
+// hands one frame function to the page's animation-frame callback, then returns; the game lives
+// as long as the page. It reuses the SDL backend (SDL runs in the page on its browser drivers)
+// for the renderer, input, text, audio and services; only the loop, the canvas size, the
+// preference storage and the page's hooks are its own. See PORTING.md beside this file.
+#include <string>
+
+namespace Platform::Web {
+
+struct WebOptions {
+    std::string assets = "/assets";  // the preloaded asset bundle in the page's file system
+    std::string prefs = "/prefs";    // the folder kept in the browser's storage (IndexedDB)
+    std::string scene;               // empty: the first scene of the game
+};
+
+// Returns an exit code only when the game cannot start (no canvas, no renderer, no scene);
+// otherwise 0 once the frame loop is installed.
+int StartWebApp(const WebOptions& options);
+
+}  // namespace Platform::Web
