@@ -58,7 +58,7 @@ void RecordingWriter::StartEncoders() {
     if (count <= 0) {
         cpu_set_t cpus;
         int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
-        count = std::clamp(usable - 1, 1, 8);
+        count = std::clamp(usable, 1, 8);
     }
     maxQueued_ = static_cast<size_t>(count) * 2;
     for (int i = 0; i < count; ++i) encoders_.emplace_back([this] { Encode(); });

@@ -41,7 +41,7 @@ public:
         bool progress = false;        // write a progress line to standard error
         // PNG bytes of a frame (empty: failed); called on the worker threads.
         std::function<std::vector<uint8_t>(const Platform::Image&)> encode;
-        int encoders = 0;             // worker threads; 0: one per usable core but one, at least one
+        int encoders = 0;             // worker threads; 0: one per usable core (the frame loop mostly waits)
     };
 
     RecordingWriter() = default;
