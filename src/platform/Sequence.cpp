@@ -208,7 +208,8 @@ void SequenceScheduler::DrainFrames() {
         current_record_ = w.record;
         current_generation_ = w.generation;
         r->resumeDepth = 1;
-        w.handle.resume();
+        std::coroutine_handle<> handle = w.handle;  // resume() is not const in every library
+        handle.resume();
         r = &records_[w.record];  // records_ may have grown
         r->resumeDepth = 0;
         if (r->root.done() || r->stopRequested) Finish(w.record);

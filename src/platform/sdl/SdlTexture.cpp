@@ -124,11 +124,22 @@ void WriteDisk(const std::filesystem::path& file, SDL_Surface* s) {
     std::filesystem::rename(temp, file, ec);
     if (ec) std::filesystem::remove(temp, ec);
 }
+// Whether this build can start threads (a browser build without thread support cannot: there
+// every picture is made on the main thread, as it is asked for).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path diskCache)
     : renderer_(renderer), root_(std::move(assetRoot)), disk_(std::move(diskCache)) {
-    if (!disk_.empty()) pruner_ = std::thread([folder = disk_] { PruneDiskCache(folder, diskCacheBytes); });
+    if (disk_.empty()) return;
+    if (kThreads)
+        pruner_ = std::thread([folder = disk_] { PruneDiskCache(folder, diskCacheBytes); });
+    else
+        PruneDiskCache(disk_, diskCacheBytes);
 }
 
 void SpriteCache::PruneDiskCache(const std::filesystem::path& folder, uintmax_t bytes) {
@@ -305,7 +316,7 @@ void SpriteCache::TakeResult(Job& job) {
 }
 
 void SpriteCache::StartWorkers() {
-    if (!workers_.empty()) return;
+    if (!kThreads || !workers_.empty()) return;
     unsigned n = std::thread::hardware_concurrency();
     n = std::clamp(n > 1 ? n - 1 : 1u, 1u, 3u);
     for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { WorkerLoop(); });
@@ -339,6 +350,11 @@ void SpriteCache::Ask(const std::string& path, Source& src, int height) {
     pending_.emplace(std::move(key), job);
     pendingPaths_.insert(path);
     StartWorkers();
+    if (workers_.empty()) {  // no threads: made now, taken at the next frame's start
+        Run(*job);
+        job->done = true;
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(job));
