@@ -24,7 +24,7 @@
 #include "platform/Gizmos.h"
 #include "platform/Image.h"
 #include "platform/Runtime.h"
-#include "platform/sdl/FastPng.h"
+#include "app/FastPng.h"
 #include "platform/JavaBridge.h"
 #include "platform/Services.h"
 #include "platform/sdl/SdlApp.h"
@@ -104,7 +104,7 @@ bool SetUpRecording(Platform::Sdl::AppOptions& options, Recording& rec, const st
     settings.fps = fps;
     settings.totalFrames = static_cast<int>(std::lround(seconds * fps));
     settings.progress = isatty(STDERR_FILENO) != 0;
-    settings.encode = Platform::Sdl::EncodePngFast;
+    settings.encode = App::EncodePngFast;
     options.seconds = -1;
     options.frames = settings.totalFrames;
     options.fixedDt = 1.0 / fps;

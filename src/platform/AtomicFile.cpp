@@ -119,11 +119,13 @@ bool WriteNewFileAtomically(const std::filesystem::path& file, std::string_view 
     }
     int linked = ::link(temp.c_str(), file.c_str());
     bool moved = false;
+#ifdef RENAME_NOREPLACE
     if (linked != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK)) {
         // A file system without hard links: a rename that never replaces does the same.
         linked = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE);
         moved = linked == 0;
     }
+#endif
     if (linked != 0) {
         bool taken = errno == EEXIST;
         std::string reason = taken ? "'" + file.string() + "' already exists" : Reason("cannot create", file);

@@ -1,10 +1,10 @@
-#include "platform/sdl/FastPng.h"
+#include "app/FastPng.h"
 
 #include <png.h>
 
-namespace Platform::Sdl {
+namespace App {
 
-std::vector<uint8_t> EncodePngFast(const Image& image) {
+std::vector<uint8_t> EncodePngFast(const Platform::Image& image) {
     std::vector<uint8_t> out;
     if (image.Width() <= 0 || image.Height() <= 0) return out;
     // 0xAARRGGBB words as bytes B, G, R in memory order.
@@ -33,4 +33,4 @@ std::vector<uint8_t> EncodePngFast(const Image& image) {
     return out;
 }
 
-}  // namespace Platform::Sdl
+}  // namespace App
