@@ -4,14 +4,27 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "capture/PhotoRenderer.h"
+#include "capture/PhotoRendererHost.h"
+#include "capture/RecordVideoDriver.h"
+#include "capture/RecordingWriter.h"
 #include "locale/LocaleManager.h"
+#include "platform/AudioMixer.h"
+#include "platform/Gizmos.h"
+#include "platform/Image.h"
+#include "platform/Runtime.h"
+#include "app/FastPng.h"
 #include "platform/JavaBridge.h"
 #include "platform/Services.h"
 #include "platform/sdl/SdlApp.h"
@@ -67,6 +80,74 @@ std::string CheckLanguage(const std::string& root, const std::string& code) {
     }
     return "unknown language '" + code + "' for --lang; the valid codes are: " + list;
 }
+
+// --record: the scene plays itself for `seconds`, stepped at exactly 1/fps per frame, and every
+// frame with its sound goes to the writer.
+struct Recording {
+    RecordingWriter writer;
+    std::string error;
+    bool begun = false;
+};
+
+bool SetUpRecording(Platform::Sdl::AppOptions& options, Recording& rec, const std::string& folder, int fps) {
+    if (!RecordVideoDriver::IsPlayScene(options.scene)) {
+        std::fprintf(stderr, "brindle: --record needs --scene with a play scene (SCENE_ANIMALS, SCENE_COLORS, SCENE_NUMBERS)\n");
+        return false;
+    }
+    if (std::string error; !RecordingWriter::CheckFolder(folder, error)) {
+        std::fprintf(stderr, "brindle: %s\n", error.c_str());
+        return false;
+    }
+    double seconds = options.seconds > 0 ? options.seconds : 60.0;
+    RecordingWriter::Settings settings;
+    settings.folder = folder;
+    settings.fps = fps;
+    settings.totalFrames = static_cast<int>(std::lround(seconds * fps));
+    settings.progress = isatty(STDERR_FILENO) != 0;
+    settings.encode = App::EncodePngFast;
+    options.seconds = -1;
+    options.frames = settings.totalFrames;
+    options.fixedDt = 1.0 / fps;
+    options.audioPulledByApp = true;
+    auto previousStart = options.onStart;
+    options.onStart = [&rec, settings, previousStart](Platform::Runtime& runtime) {
+        if (previousStart) previousStart(runtime);
+        RecordVideoDriver::Install(runtime);
+        Platform::AudioMixer* mixer = Platform::Services::Get().audio;
+        rec.begun = mixer && rec.writer.Begin(settings, mixer->SampleRate(), mixer->Channels(), rec.error);
+        if (!mixer) rec.error = "no audio mixer";
+    };
+    options.onFrame = [&rec](const Platform::Image& frame) {
+        Platform::AudioMixer* mixer = Platform::Services::Get().audio;
+        return rec.begun && mixer && rec.writer.AddFrame(frame, *mixer, rec.error);
+    };
+    return true;
+}
+
+int FinishRecording(Recording& rec, int fps) {
+    if (rec.begun && rec.error.empty()) rec.writer.FlushFrames(rec.error);
+    double frameSeconds = rec.writer.Elapsed();
+    if (!rec.begun || !rec.error.empty()) {
+        std::fprintf(stderr, "brindle: recording failed: %s\n", rec.error.empty() ? "the run stopped" : rec.error.c_str());
+        return 1;
+    }
+    int frames = rec.writer.FramesWritten();
+    double video = static_cast<double>(frames) / fps;
+    std::fprintf(stderr, "record: %d frames (%.1f s of video at %d fps) in %.1f s: %.2f s of video per second of wall clock\n",
+                 frames, video, fps, frameSeconds, frameSeconds > 0 ? video / frameSeconds : 0.0);
+    std::string error;
+    bool encoded = rec.writer.Finish(error);
+    std::fprintf(stderr, "record: frames %s to %s\n", rec.writer.FramePath(0).string().c_str(),
+                 rec.writer.FramePath(std::max(0, frames - 1)).filename().string().c_str());
+    std::fprintf(stderr, "record: audio  %s\n", rec.writer.AudioPath().string().c_str());
+    if (!encoded) {
+        std::fprintf(stderr, "brindle: no video: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "record: video  %s (encoded in %.1f s)\n", rec.writer.VideoPath().string().c_str(),
+                 rec.writer.Elapsed() - frameSeconds);
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +188,18 @@ int main(int argc, char** argv) {
                  "Run as on a television: the television check answers yes and the remote's cursor appears");
     // For scripts that choose between a window and --headless; not an option for players.
     app.add_flag("--probe-display", probeDisplay, "Exit 0 when a display can be opened, 1 otherwise")->group("");
+    std::string recordFolder;
+    int recordFps = 30;
+    app.add_option("--record", recordFolder,
+                   "Record the --scene playing itself for --seconds (default 60) into this new folder: PNG frames, "
+                   "audio.wav, video.mp4");
+    app.add_option("--fps", recordFps, "Frames per second of a recording (30 or 60)")->check(CLI::IsMember({30, 60}));
+    std::string photoFolder;
+    bool gizmos = false;
+    app.add_option("--photo", photoFolder,
+                   "Lay the photo renderer over the scene: a capture camera and a panel that saves its view as "
+                   "DIR/<typed name>.png");
+    app.add_flag("--gizmos", gizmos, "Draw the debug outlines (the capture camera's bounds)");
     CLI11_PARSE(app, argc, argv);
 
     if (probeDisplay) return Platform::Sdl::DisplayAvailable() ? 0 : 1;
@@ -138,5 +231,14 @@ int main(int argc, char** argv) {
     if (android) services.java = android.get();
 #endif
     Platform::ScopedServices javaServices(services);
-    return Platform::Sdl::RunApp(options);
+    Platform::Gizmos::SetEnabled(gizmos);
+    if (!photoFolder.empty()) {
+        PhotoRenderer::ImageBasePath = photoFolder.back() == '/' ? photoFolder : photoFolder + "/";
+        options.onStart = [](Platform::Runtime& runtime) { PhotoRendererHost::Install(runtime); };
+    }
+    auto recording = std::make_unique<Recording>();
+    if (!recordFolder.empty() && !SetUpRecording(options, *recording, recordFolder, recordFps)) return 1;
+    int code = Platform::Sdl::RunApp(options);
+    if (!recordFolder.empty() && (code == 0 || !recording->error.empty())) code = std::max(code, FinishRecording(*recording, recordFps));
+    return code;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace Platform {
@@ -89,6 +90,55 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
     ::close(dir);
     if (!synced) return fail(reason);
     step(WriteStep::AfterFolderSync);
+    return true;
+}
+
+bool WriteNewFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error,
+                            bool* exists) {
+    auto fail = [&](std::string reason) {
+        if (error) *error = std::move(reason);
+        return false;
+    };
+    if (exists) *exists = false;
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    std::filesystem::path temp = folder / ("." + TempPrefixFor(file) + std::to_string(::getpid()));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(Reason("cannot create", temp));
+    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    if (!ok || ::fsync(fd) != 0) {
+        std::string reason = Reason(ok ? "cannot flush" : "cannot write", temp);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(reason);
+    }
+    if (::close(fd) != 0) {
+        std::string reason = Reason("cannot close", temp);
+        ::unlink(temp.c_str());
+        return fail(reason);
+    }
+    int linked = ::link(temp.c_str(), file.c_str());
+    bool moved = false;
+#ifdef RENAME_NOREPLACE
+    if (linked != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK)) {
+        // A file system without hard links: a rename that never replaces does the same.
+        linked = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE);
+        moved = linked == 0;
+    }
+#endif
+    if (linked != 0) {
+        bool taken = errno == EEXIST;
+        std::string reason = taken ? "'" + file.string() + "' already exists" : Reason("cannot create", file);
+        ::unlink(temp.c_str());
+        if (exists) *exists = taken;
+        return fail(reason);
+    }
+    if (!moved) ::unlink(temp.c_str());
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);  // best effort: the file is complete and in place either way
+        ::close(dir);
+    }
     return true;
 }
 

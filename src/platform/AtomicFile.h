@@ -26,6 +26,14 @@ using WriteStepHook = std::function<void(WriteStep)>;
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr,
                          const WriteStepHook& hook = {});
 
+// Creates `file` with `bytes` only if nothing exists under that name: the bytes go to a temporary
+// file in the same folder, which is flushed and then linked to the name (the link fails if the
+// name is taken, by another writer too, so nothing is ever replaced) and removed. A reader never
+// sees a partial file. False on failure, with the reason in *error; *exists is set when the
+// name was taken. The temporary file never outlives the call.
+bool WriteNewFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr,
+                            bool* exists = nullptr);
+
 // The temporary files a replacement of `file` uses start with this name.
 std::string TempPrefixFor(const std::filesystem::path& file);
 

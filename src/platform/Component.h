@@ -11,6 +11,7 @@
 //   OnQuit        once, when the application quits, before anything is destroyed
 //   OnEnterBackground  when the application is about to go to the background (a phone may kill it
 //                 there without destroying anything: save what must not be lost)
+//   OnDrawGizmos  while the debug overlay is on (Gizmos.h), once per drawn frame: outlines only
 //   OnPress / OnRelease / OnDrag   pointer events delivered to this object, with the pointer's
 //                 screen position; only when HandlesPointer() is true. A component that acts on
 //                 OnRelease also says so with HandlesRelease(): deliveries that send a release only
@@ -47,6 +48,7 @@ public:
     virtual void OnDestroy() {}
     virtual void OnQuit() {}
     virtual void OnEnterBackground() {}
+    virtual void OnDrawGizmos() {}
     virtual bool HandlesPointer() const { return false; }
     // Whether OnRelease does something (only asked when HandlesPointer() is true).
     virtual bool HandlesRelease() const { return false; }

@@ -43,11 +43,30 @@ RenderTexture::~RenderTexture() {
         if (GraphicsDevice* device = GraphicsDevice::Current()) device->Release(*this);
 }
 
+void RenderTexture::Resize(int width, int height) {
+    int w = std::max(1, width), h = std::max(1, height);
+    if (w == width_ && h == height_) return;
+    width_ = w;
+    height_ = h;
+}
+
 void Camera::Fields(FieldVisitor& v) {
     v("orthographicSize", orthographicSize);
     v("designAspect", designAspect);
     v("backgroundColor", backgroundColor);
     v("depth", depth);
+    v("targetTextureSize", targetTextureSize);
+    if (targetTextureSize.x >= 1 && targetTextureSize.y >= 1)
+        SetTargetTextureSize(static_cast<int>(targetTextureSize.x), static_cast<int>(targetTextureSize.y));
+}
+
+void Camera::SetTargetTextureSize(int width, int height) {
+    if (ownTexture_)
+        ownTexture_->Resize(width, height);
+    else
+        ownTexture_ = std::make_unique<RenderTexture>(width, height);
+    targetTextureSize = ownTexture_->Size();
+    targetTexture = ownTexture_.get();
 }
 
 Camera* Camera::Main() {

@@ -14,7 +14,8 @@
 //    2 * orthographicSize high, centred on it. At a display aspect wider than the design the
 //    extra width is revealed; narrower, the visible height grows so the design width still fits.
 //    So nothing inside the design rectangle is ever cut off; backgrounds should reach beyond it.
-// Render textures have no bars: a camera with a target texture uses the whole texture.
+// Render textures have no bars: a camera with a target texture uses the whole texture. Every
+// enabled camera with a target texture is rendered into it each frame, before the screen.
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     Vector2 Size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    // A new size (at least 1 x 1); the content is lost and the backend's texture remade on next use.
+    void Resize(int width, int height);
     // Backend data (owned by the backend, released through GraphicsDevice::Release).
     void* backendHandle = nullptr;
 
@@ -66,8 +69,17 @@ public:
     float designAspect = 16.0f / 9.0f;
     Color backgroundColor = Color::FromRGB(0x87CEEB);
     int depth = 0;  // screen cameras draw in increasing depth; the lowest clears the display area
-    // Set by code: the camera then draws only into this texture, when Render() is called.
+    // Editor-set, in pixels: when both are positive the camera owns a render texture of this size
+    // (made as the field is loaded, so it exists when the scene's components are created) and
+    // draws into it instead of the screen.
+    Vector2 targetTextureSize{0, 0};
+    // The texture the camera draws into instead of the screen: its own (targetTextureSize), or
+    // one set by code, which must outlive the camera's use of it. The backend renders it every
+    // frame; Render() renders it at once.
     RenderTexture* targetTexture = nullptr;
+    // Gives the camera its own texture of this size, or resizes the one it owns in place (the
+    // targetTexture pointer stays the same).
+    void SetTargetTextureSize(int width, int height);
 
     // The camera tagged "MainCamera" (else the first enabled camera without a target texture)
     // in the loaded scenes.
@@ -89,6 +101,9 @@ public:
     // Renders the world into targetTexture now, through the installed graphics device. False
     // (and an error line) when there is no target or no device.
     bool Render() const;
+
+private:
+    std::unique_ptr<RenderTexture> ownTexture_;
 };
 
 enum class BlendMode { Alpha, Additive };

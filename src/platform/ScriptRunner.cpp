@@ -16,7 +16,7 @@ namespace Platform {
 using json = nlohmann::json;
 
 namespace {
-const char* kActions[] = {"wait", "wait_frames", "tap", "tap_at", "press", "hold", "screenshot", "expect_scene",
+const char* kActions[] = {"wait", "wait_frames", "tap", "tap_at", "press", "hold", "type", "screenshot", "expect_scene",
                           "expect_text", "expect_active", "expect_playing", "expect_log", "expect_no_log",
                           "expect_played", "expect_no_errors", "quit", "expect_over"};
 
@@ -38,6 +38,7 @@ std::string CheckShape(const std::string& name, const json& s) {
     if (name == "tap_at" && !(v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()))
         return "\"tap_at\" takes [x, y]";
     if (name == "press" && !v.is_string()) return "\"press\" takes a button name";
+    if (name == "type" && !v.is_string()) return "\"type\" takes the text to type";
     if (name == "hold" && !(v.is_string() && s.contains("seconds") && s["seconds"].is_number()))
         return "\"hold\" takes a name and \"seconds\"";
     auto overShape = [](const json& o) {
@@ -218,6 +219,8 @@ void ScriptRunner::BeforeStep(Runtime& runtime, InputState& input) {
         std::string b = a.step["press"].get<std::string>();
         input.buttonsHeld[b] = phase_ == 0;
         if (phase_ == 0) input.buttonsDown[b] = true;
+    } else if (name == "type") {
+        if (phase_ == 0) input.textInput += a.step["type"].get<std::string>();
     } else if (name == "hold") {
         std::string what = a.step["hold"].get<std::string>();
         if (what == "Right") input.axes["Horizontal"] = 1;
@@ -242,8 +245,8 @@ void ScriptRunner::AfterFrame(Runtime& runtime, const std::function<bool(const s
             done = clock.realTime + 1e-9 >= startTime_ + a.step["wait"].get<double>();
         } else if (name == "wait_frames") {
             done = clock.frameCount >= startFrame_ + a.step["wait_frames"].get<uint64_t>();
-        } else if (name == "tap" || name == "tap_at" || name == "press") {
-            done = phase_ == 1;  // pressed in the first frame, released in the second
+        } else if (name == "tap" || name == "tap_at" || name == "press" || name == "type") {
+            done = phase_ == 1;  // pressed (typed) in the first frame, released in the second
             phase_ = 1;
         } else if (name == "hold") {
             done = clock.realTime + 1e-9 >= startTime_ + a.step["seconds"].get<double>();

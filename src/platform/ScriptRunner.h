@@ -11,6 +11,8 @@
 //   {"hold": "Right", "seconds": 1}           Left/Right/Up/Down (the axes) or a button, held
 //     "until_over": {"object": p, "target": q}  ... only until p is over q (as expect_over); not
 //                                             getting there within the seconds fails
+//   {"type": "cow 1"}                         text typed in one frame, as a keyboard delivers it
+//                                             (to the focused text field)
 //   {"screenshot": "out/menu.png"}            the frame just drawn
 //   {"expect_scene": "SCENE_MAIN"}
 //   {"expect_text": {"object": "/Path", "equals": "..."}}    the object's (or first child's) Text;

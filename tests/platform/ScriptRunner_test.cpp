@@ -1,4 +1,5 @@
 #include "platform/ScriptRunner.h"
+#include "platform/ui/InputField.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,9 @@ protected:
                 {"name": "Mover", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
                     "sizeDelta": [10, 10]}, {"type": "DriftRight"}]},
                 {"name": "Goal", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
-                    "sizeDelta": [200, 200], "anchoredPosition": [700, 0]}]}]}
+                    "sizeDelta": [200, 200], "anchoredPosition": [700, 0]}]},
+                {"name": "Field", "components": [{"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1],
+                    "sizeDelta": [300, 80], "anchoredPosition": [-200, -100]}, {"type": "Image"}, {"type": "InputField"}]}]}
         ]})", "Scripted"));
     }
     // Runs the frame loop as the app does until the script ends (or a frame limit).
@@ -98,6 +101,18 @@ TEST_F(Script, TapsGoThroughTheRealPointerPathAndExpectationsPass) {
     EXPECT_EQ(box->releases, 1);
     EXPECT_EQ(shots, (std::vector<std::string>{"shot.png"}));
     EXPECT_TRUE(f.runtime.QuitRequested());
+}
+
+TEST_F(Script, TypedTextReachesTheFocusedFieldOnce) {
+    Run(R"({"type": "lost"}
+{"tap": "/Canvas/Field"}
+{"type": "cow"}
+{"type": "/2"}
+{"wait_frames": 2}
+{"quit": true}
+)");
+    EXPECT_FALSE(runner.Failed()) << runner.Failure();
+    EXPECT_EQ(f.Get<InputField>("/Canvas/Field")->GetText(), "cow/2") << "typing before the focus goes nowhere";
 }
 
 TEST_F(Script, ExpectPlayingChecksTheSourceAndTheClipItFound) {

@@ -238,6 +238,7 @@ int RunApp(const AppOptions& options) {
                 scene = list.front();
             }
         }
+        if (options.onStart) options.onStart(runtime);
         if (exitCode == 0 && !runtime.LoadSceneNow(scene)) exitCode = 1;
         stats.AddPhase("first scene loaded", sinceStart());
 
@@ -313,7 +314,11 @@ int RunApp(const AppOptions& options) {
                     exitCode = 1;
                 }
             }
-            bool last_frame = runtime.QuitRequested() || (script && script->Finished()) || (options.frames >= 0 && frames >= options.frames) ||
+            if (options.onFrame && exitCode == 0) {
+                std::optional<Image> pixels = drawing.ReadCurrentTarget(w, h);
+                if (!pixels || !options.onFrame(*pixels)) exitCode = 1;
+            }
+            bool last_frame = exitCode != 0 || runtime.QuitRequested() || (script && script->Finished()) || (options.frames >= 0 && frames >= options.frames) ||
                               (options.seconds >= 0 && runtime.Clock().realTime + 1e-9 >= options.seconds);
             if (last_frame && !options.screenshot.empty() && !SaveScreenshot(drawing, w, h, options.screenshot))
                 exitCode = 1;

@@ -2,8 +2,14 @@
 // The SDL backend's main loop: window (or SDL's dummy drivers when headless), input, the frame
 // loop, rendering and the screenshot.
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+
+namespace Platform {
+class Image;
+class Runtime;
+}  // namespace Platform
 
 namespace Platform::Sdl {
 
@@ -31,6 +37,14 @@ struct AppOptions {
     // When the process started (main's entry), for the start-up phases; unset: RunApp's entry.
     std::optional<std::chrono::steady_clock::time_point> started;
     bool fullscreen = false; // start in desktop full screen (else the stored choice decides)
+
+    // Tools laid over the run (recording, the photo renderer); each may be empty.
+    // Once the runtime exists, before the first scene loads.
+    std::function<void(Runtime&)> onStart;
+    // After each frame is drawn, with its pixels; false ends the run with exit code 1.
+    std::function<bool(const Image&)> onFrame;
+    // The audio device does not pull the mix: onFrame does (a recording renders sound offline).
+    bool audioPulledByApp = false;
 };
 
 // Whether a real display can be opened (SDL's video starts with a driver other than the dummy).

@@ -158,7 +158,15 @@ SdlAudioDevice::SdlAudioDevice(AudioMixer& mixer) : mixer_(mixer) {
         return;
     }
     open_ = true;
+    attached_ = true;
     Mix_HookMusic(&SdlAudioDevice::Callback, &mixer_);
+}
+
+void SdlAudioDevice::Detach() {
+    if (!attached_) return;
+    // Returns once a running callback has finished.
+    Mix_HookMusic(nullptr, nullptr);
+    attached_ = false;
 }
 
 SdlAudioDevice::~SdlAudioDevice() {

@@ -21,6 +21,9 @@ public:
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
     bool IsOpen() const { return open_; }
+    // From now on the device plays silence and never calls the mixer; it stays open for decoding.
+    // For a host that renders the mix itself.
+    void Detach();
     // The SDL audio driver in use ("pulseaudio", "dummy", "disk", ...); empty when closed.
     std::string Driver() const;
 
@@ -28,6 +31,7 @@ private:
     static void Callback(void* mixer, unsigned char* stream, int bytes);
     AudioMixer& mixer_;
     bool open_ = false;
+    bool attached_ = false;
 };
 
 // Decodes into float clips at `sampleRate`, keeping mono as mono and mixing more than two

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/Gizmos.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/ui/UITree.h"
@@ -308,6 +309,10 @@ void SdlRenderer::DrawWorld(const Camera& camera, Vector2 targetSize, int target
 }
 
 void SdlRenderer::DrawFrame(int w, int h) {
+    // Cameras with a texture of their own first, so the texture holds this frame's view.
+    for (Scene* s : runtime_.LoadedScenes())
+        for (Camera* c : s->FindComponents<Camera>())
+            if (c->Enabled() && c->targetTexture && !c->IsDestroyPending()) RenderCamera(*c, *c->targetTexture);
     RenderStats stats;
     lastDrawn_ = kNothingDrawn;
     sprites_.BeginFrame();
@@ -337,6 +342,14 @@ void SdlRenderer::DrawFrame(int w, int h) {
     SDL_RenderSetClipRect(renderer_, &clip);
     clip_ = display;
     for (Camera* c : cameras) DrawWorld(*c, size, h, stats);
+    if (Gizmos::Enabled()) {
+        const std::vector<Gizmos::Line>& lines = Gizmos::Collect(runtime_);
+        if (Camera* main = Camera::Main(); main && !lines.empty() && !main->targetTexture) {
+            quads_.clear();
+            Gizmos::AppendQuads(lines, *main, size, std::max(2.0f, std::round(h / 360.0f)), quads_);
+            DrawQuads(quads_, h, stats);
+        }
+    }
     BuildUIDrawList(runtime_, quads_);
     DrawQuads(quads_, h, stats);
     Flush(stats);
@@ -414,6 +427,12 @@ std::optional<Image> SdlRenderer::ReadPixels(RenderTexture& target) {
     auto* tex = static_cast<SDL_Texture*>(target.backendHandle);
     if (!tex) {
         Debug::LogError("ReadPixels: the render texture was never rendered into");
+        return std::nullopt;
+    }
+    int texW = 0, texH = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
+    if (texW != target.Width() || texH != target.Height()) {
+        Debug::LogError("ReadPixels: the render texture was resized and not rendered into since");
         return std::nullopt;
     }
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);

@@ -18,7 +18,8 @@ constexpr int kMixRate = 48000;
 // closed (no more callbacks) before the mixer goes.
 struct ServiceHost::Impl {
     explicit Impl(const AppOptions& options)
-        : mixer(kMixRate, 2),
+        : audioPulledByApp(options.audioPulledByApp),
+          mixer(kMixRate, 2),
           device(mixer),
           decoder(kMixRate),
           assets(options.assets),
@@ -28,6 +29,7 @@ struct ServiceHost::Impl {
           installed(Make(*this)) {}
     static Services Make(Impl& self) {
         self.resources.SetAudioDecoder(&self.decoder);
+        if (self.audioPulledByApp) self.device.Detach();
         Services s = Services::Get();
         s.assets = &self.assets;
         s.resources = &self.resources;
@@ -36,6 +38,7 @@ struct ServiceHost::Impl {
         s.audio = &self.mixer;
         return s;
     }
+    bool audioPulledByApp;
     AudioMixer mixer;
     SdlAudioDevice device;
     SdlAudioDecoder decoder;

@@ -45,3 +45,10 @@ gate_pass_lines() {
         printf "{\"tap\": \"/Canvas/Dialogs/Gate/Choice%d\", \"when\": [{\"object\": \"/Canvas/Dialogs/Gate/Text\", \"contains\": \"%s\"}, {\"object\": \"/Canvas/Dialogs/Gate/Choice%d/Label\", \"equals\": \"%s\"}]}\n", b, $col, b, n
     }' "$ASSETS/locales/locales.tsv"
 }
+
+# A Python that reads PNG files with Pillow (python3-pil): the system's, when another python3 comes
+# first on PATH.
+PYTHON_PIL=python3
+for candidate in /usr/bin/python3 python3; do
+  if "$candidate" -c 'import PIL' 2>/dev/null; then PYTHON_PIL=$candidate; break; fi
+done

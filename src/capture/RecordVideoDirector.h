@@ -1,0 +1,20 @@
+#pragma once
+// The two components of the recording set-up. They carry references only; the recording driver
+// runs the scene rule's sequence on the director, so it lives and ends with the scene.
+#include "platform/Component.h"
+#include "platform/Fields.h"
+#include "platform/Ref.h"
+#include "platform/Rendering.h"
+
+// The recording's screen layer. No fields, no behaviour.
+class UIRecordVideo : public Platform::Component {};
+
+class RecordVideoDirector : public Platform::Component {
+public:
+    void Fields(Platform::FieldVisitor& v) override;
+
+    // Editor-set (the recording driver sets them when it builds the director): the recording's
+    // screen layer and the camera the recording looks through.
+    Platform::Ref<UIRecordVideo> uiRecord;
+    Platform::Ref<Platform::Camera> tempCamera;
+};
