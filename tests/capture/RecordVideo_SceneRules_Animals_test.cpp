@@ -142,6 +142,7 @@ TEST_F(AnimalsRule, DriverWaitsForTheControllerThenDirectsTheSceneWithoutExitBut
     f.Step();
     RecordVideoDirector* director = driver->Director();
     ASSERT_NE(director, nullptr);
+    const Platform::Ref<RecordVideoDirector> firstDirector(director);
     EXPECT_EQ(director->Owner()->GetScene(), f.runtime.ActiveScene()) << "the director lives with the scene";
     EXPECT_TRUE(director->uiRecord);
     EXPECT_TRUE(director->tempCamera);
@@ -157,7 +158,9 @@ TEST_F(AnimalsRule, DriverWaitsForTheControllerThenDirectsTheSceneWithoutExitBut
     f.Get<AnimalsController>("/Animals")->Init();
     f.Step(2);
     ASSERT_NE(driver->Director(), nullptr);
-    EXPECT_NE(driver->Director(), director);
+    // (The new one may reuse the old one's memory, so it is told apart by the handle and the scene.)
+    EXPECT_EQ(firstDirector.Get(), nullptr) << "the first director went with its scene";
+    EXPECT_EQ(driver->Director()->Owner()->GetScene(), f.runtime.ActiveScene());
     g_starts.clear();
     StepSeconds(3.5);
     EXPECT_EQ(g_starts.size(), 1u) << "one rule plays, not two";
