@@ -26,6 +26,22 @@ bool WriteAll(int fd, const char* data, size_t size) {
     }
     return true;
 }
+// Flushes and closes a temporary file whose bytes were written (`written`) through `fd`. On any
+// failure the file is removed and `reason` says what failed.
+bool SyncAndClose(int fd, const std::filesystem::path& temp, bool written, std::string& reason) {
+    if (!written || ::fsync(fd) != 0) {
+        reason = Reason(written ? "cannot flush" : "cannot write", temp);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::close(fd) != 0) {
+        reason = Reason("cannot close", temp);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 const char* WriteStepName(WriteStep step) {
@@ -63,17 +79,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
     if (ok) step(WriteStep::PartialTempWrite);
     ok = ok && WriteAll(fd, bytes.data() + half, bytes.size() - half);
     if (ok) step(WriteStep::AfterTempWrite);
-    if (!ok || ::fsync(fd) != 0) {
-        std::string reason = Reason(ok ? "cannot flush" : "cannot write", temp);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail(reason);
-    }
-    if (::close(fd) != 0) {
-        std::string reason = Reason("cannot close", temp);
-        ::unlink(temp.c_str());
-        return fail(reason);
-    }
+    if (std::string reason; !SyncAndClose(fd, temp, ok, reason)) return fail(reason);
     step(WriteStep::AfterTempSync);
     if (::rename(temp.c_str(), file.c_str()) != 0) {
         std::string reason = Reason("cannot rename over", file);
@@ -106,17 +112,7 @@ bool WriteNewFileAtomically(const std::filesystem::path& file, std::string_view 
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail(Reason("cannot create", temp));
     bool ok = WriteAll(fd, bytes.data(), bytes.size());
-    if (!ok || ::fsync(fd) != 0) {
-        std::string reason = Reason(ok ? "cannot flush" : "cannot write", temp);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail(reason);
-    }
-    if (::close(fd) != 0) {
-        std::string reason = Reason("cannot close", temp);
-        ::unlink(temp.c_str());
-        return fail(reason);
-    }
+    if (std::string reason; !SyncAndClose(fd, temp, ok, reason)) return fail(reason);
     int linked = ::link(temp.c_str(), file.c_str());
     bool moved = false;
 #ifdef RENAME_NOREPLACE
