@@ -32,19 +32,9 @@ run_script() {
 # stored_setting KEY: the value of a settings key in the stored preference file ("" when absent).
 stored_prefs() { cat "$PREFS/prefs.json" 2>/dev/null; }
 
-# gate_pass_lines [LANG]: script lines that answer the gate for grown-ups right, whatever it asks:
-# one tap per (number, button) pair, each run only when the question names that number in words
-# (as the locale table writes it in LANG, default en) and the button shows it in digits.
-gate_pass_lines() {
-  local lang=${1:-en}
-  awk -F'\t' -v lang="$lang" '
-    NR == 1 { for (i = 1; i <= NF; i++) if ($i == lang) col = i; next }
-    $1 ~ /^parent_gate_number_/ {
-      n = substr($1, length("parent_gate_number_") + 1)
-      for (b = 0; b < 3; b++)
-        printf "{\"tap\": \"/Canvas/Dialogs/Gate/Choice%d\", \"when\": [{\"object\": \"/Canvas/Dialogs/Gate/Text\", \"contains\": \"%s\"}, {\"object\": \"/Canvas/Dialogs/Gate/Choice%d/Label\", \"equals\": \"%s\"}]}\n", b, $col, b, n
-    }' "$ASSETS/locales/locales.tsv"
-}
+# gate_pass_lines [LANG]: script lines that answer the gate for grown-ups right, whatever it asks
+# (tools/gate-pass-lines, in LANG, default en).
+gate_pass_lines() { "$(dirname "${BASH_SOURCE[0]}")/../../../tools/gate-pass-lines" "${1:-en}" "$ASSETS"; }
 
 # A Python that reads PNG files with Pillow (python3-pil): the system's, when another python3 comes
 # first on PATH.
