@@ -18,7 +18,9 @@ struct ButtonSources {
 };
 constexpr ButtonSources kButtons[] = {
     {"Submit", {InputKey::Return, InputKey::KeypadEnter, InputKey::Space}, {PadButton::A, kNoPad, kNoPad}},
-    {"Fire1", {InputKey::LeftCtrl, kNoKey, kNoKey}, {PadButton::B, kNoPad, kNoPad}},
+    // The controller's B is the back key alone: a select there would press what lies under the TV
+    // cursor while the same press closes or answers what is open.
+    {"Fire1", {InputKey::LeftCtrl, kNoKey, kNoKey}, {kNoPad, kNoPad, kNoPad}},
     {"Jump", {InputKey::Space, kNoKey, kNoKey}, {PadButton::A, kNoPad, kNoPad}},
     {"Cancel", {InputKey::Escape, InputKey::Back, kNoKey}, {PadButton::B, kNoPad, kNoPad}},
 };

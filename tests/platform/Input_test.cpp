@@ -49,7 +49,6 @@ TEST(VirtualInput, ButtonsGoDownOnceAndStayHeld) {
         {"Jump", [](VirtualInput& v, bool d) { v.SetKey(InputKey::Space, d); }},
         {"Jump", [](VirtualInput& v, bool d) { v.SetPadButton(0, PadButton::A, d); }},
         {"Fire1", [](VirtualInput& v, bool d) { v.SetKey(InputKey::LeftCtrl, d); }},
-        {"Fire1", [](VirtualInput& v, bool d) { v.SetPadButton(0, PadButton::B, d); }},
         {"Cancel", [](VirtualInput& v, bool d) { v.SetKey(InputKey::Escape, d); }},
         {"Cancel", [](VirtualInput& v, bool d) { v.SetKey(InputKey::Back, d); }},
         {"Cancel", [](VirtualInput& v, bool d) { v.SetPadButton(0, PadButton::B, d); }},
@@ -104,7 +103,7 @@ TEST(VirtualInput, AnUnpluggedControllerReleasesWhatItHeld) {
     v.RemovePad(7);
     v.Apply(s);
     EXPECT_EQ(s.Axis("Horizontal"), 0);
-    EXPECT_FALSE(s.Button("Fire1"));
+    EXPECT_FALSE(s.Button("Cancel"));
     EXPECT_EQ(s.controllers, 0);
 }
 
@@ -124,3 +123,12 @@ TEST(InputStateTest, BeginFrameClearsEdgesAndTypedTextButKeepsHeldState) {
 }
 
 }  // namespace
+
+TEST(VirtualInput, TheControllersBIsTheBackKeyAndNoSelect) {
+    VirtualInput v;
+    InputState s;
+    v.SetPadButton(0, PadButton::B, true);
+    v.Apply(s);
+    EXPECT_TRUE(s.ButtonDown("Cancel"));
+    for (const char* select : {"Submit", "Fire1", "Jump"}) EXPECT_FALSE(s.Button(select)) << select;
+}
