@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "camera/CameraController.h"
+#include "core/GameController.h"
+#include "gui/GUIController.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "tv/AndroidTvHelper.h"
@@ -50,6 +54,7 @@ void AndroidTVCursor::Step() {
     if (!h || !image || !canvas) return;
     const Vector2 size = canvas->Size();
     canvasRect = {0, 0, size.x, size.y};
+    PlaceOnOpenedDialog(*canvas, *image);
 
     const AndroidTvHelper::DpadMove move = h->CheckMove();
     if (move != AndroidTvHelper::DpadMove::None) {
@@ -68,6 +73,25 @@ void AndroidTVCursor::Step() {
     } else if (h->IsClick()) {
         DetectWorldClick();
     }
+}
+
+void AndroidTVCursor::PlaceOnOpenedDialog(const Platform::Canvas& canvas, Platform::RectTransform& image) {
+    const auto* game = Brindle::Game::G::Get();
+    const Brindle::GUI::GUIController* gui = game ? game->gui() : nullptr;
+    const Platform::Button* button = nullptr;
+    if (gui && gui->ConfirmationOpen())
+        button = gui->confirmation_buttonYes.Get();
+    else if (gui && gui->AlertOpen())
+        button = gui->alert_button.Get();
+    Platform::SceneObject* target = button ? button->Owner() : nullptr;
+    if (target == dialogButton_.Get()) return;  // still open (or still none): left where it is
+    dialogButton_ = target;
+    const Platform::RectTransform* rect = target ? target->GetComponent<Platform::RectTransform>() : nullptr;
+    if (!rect) return;
+    Vector2 p = canvas.ScreenToCanvas(rect->ScreenRect().Center());
+    p.x = std::clamp(p.x, 0.0f, canvasRect.width);
+    p.y = std::clamp(p.y, 0.0f, canvasRect.height);
+    image.anchoredPosition = p;
 }
 
 Vector2 AndroidTVCursor::ScreenPoint() const {

@@ -11,6 +11,10 @@
 //   3. otherwise a select press (IsClick) presses what lies under the cursor (DetectWorldClick),
 //      game time or not; a press while a direction is held is not acted on.
 //
+// A dialog stops game time and with it the cursor, so when a dialog opens the cursor is put on its
+// first button ("yes", or the alert's close): select answers it there, and the back key answers
+// "no". It is put there once per opening; nothing else moves it while game time stands still.
+//
 // A press goes to the first hit under the cursor, front to back, that takes a press (the hit
 // object or its nearest ancestor with a pointer handler, as a touch would find it); hits behind
 // it get nothing. If that object also takes releases it gets one 0.3 s of real time later at
@@ -70,6 +74,9 @@ public:
 
 private:
     void Step();
+    // Puts the cursor on the first button of a dialog that opened since the last step.
+    void PlaceOnOpenedDialog(const Platform::Canvas& canvas, Platform::RectTransform& image);
     Platform::Sequence cSquash();
     Platform::SequenceHandle squash_;
+    Platform::Ref<Platform::SceneObject> dialogButton_;  // the button it was put on, while open
 };

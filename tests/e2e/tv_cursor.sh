@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # On a television (--tv): the remote's cursor over every scene. From the menu the Left key is
 # held until the cursor is over the Animals button and Submit opens the Animals scene, where the
-# same cursor is still shown; moved onto the duck, Submit makes it perform; with the exit dialog
-# open (game time stopped) holding a direction leaves the cursor where it is, and Submit on "Yes"
+# same cursor is still shown; moved onto the duck, Submit makes it perform; moved onto the exit
+# button, Submit opens the exit dialog and the cursor is put on its "Yes"; with the dialog open
+# (game time stopped) holding a direction leaves the cursor where it is, and Submit on "Yes"
 # returns to the menu, cursor and all. No error line. The screenshots are probed: the cursor is
 # drawn where it points, and nothing moves while the dialog is open.
 source "$(dirname "$0")/lib/common.bash" "$@"
@@ -31,11 +32,14 @@ run_script tv --tv <<SCRIPT
 {"expect_text": {"object": "/Canvas/Caption/Label", "equals": "Duck"}}
 {"screenshot": "$WORK/tv_2_duck.png"}
 {"wait": 3.6}
-{"hold": "Left", "seconds": 0.15}
-{"hold": "Up", "seconds": 1, "until_over": {"object": "$C", "target": "/Canvas/Dialogs/Confirmation/Yes"}}
-{"hold": "Up", "seconds": 0.05}
-{"tap": "/Canvas/Exit"}
-{"wait": 0.5}
+# Up to the top edge, a little down into the exit button's height, left onto it: Submit opens the
+# exit dialog, and the cursor is put on its "Yes".
+{"hold": "Up", "seconds": 1.5}
+{"hold": "Down", "seconds": 0.1}
+{"hold": "Left", "seconds": 2, "until_over": {"object": "$C", "target": "/Canvas/Exit"}}
+{"hold": "Left", "seconds": 0.05}
+{"press": "Submit"}
+{"wait": 0.6}
 {"expect_active": {"object": "/Canvas/Dialogs/Confirmation", "value": true}}
 {"expect_over": {"object": "$C", "target": "/Canvas/Dialogs/Confirmation/Yes"}}
 {"screenshot": "$WORK/tv_3_dialog.png"}
