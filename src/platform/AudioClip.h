@@ -50,13 +50,14 @@ float DbToGain(float db);
 float GainToDb(float gain);
 
 // Turns an encoded file into a clip. Installed into the resource store by the backend; the store
-// calls it only with a file whose extension names the type (no guessing from the content).
+// reads the file through the file layer and calls it only with the bytes of a file whose extension
+// names the type (no guessing from the content).
 enum class AudioFileType { Wav, Ogg };
 class AudioDecoder {
 public:
     virtual ~AudioDecoder() = default;
-    // Null when the file cannot be read or decoded.
-    virtual std::shared_ptr<const AudioClip> Decode(const std::string& file, AudioFileType type,
+    // The file's whole contents in, a clip out; null when they cannot be decoded.
+    virtual std::shared_ptr<const AudioClip> Decode(const std::string& contents, AudioFileType type,
                                                     const std::string& name) = 0;
 };
 

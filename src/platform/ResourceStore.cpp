@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/Services.h"
 #include "platform/TextResource.h"
 
 namespace Platform {
@@ -39,23 +40,29 @@ std::shared_ptr<const AudioClip> ResourceStore::LoadAudioClip(const std::string&
 // Resource paths come from scene data and code; they never leave the asset root (the file
 // layer refuses a path that would).
 std::optional<std::string> FolderResourceStore::ResolveRelative(const std::string& path,
-                                                                const std::vector<std::string>& extensions) const {
+                                                                const std::vector<std::string>& extensions,
+                                                                const AssetFiles& files) {
     if (!IsSafeAssetPath(path)) return std::nullopt;
     for (const auto& ext : extensions)
-        if (files_.Exists(path + ext)) return path + ext;
-    if (files_.Exists(path)) return path;
+        if (files.Exists(path + ext)) return path + ext;
+    if (files.Exists(path)) return path;
     return std::nullopt;
+}
+
+const AssetFiles& FolderResourceStore::InstalledFiles() const {
+    const AssetFiles* installed = Services::Get().assets;
+    return installed ? *installed : files_;
 }
 
 std::optional<std::filesystem::path> FolderResourceStore::Resolve(const std::string& path,
                                                                   const std::vector<std::string>& extensions) const {
-    auto relative = ResolveRelative(path, extensions);
+    auto relative = ResolveRelative(path, extensions, files_);
     if (!relative) return std::nullopt;
     return root_ / *relative;
 }
 
 std::optional<std::string> FolderResourceStore::LoadText(const std::string& path) const {
-    auto relative = ResolveRelative(path, {".tsv", ".txt", ".json", ".csv"});
+    auto relative = ResolveRelative(path, {".tsv", ".txt", ".json", ".csv"}, files_);
     if (!relative) return std::nullopt;
     std::optional<std::string> text = files_.Read(*relative);
     if (text) StripByteOrderMark(*text);
@@ -64,10 +71,12 @@ std::optional<std::string> FolderResourceStore::LoadText(const std::string& path
 
 std::shared_ptr<const AudioClip> FolderResourceStore::LoadAudioClipAt(const std::string& path) const {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
-    auto file = Resolve(path, {".wav", ".ogg"});
-    if (!file || !decoder_) return nullptr;
+    // Through the installed file layer, else the asset folder's.
+    const AssetFiles& files = InstalledFiles();
+    auto relative = ResolveRelative(path, {".wav", ".ogg"}, files);
+    if (!relative || !decoder_) return nullptr;
     // The type comes from the extension alone; a path given with another extension is not a clip.
-    std::string ext = file->extension().string();
+    std::string ext = std::filesystem::path(*relative).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     AudioFileType type;
     if (ext == ".wav") {
@@ -77,9 +86,10 @@ std::shared_ptr<const AudioClip> FolderResourceStore::LoadAudioClipAt(const std:
     } else {
         return nullptr;
     }
-    auto clip = decoder_->Decode(file->string(), type, path);
+    std::optional<std::string> contents = files.Read(*relative);
+    auto clip = contents ? decoder_->Decode(*contents, type, path) : nullptr;
     if (!clip) {
-        Debug::LogWarning("Audio file '" + file->string() + "' could not be decoded");
+        Debug::LogWarning("Audio file '" + files.Describe(*relative) + "' could not be decoded");
         return nullptr;
     }
     clips_[path] = clip;

@@ -64,8 +64,12 @@ public:
     void ClearAudioCache() { clips_.clear(); }
 
 private:
-    // The relative path a resource path resolves to, trying the extensions in order.
-    std::optional<std::string> ResolveRelative(const std::string& path, const std::vector<std::string>& extensions) const;
+    // The relative path a resource path resolves to in `files`, trying the extensions in order.
+    static std::optional<std::string> ResolveRelative(const std::string& path,
+                                                      const std::vector<std::string>& extensions,
+                                                      const AssetFiles& files);
+    // The installed file layer (Services::assets), else this store's folder.
+    const AssetFiles& InstalledFiles() const;
     std::filesystem::path root_;
     FolderAssetFiles files_;
     AudioDecoder* decoder_ = nullptr;

@@ -12,13 +12,13 @@ using namespace Platform;
 
 namespace {
 
-// Records what it was asked to decode; "broken" files fail.
+// Records what it was asked to decode (each test file holds its own path); "broken" files fail.
 class FakeDecoder : public AudioDecoder {
 public:
-    std::shared_ptr<const AudioClip> Decode(const std::string& file, AudioFileType type,
+    std::shared_ptr<const AudioClip> Decode(const std::string& contents, AudioFileType type,
                                             const std::string& name) override {
-        calls.emplace_back(std::filesystem::path(file).filename().string(), type);
-        if (file.find("broken") != std::string::npos) return nullptr;
+        calls.emplace_back(std::filesystem::path(contents).filename().string(), type);
+        if (contents.find("broken") != std::string::npos) return nullptr;
         return AudioClip::Tone(name, 440, 0.5, 0.1f);
     }
     std::vector<std::pair<std::string, AudioFileType>> calls;
@@ -41,7 +41,7 @@ protected:
     void TearDown() override { std::filesystem::remove_all(root); }
     void Touch(const std::string& rel) {
         std::filesystem::create_directories((root / rel).parent_path());
-        std::ofstream(root / rel) << "x";
+        std::ofstream(root / rel) << rel;
     }
 
     std::filesystem::path root;

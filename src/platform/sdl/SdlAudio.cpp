@@ -5,10 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,13 +94,8 @@ bool OggPagesAreWhole(const std::string& b) {
     return pos > 0;
 }
 
-// A clip file's bytes; nothing for a file that cannot be read or is over 64 MiB (clips are short).
-std::optional<std::string> ReadClipFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() > std::streamoff(64) << 20) return std::nullopt;
-    in.seekg(0);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+// Clips are short: a file over 64 MiB is not one.
+bool SizeFitsAClip(const std::string& contents) { return contents.size() <= size_t(64) << 20; }
 
 std::vector<float> Convert(const Uint8* data, Uint32 bytes, SDL_AudioFormat format, int channels, int srcRate,
                            int outChannels, int rate) {
@@ -189,19 +181,18 @@ void SdlAudioDevice::Callback(void* mixer, unsigned char* stream, int bytes) {
     m->Render(reinterpret_cast<float*>(stream), frames);
 }
 
-std::shared_ptr<const AudioClip> SdlAudioDecoder::Decode(const std::string& file, AudioFileType type,
+std::shared_ptr<const AudioClip> SdlAudioDecoder::Decode(const std::string& contents, AudioFileType type,
                                                          const std::string& name) {
+    if (!SizeFitsAClip(contents)) return nullptr;
     switch (type) {
-        case AudioFileType::Wav: return DecodeWav(file, name);
-        case AudioFileType::Ogg: return DecodeOgg(file, name);
+        case AudioFileType::Wav: return DecodeWav(contents, name);
+        case AudioFileType::Ogg: return DecodeOgg(contents, name);
     }
     return nullptr;
 }
 
-std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeWav(const std::string& file, const std::string& name) {
-    const std::optional<std::string> read = ReadClipFile(file);
-    if (!read || !ChunksFitTheFile(*read)) return nullptr;
-    const std::string& contents = *read;
+std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeWav(const std::string& contents, const std::string& name) {
+    if (!ChunksFitTheFile(contents)) return nullptr;
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
@@ -214,10 +205,9 @@ std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeWav(const std::string& f
     return std::make_shared<const AudioClip>(name, sampleRate_, outChannels, std::move(samples));
 }
 
-std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeOgg(const std::string& file, const std::string& name) {
-    std::optional<std::string> contents = ReadClipFile(file);
-    if (!contents || !OggPagesAreWhole(*contents)) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(contents->data(), static_cast<int>(contents->size()));
+std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeOgg(const std::string& contents, const std::string& name) {
+    if (!OggPagesAreWhole(contents)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(contents.data(), static_cast<int>(contents.size()));
     if (!rw) return nullptr;
     // The chunk comes in the open device's format.
     int rate = 0, channels = 0;

@@ -41,12 +41,12 @@ private:
 class SdlAudioDecoder : public AudioDecoder {
 public:
     explicit SdlAudioDecoder(int sampleRate) : sampleRate_(sampleRate) {}
-    std::shared_ptr<const AudioClip> Decode(const std::string& file, AudioFileType type,
+    std::shared_ptr<const AudioClip> Decode(const std::string& contents, AudioFileType type,
                                             const std::string& name) override;
 
 private:
-    std::shared_ptr<const AudioClip> DecodeWav(const std::string& file, const std::string& name);
-    std::shared_ptr<const AudioClip> DecodeOgg(const std::string& file, const std::string& name);
+    std::shared_ptr<const AudioClip> DecodeWav(const std::string& contents, const std::string& name);
+    std::shared_ptr<const AudioClip> DecodeOgg(const std::string& contents, const std::string& name);
     int sampleRate_;
 };
 

@@ -1,10 +1,15 @@
 #include "platform/sdl/SdlText.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 
+#include "platform/AssetFiles.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 
 namespace Platform::Sdl {
 
@@ -133,13 +138,23 @@ bool TextAtlas::EndFrame() {
 }
 
 // ---- fonts ----
-FontChain::FontChain(std::vector<std::filesystem::path> files) {
+FontChain::FontChain(std::vector<FontFile> files) {
     for (auto& f : files) {
-        TTF_Font* font = TTF_OpenFont(f.string().c_str(), 32);
+        TTF_Font* font = nullptr;
+        if (!f.bytes) {
+            font = TTF_OpenFont(f.path.string().c_str(), 32);
+        } else if (f.bytes->size() > static_cast<size_t>(INT_MAX)) {
+            TTF_SetError("file too large");
+        } else {
+            // The font reads from the buffer for as long as it is open; closing it closes the stream.
+            SDL_RWops* rw = SDL_RWFromConstMem(f.bytes->data(), static_cast<int>(f.bytes->size()));
+            if (rw) font = TTF_OpenFontRW(rw, 1, 32);
+        }
         if (!font) {
-            Debug::LogWarning("Font '" + f.string() + "' not available: " + TTF_GetError());
+            Debug::LogWarning("Font '" + f.name + "' not available: " + TTF_GetError());
             continue;
         }
+        if (f.bytes) buffers_.push_back(f.bytes);
         fonts_.push_back(font);
         sizes_.push_back(32);
     }
@@ -243,17 +258,36 @@ int TextRenderer::QuantizeSize(float pixelSize) {
 
 FontChain* TextRenderer::Family(const std::string& family) {
     if (auto it = families_.find(family); it != families_.end()) return it->second.get();
-    std::vector<std::filesystem::path> files;
+    // The system's fonts, opened by path.
+    auto system = [](std::initializer_list<const char*> paths) {
+        std::vector<FontFile> out;
+        for (const char* p : paths) out.push_back({p, p, nullptr});
+        return out;
+    };
+    std::vector<FontFile> files;
     if (family.empty() || family == "rounded") {
-        files = {kComfortaaBold, kDejaVuBold, kDroidFallback};
+        files = system({kComfortaaBold, kDejaVuBold, kDroidFallback});
     } else if (family == "sans") {
-        files = {kDejaVu, kDroidFallback};
+        files = system({kDejaVu, kDroidFallback});
     } else {
         std::filesystem::path p(family);
-        bool safe = !p.is_absolute() && family.find("..") == std::string::npos;
-        if (safe) files.push_back(root_ / (p.has_extension() ? family : family + ".ttf"));
-        else Debug::LogError("Text: font '" + family + "' is not a path inside the asset folder");
-        files.insert(files.end(), {kComfortaaBold, kDejaVuBold, kDroidFallback});
+        bool safe = !p.is_absolute() && family.find("..") == std::string::npos && IsSafeAssetPath(family);
+        if (safe) {
+            // The game's own font, through the installed file layer, else the asset folder's.
+            const std::string relative = p.has_extension() ? family : family + ".ttf";
+            const FolderAssetFiles folder(root_);
+            const AssetFiles* installed = Services::Get().assets;
+            const AssetFiles& assets = installed ? *installed : static_cast<const AssetFiles&>(folder);
+            std::optional<std::string> bytes = assets.Read(relative);
+            if (bytes)
+                files.push_back({assets.Describe(relative), {}, std::make_shared<const std::string>(std::move(*bytes))});
+            else
+                Debug::LogWarning("Font '" + assets.Describe(relative) + "' not available: no such file");
+        } else {
+            Debug::LogError("Text: font '" + family + "' is not a path inside the asset folder");
+        }
+        auto fallback = system({kComfortaaBold, kDejaVuBold, kDroidFallback});
+        files.insert(files.end(), fallback.begin(), fallback.end());
     }
     auto chain = std::make_unique<FontChain>(files);
     if (chain->Size() == 0) Debug::LogError("Text: no font of the family '" + family + "' could be opened");

@@ -69,9 +69,17 @@ private:
     std::vector<uint32_t> border_;  // an image framed by its transparent border, for upload
 };
 
+// One font file of a chain: the game's own fonts come as bytes read through the file layer, the
+// system's (installed by the platform's font packages, outside the asset folder) by path.
+struct FontFile {
+    std::string name;                          // for messages
+    std::filesystem::path path;                // a system font: opened from here
+    std::shared_ptr<const std::string> bytes;  // else the font's contents, kept while it is open
+};
+
 class FontChain {
 public:
-    explicit FontChain(std::vector<std::filesystem::path> files);
+    explicit FontChain(std::vector<FontFile> files);
     ~FontChain();
     FontChain(const FontChain&) = delete;
     FontChain& operator=(const FontChain&) = delete;
@@ -83,6 +91,7 @@ public:
     int FontFor(char32_t codepoint);
 
 private:
+    std::vector<std::shared_ptr<const std::string>> buffers_;  // outlive the fonts read from them
     std::vector<TTF_Font*> fonts_;
     std::vector<int> sizes_;
     std::unordered_map<char32_t, int> provider_;

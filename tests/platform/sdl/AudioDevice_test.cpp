@@ -12,9 +12,11 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/AssetFiles.h"
 #include "platform/AudioMixer.h"
 #include "platform/Log.h"
 #include "platform/ResourceStore.h"
+#include "platform/Services.h"
 #include "platform/sdl/SdlAudio.h"
 
 using namespace Platform;
@@ -122,7 +124,8 @@ TEST_F(SdlAudioTest, AnimalVoicesFitThePerformanceAtTheCriesLoudness) {
         if (file.size() < 10 || file.substr(file.size() - 10) != "_voice.ogg") continue;
         const std::string path = fs::relative(entry.path(), BRINDLE_ASSETS).replace_extension().string();
         SCOPED_TRACE(path);
-        auto clip = decoder.Decode(entry.path().string(), AudioFileType::Ogg, path);
+        std::ifstream in(entry.path(), std::ios::binary);
+        auto clip = decoder.Decode(std::string((std::istreambuf_iterator<char>(in)), {}), AudioFileType::Ogg, path);
         ASSERT_TRUE(clip);
         EXPECT_LT(clip->Length(), performance - 0.1);
         double sum = 0;
@@ -140,6 +143,38 @@ TEST_F(SdlAudioTest, WavDecodesWithoutADevice) {
     auto clip = store.LoadAudioClip("Audio/Sound/sound_button");
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->Channels(), 1);
+}
+
+// Clips come through the installed file layer: the same store plays from a package's assets or
+// memory, and nothing is read from its folder on disk.
+TEST_F(SdlAudioTest, ClipsAreReadThroughTheInstalledFileLayer) {
+    SdlAudioDevice device(mixer);
+    ASSERT_TRUE(device.IsOpen());
+    auto read = [](const char* relative) {
+        std::ifstream in(fs::path(BRINDLE_ASSETS) / relative, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    MemoryAssetFiles memory;
+    memory.files["Audio/Sound/tap.wav"] = read("Audio/Sound/sound_button.wav");
+    memory.files["Audio/Music/tune.ogg"] = read("Audio/Music/music_main.ogg");
+    memory.files["Audio/Sound/broken.ogg"] = "OggS but nothing else";
+    Services services = Services::Get();
+    services.assets = &memory;
+    ScopedServices installed(services);
+    FolderResourceStore fromMemory("/no/such/folder");
+    fromMemory.SetAudioDecoder(&decoder);
+    LogCapture log;
+
+    auto tap = fromMemory.LoadAudioClip("Audio/Sound/tap");
+    ASSERT_TRUE(tap);
+    EXPECT_EQ(tap->Channels(), 1);
+    EXPECT_NEAR(tap->Length(), 0.18, 0.01);
+    auto tune = fromMemory.LoadAudioClip("Audio/Music/tune");
+    ASSERT_TRUE(tune);
+    EXPECT_NEAR(tune->Length(), 8.0, 0.01);
+    EXPECT_FALSE(fromMemory.LoadAudioClip("Audio/Sound/sound_button")) << "only in the folder on disk";
+    EXPECT_FALSE(fromMemory.LoadAudioClip("Audio/Sound/broken"));
+    EXPECT_TRUE(log.Contains("Audio file 'memory:Audio/Sound/broken.ogg' could not be decoded"));
 }
 
 TEST_F(SdlAudioTest, FilesAreDecodedOnlyAsTheTypeTheirNameSays) {

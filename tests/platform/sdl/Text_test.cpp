@@ -2,9 +2,14 @@
 // font, wrapping, best fit, caching.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/AssetFiles.h"
+#include "platform/Log.h"
+#include "platform/Services.h"
 #include "platform/TextBlock.h"
 #include "platform/sdl/RenderFixture.h"
 #include "platform/sdl/SdlText.h"
@@ -240,3 +245,33 @@ TEST_F(TextTest, RenderedTextsAreCachedAndSizesAreQuantized) {
 TEST_F(TextTest, EmptyTextDrawsNothing) { EXPECT_EQ(texts().Render(Block("", {100, 100})), nullptr); }
 
 }  // namespace
+
+// The game's own fonts come through the installed file layer and are read from memory, the buffer
+// kept for as long as the font is open; the system's fallbacks stay behind them.
+TEST_F(TextTest, AGameFontIsReadThroughTheInstalledFileLayer) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    ASSERT_TRUE(in) << "the fonts from tools/install-deps are missing";
+    MemoryAssetFiles memory;
+    memory.files["fonts/Plain.ttf"] = std::string((std::istreambuf_iterator<char>(in)), {});
+    memory.files["fonts/Broken.ttf"] = "not a font";
+    Services services = Services::Get();
+    services.assets = &memory;
+    ScopedServices installed(services);
+    LogCapture log;
+
+    const size_t fallbacks = texts().FontCount("fonts/Missing");
+    EXPECT_TRUE(log.Contains("Font 'memory:fonts/Missing.ttf' not available"));
+    EXPECT_EQ(texts().FontCount("fonts/Broken"), fallbacks);
+    EXPECT_TRUE(log.Contains("Font 'memory:fonts/Broken.ttf' not available"));
+    ASSERT_EQ(texts().FontCount("fonts/Plain"), fallbacks + 1);
+    auto runs = texts().SplitRuns("fonts/Plain", U"Hello");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].font, 0) << "the game's font comes first";
+    // Drawn after the file layer has let go of its copy: the font reads its own buffer.
+    memory.files.clear();
+    TextBlock block = Block("Hello", {300, 100});
+    block.font = "fonts/Plain";
+    const TextRenderer::Rendered* rendered = texts().Render(block);
+    ASSERT_NE(rendered, nullptr);
+    EXPECT_GT(rendered->contentWidth, 0);
+}
