@@ -1,8 +1,8 @@
 #include "platform/SvgCheck.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace Platform::SvgCheck {
@@ -18,9 +18,21 @@ std::optional<float> ParseLength(std::string_view v) {
     if (v.empty() || v.size() > 24 || !IsDigit(v.front())) return std::nullopt;
     for (char c : v)
         if (!IsDigit(c) && c != '.') return std::nullopt;
-    double d = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-    if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d)) return std::nullopt;
+    // Read by hand: not every standard library parses floating point with from_chars.
+    double d = 0, unit = 1;
+    bool fraction = false;
+    for (char c : v) {
+        if (c == '.') {
+            if (fraction) return std::nullopt;  // "1.2.3"
+            fraction = true;
+        } else if (fraction) {
+            unit /= 10;
+            d += (c - '0') * unit;
+        } else {
+            d = d * 10 + (c - '0');
+        }
+    }
+    if (!std::isfinite(d)) return std::nullopt;
     return static_cast<float>(d);
 }
 
@@ -158,9 +170,12 @@ std::string Check(std::string_view text, SvgSize& size) {
 
 std::string PinnedSize(std::string_view text, const SvgSize& size) {
     auto number = [](float v) {
+        // Nine significant digits read back as the same float; sizes that pass the check are far
+        // below the exponent form. (Written with snprintf: not every standard library formats
+        // floating point with to_chars.)
         char buf[32];
-        auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-        return std::string(buf, res.ptr);
+        int n = std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+        return std::string(buf, n > 0 ? static_cast<size_t>(std::min<int>(n, sizeof buf - 1)) : 0);
     };
     std::string out(text.substr(0, text.find('\0')));
     out += "><svg width=\"" + number(size.width) + "\" height=\"" + number(size.height) + "\"/>";
