@@ -3,13 +3,13 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/OggCheck.h"
 
 namespace Platform::Sdl {
 
@@ -46,61 +46,22 @@ bool ChunksFitTheFile(const std::string& bytes) {
     return true;
 }
 
-// The Ogg CRC: polynomial 0x04C11DB7, most significant bit first, no reflection, no final xor.
-uint32_t OggCrc(const std::string& b, size_t begin, size_t end, size_t crcAt) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t r = i << 24;
-            for (int k = 0; k < 8; ++k) r = r & 0x80000000u ? (r << 1) ^ 0x04C11DB7u : r << 1;
-            t[i] = r;
-        }
-        return t;
-    }();
-    uint32_t crc = 0;
-    for (size_t i = begin; i < end; ++i) {
-        const uint8_t byte = i >= crcAt && i < crcAt + 4 ? 0 : static_cast<uint8_t>(b[i]);
-        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
-    }
-    return crc;
-}
-
-// The Ogg libraries resynchronize over damage in ways that have corrupted their own state (a
-// negative copy length inside the page reader), so only a stream of whole, intact pages goes to
-// them: from the first byte to the last, each page complete with a matching checksum, one logical
-// stream, its pages numbered in order from the one that begins it, nothing after the one that ends it.
-bool OggPagesAreWhole(const std::string& b) {
-    uint32_t serial = 0, expected = 0;
-    bool ended = false;
-    size_t pos = 0;
-    while (pos < b.size()) {
-        if (ended || b.size() - pos < 27 || b.compare(pos, 4, "OggS") != 0 || b[pos + 4] != 0) return false;
-        const uint8_t flags = static_cast<uint8_t>(b[pos + 5]);
-        const size_t segments = static_cast<uint8_t>(b[pos + 26]);
-        if (b.size() - pos < 27 + segments) return false;
-        size_t body = 0;
-        for (size_t i = 0; i < segments; ++i) body += static_cast<uint8_t>(b[pos + 27 + i]);
-        const size_t end = pos + 27 + segments + body;
-        if (end > b.size()) return false;
-        if (OggCrc(b, pos, end, pos + 22) != ReadLE32(b, pos + 22)) return false;
-        const bool first = pos == 0;
-        if (first) serial = ReadLE32(b, pos + 14);
-        if (ReadLE32(b, pos + 14) != serial || ReadLE32(b, pos + 18) != expected || ((flags & 0x02) != 0) != first)
-            return false;
-        ended = (flags & 0x04) != 0;
-        ++expected;
-        pos = end;
-    }
-    return pos > 0;
-}
-
-// Clips are short: a file over 64 MiB is not one.
+// Clips are short: a file over 64 MiB is not one, nor a sound longer than five minutes. A file
+// may be small and still state a rate that makes it long (a few kilobytes at one frame a second
+// resample to gigabytes), so the length is judged from the frames and the rate, before converting.
+constexpr uint64_t kMaxClipSeconds = 300;
 bool SizeFitsAClip(const std::string& contents) { return contents.size() <= size_t(64) << 20; }
+bool LengthFitsAClip(Uint32 bytes, SDL_AudioFormat format, int channels, int rate) {
+    const uint64_t frameBytes = static_cast<uint64_t>(SDL_AUDIO_BITSIZE(format) / 8) * static_cast<uint64_t>(channels);
+    if (frameBytes == 0 || rate <= 0) return false;
+    return bytes / frameBytes <= kMaxClipSeconds * static_cast<uint64_t>(rate);
+}
 
 std::vector<float> Convert(const Uint8* data, Uint32 bytes, SDL_AudioFormat format, int channels, int srcRate,
                            int outChannels, int rate) {
     std::vector<float> out;
     if (!data || bytes == 0) return out;  // an empty stream: nothing to convert (and no null to copy from)
+    if (!LengthFitsAClip(bytes, format, channels, srcRate)) return out;
     SDL_AudioCVT cvt;
     int built = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), srcRate, AUDIO_F32SYS,
                                   static_cast<Uint8>(outChannels), rate);
@@ -206,7 +167,7 @@ std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeWav(const std::string& c
 }
 
 std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeOgg(const std::string& contents, const std::string& name) {
-    if (!OggPagesAreWhole(contents)) return nullptr;
+    if (!OggCheck::VorbisWillDecode(contents)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(contents.data(), static_cast<int>(contents.size()));
     if (!rw) return nullptr;
     // The chunk comes in the open device's format.

@@ -276,6 +276,49 @@ TEST_F(SdlAudioTest, AWavWhoseChunkClaimsMoreThanTheFileIsADecodeError) {
     fs::remove_all(dir);
 }
 
+// A small file stating a tiny rate is a long sound: resampled, a few kilobytes at one frame a
+// second became gigabytes. Refused by its length before converting; a low rate that makes an
+// ordinary length still plays.
+TEST_F(SdlAudioTest, AWavLongerThanFiveMinutesAtItsStatedRateIsADecodeError) {
+    fs::path dir = TempDir("rates");
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    auto wav = [&](uint32_t rate, uint32_t frames) {
+        const std::string fmt = "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
+        return "RIFF" + le32(4 + fmt.size() + 8 + frames * 2) + "WAVE" + fmt + "data" + le32(frames * 2) +
+               std::string(frames * 2, '\x10');
+    };
+    std::ofstream(dir / "one_hertz.wav", std::ios::binary) << wav(1, 8000);
+    std::ofstream(dir / "eight_kilohertz.wav", std::ios::binary) << wav(8000, 8000);
+    FolderResourceStore typed(dir);
+    typed.SetAudioDecoder(&decoder);
+    LogCapture log;
+    EXPECT_FALSE(typed.LoadAudioClip("one_hertz"));
+    EXPECT_TRUE(log.Contains("could not be decoded"));
+    auto second = typed.LoadAudioClip("eight_kilohertz");
+    ASSERT_TRUE(second);
+    EXPECT_NEAR(second->Length(), 1.0, 0.01);
+    fs::remove_all(dir);
+}
+
+// Inputs the fuzzer found breaking the decoding libraries (an Ogg whose codebooks the Vorbis
+// decoder half-builds and then divides by zero with; a WAV at one frame a second): each is a
+// decode error, nothing more.
+TEST_F(SdlAudioTest, TheFuzzersFindingsAreDecodeErrors) {
+    ScopedHint driver(SDL_HINT_AUDIODRIVER, "dummy");
+    SdlAudioDevice device(mixer);
+    ASSERT_TRUE(device.IsOpen());
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(BRINDLE_FUZZ_REGRESSIONS) / "fuzz_audio")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const auto type = entry.path().extension() == ".ogg" ? AudioFileType::Ogg : AudioFileType::Wav;
+        EXPECT_FALSE(decoder.Decode(bytes, type, entry.path().filename().string())) << entry.path();
+        ++checked;
+    }
+    EXPECT_GE(checked, 2);
+}
+
 TEST_F(SdlAudioTest, TheDeviceMixIsLoudWhileAClipPlaysAndSilentAfter) {
     ScopedHint driver(SDL_HINT_AUDIODRIVER, "dummy");
     SdlAudioDevice device(mixer);
