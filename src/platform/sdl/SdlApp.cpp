@@ -142,6 +142,14 @@ int RunApp(const AppOptions& options) {
     }
     IMG_Init(IMG_INIT_PNG);
     stats.AddPhase("SDL init", sinceStart());
+    // The software renderer draws into the window's surface. On X11, SDL by default shows that
+    // surface through an OpenGL texture, every frame: with Mesa's software GL that loads LLVM
+    // (about 100 MiB more resident in all) and costs more CPU than the drawing. X11 shows the
+    // surface itself (shared memory), so it is asked to; an SDL_FRAMEBUFFER_ACCELERATION set in
+    // the environment still decides. Other drivers keep SDL's choice: some have no surface of
+    // their own to show.
+    if (const char* video = SDL_GetCurrentVideoDriver(); video && std::strcmp(video, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is not a finger; fingers come as touch events
 
     Uint32 windowFlags = options.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
