@@ -2,46 +2,14 @@
 // stream number and begin/end flags made right before the clip is decoded, so a mutation inside
 // a page reaches the Vorbis headers and audio packets instead of stopping at the checksum (what
 // fuzz_audio's inputs mostly do). What is left after the last whole page is cut off.
-#include <SDL.h>
-#include <unistd.h>
-
-#include <array>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "FuzzAudio.h"
 #include "FuzzSupport.h"
-#include "platform/AudioMixer.h"
-#include "platform/sdl/SdlAudio.h"
+#include "platform/OggCheck.h"
 
 namespace {
-struct Audio {
-    Audio() : mixer(48000, 2), device((SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy"), mixer)), decoder(48000) {
-        root = std::filesystem::temp_directory_path() / ("brindle-fuzz-ogg-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-    }
-    Platform::AudioMixer mixer;
-    Platform::Sdl::SdlAudioDevice device;  // Ogg decoding converts to the open device's format
-    Platform::Sdl::SdlAudioDecoder decoder;
-    std::filesystem::path root;
-};
-
-uint32_t Crc(const std::string& b, size_t begin, size_t end) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t r = i << 24;
-            for (int k = 0; k < 8; ++k) r = r & 0x80000000u ? (r << 1) ^ 0x04C11DB7u : r << 1;
-            t[i] = r;
-        }
-        return t;
-    }();
-    uint32_t crc = 0;
-    for (size_t i = begin; i < end; ++i) crc = (crc << 8) ^ table[((crc >> 24) ^ static_cast<uint8_t>(b[i])) & 0xFF];
-    return crc;
-}
-
 void PutLE32(std::string& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
 }
@@ -62,8 +30,7 @@ void RepairPages(std::string& b) {
         b[pos + 5] = static_cast<char>((b[pos + 5] & ~0x06) | (pos == 0 ? 0x02 : 0) | (last ? 0x04 : 0));
         if (pos > 0) std::memcpy(&b[pos + 14], &b[14], 4);
         PutLE32(b, pos + 18, sequence++);
-        PutLE32(b, pos + 22, 0);
-        PutLE32(b, pos + 22, Crc(b, pos, end));
+        PutLE32(b, pos + 22, Platform::OggCheck::PageChecksum(std::string_view(b).substr(pos, end - pos)));
         pos = end;
         if (last) break;
     }
@@ -73,17 +40,9 @@ void RepairPages(std::string& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::Env();
-    static Audio* a = new Audio();
+    static auto* audio = new Fuzz::AudioDecoding();
     std::string bytes(reinterpret_cast<const char*>(data), size);
     RepairPages(bytes);
-    if (bytes.empty()) return 0;
-    std::filesystem::remove(a->root / "clip.ogg");
-    {
-        std::ofstream out(a->root / "clip.ogg", std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    Platform::FolderResourceStore store(a->root);
-    store.SetAudioDecoder(&a->decoder);
-    if (auto clip = store.LoadAudioClip("clip")) (void)clip->Length();
+    if (!bytes.empty()) audio->Load(bytes, "ogg");
     return 0;
 }

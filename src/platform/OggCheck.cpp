@@ -17,7 +17,7 @@ uint32_t ReadLE32(std::string_view b, size_t at) {
 }
 
 // The Ogg CRC: polynomial 0x04C11DB7, most significant bit first, no reflection, no final xor;
-// the page's own checksum field counts as zeros.
+// the page's own checksum field (at crcAt) counts as zeros.
 uint32_t PageCrc(std::string_view b, size_t begin, size_t end, size_t crcAt) {
     static const auto table = [] {
         std::array<uint32_t, 256> t{};
@@ -210,6 +210,8 @@ bool CodebookBuilds(Bits& bits) {
 }
 
 }  // namespace
+
+uint32_t PageChecksum(std::string_view page) { return PageCrc(page, 0, page.size(), 22); }
 
 bool PagesAreWhole(std::string_view file) {
     return WalkPages(file, [](size_t, size_t, bool) {});

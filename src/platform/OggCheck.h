@@ -22,6 +22,10 @@ namespace Platform::OggCheck {
 
 constexpr uint32_t kMaxRate = 384000;
 
+// The checksum of one page (`page` from its capture pattern to the end of its body), its own
+// checksum field counted as zeros: what that field must hold.
+uint32_t PageChecksum(std::string_view page);
+
 // True when `file` is a stream of whole, intact pages as above.
 bool PagesAreWhole(std::string_view file);
 
