@@ -24,6 +24,7 @@ sed "s/SHOT/window/" "$script" > "$WORK/window.jsonl"
 sed "s/SHOT/headless/" "$script" > "$WORK/headless.jsonl"
 
 # LD_DEBUG=files names every library the dynamic loader opens, those SDL opens itself included.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lib/window-lsan.supp:print_suppressions=0"
 if ! SDL_RENDER_DRIVER=software LD_DEBUG=files xvfb-run -a -s "-screen 0 1280x720x24" \
     "$BRINDLE" "${common[@]}" --script "$WORK/window.jsonl" > "$WORK/window.log" 2>&1; then
   echo "e2e: the windowed run failed"
