@@ -119,6 +119,52 @@ bool ClipToArea(Vector2 (&c)[4], SDL_FPoint (&uv)[4], const Rect& area) {
 }
 }  // namespace
 
+// Software renderer: an opaque picture whose rows are each one colour (a sky), drawn upright and
+// whole, is filled row by row in those colours, each run of equal rows one rectangle: what the
+// nearest-sampled stretch would draw, at the cost of clearing memory instead of sampling every
+// pixel (SDL also stretches a copy crossing the target's edge through a temporary surface).
+// False, drawing nothing, for any other quad.
+bool SdlRenderer::FillRows(const TextAtlas::Region& region, const DrawQuad& q, int targetH, RenderStats& stats) {
+    const Vector2(&c)[4] = q.corners;
+    const float eps = 1e-3f;
+    const bool upright = std::fabs(c[0].y - c[1].y) < eps && std::fabs(c[3].y - c[2].y) < eps &&
+                         std::fabs(c[0].x - c[3].x) < eps && std::fabs(c[1].x - c[2].x) < eps && c[1].x > c[0].x &&
+                         c[0].y > c[3].y;
+    const bool wholeImage = q.uv.x == 0 && q.uv.y == 0 && q.uv.width == 1 && q.uv.height == 1;
+    const std::vector<uint32_t>& rows = *region.rowColours;
+    if (!upright || !wholeImage || q.flipY || rows.empty()) return false;
+    // Pixels, y down, whose centres lie inside both the quad and the drawn area.
+    const float h = static_cast<float>(targetH);
+    const float left = std::max(c[0].x, clip_.x), right = std::min(c[1].x, clip_.xMax());
+    const float top = std::max(h - c[0].y, h - clip_.yMax()), bottom = std::min(h - c[3].y, h - clip_.y);
+    const int x0 = static_cast<int>(std::ceil(left - 0.5f)), x1 = static_cast<int>(std::ceil(right - 0.5f));
+    const int y0 = static_cast<int>(std::ceil(top - 0.5f)), y1 = static_cast<int>(std::ceil(bottom - 0.5f));
+    Flush(stats);
+    ++stats.drawCalls;
+    ++stats.quads;
+    if (x1 <= x0 || y1 <= y0) return true;
+    const float quadTop = h - c[0].y, rowsPerPixel = static_cast<float>(rows.size()) / (c[0].y - c[3].y);
+    const SDL_Color k = ToSdl(q.color);
+    auto rowColour = [&](int y) {
+        const float at = (static_cast<float>(y) + 0.5f - quadTop) * rowsPerPixel;
+        const size_t row = std::min(rows.size() - 1, static_cast<size_t>(std::max(0.0f, at)));
+        return rows[row] & 0xFFFFFF;
+    };
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    for (int y = y0; y < y1;) {
+        const uint32_t colour = rowColour(y);
+        int end = y + 1;
+        while (end < y1 && rowColour(end) == colour) ++end;
+        const auto channel = [&](int shift, Uint8 tint) { return static_cast<Uint8>(((colour >> shift) & 0xFF) * tint / 255); };
+        SDL_SetRenderDrawColor(renderer_, channel(16, k.r), channel(8, k.g), channel(0, k.b), 255);
+        const SDL_Rect rect{x0, y, x1 - x0, end - y};
+        SDL_RenderFillRect(renderer_, &rect);
+        y = end;
+    }
+    lastDrawn_ = nullptr;
+    return true;
+}
+
 bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&c)[4], const SDL_FPoint (&uv)[4],
                              const Color& color, int targetH, RenderStats& stats) {
     const float eps = 1e-3f;
@@ -259,6 +305,8 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             if (!texture) continue;
             // An opaque picture of its own texture, drawn opaque, replaces what is under it.
             if (region.opaqueAlone && blend == SDL_BLENDMODE_BLEND && q.color.a >= 1.0f) blend = SDL_BLENDMODE_NONE;
+            if (directCopy_ && region.rowColours && blend == SDL_BLENDMODE_NONE && FillRows(region, q, targetH, stats))
+                continue;
             // The quad's uv rectangle within the image's region of its texture.
             SDL_FPoint whole[4];
             regionUv(region, whole);

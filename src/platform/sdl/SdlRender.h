@@ -56,6 +56,7 @@ private:
     // Software renderer: an upright quad drawn as a copy or a filled rectangle; false for others.
     bool DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4],
                     const Color& color, int targetH, RenderStats& stats);
+    bool FillRows(const TextAtlas::Region& region, const DrawQuad& q, int targetH, RenderStats& stats);
     SDL_Texture* EnsureTarget(RenderTexture& target);
 
     SDL_Renderer* renderer_;

@@ -43,6 +43,9 @@ public:
         // Every pixel fully opaque, and the page holds this image alone (sprites only): it may be
         // drawn without blending.
         bool opaqueAlone = false;
+        // A picture whose rows are each one colour (a sky): the colour of each row, top first,
+        // so the software renderer can fill rows instead of stretching; null for others.
+        const std::vector<uint32_t>* rowColours = nullptr;
     };
     // Copies an ARGB8888 surface into a free place; grows a page when needed.
     Region Add(SDL_Surface* surface);

@@ -317,13 +317,22 @@ void SpriteCache::TakeResult(Job& job) {
         failedSizes_.insert(key);
         return;
     }
+    if (job.uniformRows) {
+        // The middle column holds each row's colour (the outer ring is an edge, its colour the fill's).
+        e.rowColours.resize(static_cast<size_t>(surface->h));
+        for (int y = 0; y < surface->h; ++y)
+            e.rowColours[static_cast<size_t>(y)] =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch)[surface->w / 2];
+    }
     SDL_FreeSurface(surface);
     e.lastUsed = frame_;
     e.uniformRows = job.uniformRows;
     e.path = job.path;
     e.height = job.height;
     heights_[job.path][job.height] = true;
-    textures_[key] = e;
+    Entry& stored = textures_[key] = std::move(e);
+    // The entry stays where it is until it is dropped, so its regions may point at its rows.
+    stored.region.rowColours = stored.uniformRows ? &stored.rowColours : nullptr;
 }
 
 void SpriteCache::StartWorkers() {

@@ -112,6 +112,7 @@ private:
         std::string path;
         int height = 0;
         bool uniformRows = false;
+        std::vector<uint32_t> rowColours;  // uniformRows: each row's colour (ARGB), top first
     };
     // A rasterization for the workers; the result comes back in `surface` (ARGB8888, owned).
     struct Job {

@@ -79,6 +79,32 @@ TEST_F(RenderTest, AQuadFarLargerThanTheTargetIsCutToItAndStillCoversEveryEdgePi
     EXPECT_EQ(GraphicsDevice::Current()->LastFrameStats().quads, 0u) << "stats belong to the window frame, untouched here";
 }
 
+// The menu's sky (a wash of one colour per row) drawn far wider and a little taller than the
+// target: the software renderer fills its rows; what shows is what the stretched picture shows.
+TEST_F(RenderTest, ASkyWashIsDrawnRowByRowAsTheStretchedPicture) {
+    ASSERT_TRUE(Load(R"(
+        {"name": "Sky", "position": [3, 0.1], "components": [{"type": "SpriteRenderer",
+            "sprite": "art/world/sky.svg", "size": [60, 10.4]}]},
+        {"name": "Tinted", "position": [0, 0], "components": [{"type": "SpriteRenderer",
+            "sprite": "art/world/sky.svg", "color": "#FF8080", "size": [2, 10.4], "sortingOrder": 1}]})"));
+    const Image filled = RenderToTexture(960, 540);
+    drawing->SetDirectCopy(false);  // batched triangles, sampling the picture itself
+    const Image stretched = RenderToTexture(960, 540);
+    int compared = 0;
+    for (int y = 0; y < 540; y += 7)
+        for (int x : {0, 200, 470, 480, 490, 959}) {
+            EXPECT_TRUE(ColorNear(TestSupport::RenderFixture::RGBAt(filled, x, y),
+                                  TestSupport::RenderFixture::RGBAt(stretched, x, y), 3))
+                << x << "," << y;
+            ++compared;
+        }
+    EXPECT_GT(compared, 400);
+    // Bright blue at the top, a pale glow at the bottom, the tint multiplied in.
+    EXPECT_TRUE(ColorNear(TestSupport::RenderFixture::RGBAt(filled, 100, 539), 0x5BBEF5, 8));
+    EXPECT_TRUE(ColorNear(TestSupport::RenderFixture::RGBAt(filled, 100, 0), 0xE4F6FF, 8));
+    EXPECT_TRUE(ColorNear(TestSupport::RenderFixture::RGBAt(filled, 480, 0), 0xE47B80, 8));
+}
+
 TEST_F(RenderTest, ARotatedCameraShowsTheWorldTurnedTheOtherWay) {
     ASSERT_TRUE(Load(R"({"name": "Red", "position": [3, 0], "components": [{"type": "SpriteRenderer",
         "color": "#FF0000", "size": [1, 1]}]})", 90));
