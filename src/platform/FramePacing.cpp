@@ -25,9 +25,10 @@ double FramePacer::AfterPresent(double now) {
     double since = now - lastPresent_;
     lastPresent_ = now;
     if (vsync_ && !vsyncIneffective_) {
-        // A blocking present spaces frames about one interval apart; presents that keep coming
-        // back in well under half of one mean vsync does not hold the loop.
-        earlyPresents_ = since < interval_ * 0.5 ? earlyPresents_ + 1 : 0;
+        // A blocking present spaces frames about one interval apart (give or take the display's
+        // jitter); frames that keep coming clearly sooner mean vsync does not hold the loop, however
+        // long each frame's own work takes (a busy frame of 12 ms at 60 Hz must still wait).
+        earlyPresents_ = since < interval_ * 0.9 ? earlyPresents_ + 1 : 0;
         if (earlyPresents_ < 8) {
             deadline_ = now + interval_;
             return 0;

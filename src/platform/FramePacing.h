@@ -4,8 +4,9 @@
 // FramePacer: the loop asks after each presented frame how long to sleep before the next one.
 // It paces to a target interval by deadline (the next frame is due one interval after the
 // previous deadline, so a late frame is not followed by a short sleep that drifts), and when the
-// display's vsync is said to pace frames it sleeps only while vsync is seen not to block (a
-// present that returns at once, as on a virtual display). An interval of 0 never sleeps.
+// display's vsync is said to pace frames it sleeps only while vsync is seen not to block (frames
+// presented clearly sooner than one interval apart, as on a virtual display). An interval of 0
+// never sleeps.
 //
 // FrameStats: frame times (real seconds of work per frame: input to present, pacing sleeps left
 // out), the process's CPU seconds (every thread), start-up phases; percentiles by nearest rank.
@@ -37,7 +38,7 @@ private:
     bool started_ = false;
     double deadline_ = 0;   // when the next frame is due
     double lastPresent_ = 0;
-    int earlyPresents_ = 0;  // consecutive frames presented well within an interval
+    int earlyPresents_ = 0;  // consecutive frames presented clearly within an interval
 };
 
 // The interval for a display refresh rate (Hz; 0 or less: unknown, 60 Hz) and an optional cap in

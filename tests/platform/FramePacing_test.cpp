@@ -48,10 +48,23 @@ TEST(FramePacing, VsyncThatBlocksIsTrustedAndVsyncThatReturnsAtOnceIsBackedBySle
     }
     EXPECT_TRUE(blocking.VsyncPacing());
 
-    FramePacer ignored(interval, true);
-    std::vector<double> starts = RunFrames(ignored, 40, {0.002});
-    EXPECT_FALSE(ignored.VsyncPacing());
-    EXPECT_NEAR(starts[39] - starts[30], 9 * interval, 1e-9);
+    // The display's jitter around the blank does not make it look ineffective.
+    FramePacer jittery(interval, true);
+    now = 0;
+    for (int i = 0; i < 30; ++i) {
+        now += interval * (i % 2 ? 1.08 : 0.93);
+        EXPECT_EQ(jittery.AfterPresent(now), 0.0);
+    }
+    EXPECT_TRUE(jittery.VsyncPacing());
+
+    // Presents that return at once, after light frames and after busy ones (12 ms of a 16.7 ms
+    // interval, more than half of it): paced by sleeping, one interval apart.
+    for (double work : {0.002, 0.012}) {
+        FramePacer ignored(interval, true);
+        std::vector<double> starts = RunFrames(ignored, 40, {work});
+        EXPECT_FALSE(ignored.VsyncPacing()) << work;
+        EXPECT_NEAR(starts[39] - starts[30], 9 * interval, 1e-9) << work;
+    }
 }
 
 TEST(FramePacing, UnpacedNeverSleeps) {
