@@ -213,10 +213,6 @@ bool CodebookBuilds(Bits& bits) {
 
 uint32_t PageChecksum(std::string_view page) { return PageCrc(page, 0, page.size(), 22); }
 
-bool PagesAreWhole(std::string_view file) {
-    return WalkPages(file, [](size_t, size_t, bool) {});
-}
-
 bool VorbisWillDecode(std::string_view file) {
     // The first three packets: identification, comments, setup.
     std::vector<std::string> packets(1);

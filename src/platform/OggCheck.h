@@ -26,9 +26,6 @@ constexpr uint32_t kMaxRate = 384000;
 // checksum field counted as zeros: what that field must hold.
 uint32_t PageChecksum(std::string_view page);
 
-// True when `file` is a stream of whole, intact pages as above.
-bool PagesAreWhole(std::string_view file);
-
 // True when `file`'s pages are whole, its first packet is a Vorbis identification header as above
 // and its third a Vorbis setup header whose codebooks all build.
 bool VorbisWillDecode(std::string_view file);

@@ -82,15 +82,21 @@ void SdlRenderer::Flush(RenderStats& stats) {
 }
 
 namespace {
+// Corners top-left, top-right, bottom-right, bottom-left on the pixel grid's axes.
+bool AxisAligned(const Vector2 (&c)[4]) {
+    const float eps = 1e-3f;
+    return std::fabs(c[0].y - c[1].y) < eps && std::fabs(c[3].y - c[2].y) < eps && std::fabs(c[0].x - c[3].x) < eps &&
+           std::fabs(c[1].x - c[2].x) < eps;
+}
+// Axis-aligned and not mirrored: left before right, top above bottom (y up).
+bool Upright(const Vector2 (&c)[4]) { return AxisAligned(c) && c[1].x > c[0].x && c[0].y > c[3].y; }
+
 // Software rasterizing walks a triangle's whole extent, on screen or not, so a quad much larger
 // than the screen (a sky, a zoomed landscape) costs far more than what shows. An axis-aligned quad
 // (corners top-left, top-right, bottom-right, bottom-left) is cut to `area`, its texture
 // coordinates with it; rotated quads are left whole. False when nothing of the quad is inside.
 bool ClipToArea(Vector2 (&c)[4], SDL_FPoint (&uv)[4], const Rect& area) {
-    const float eps = 1e-3f;
-    bool axisAligned = std::fabs(c[0].y - c[1].y) < eps && std::fabs(c[3].y - c[2].y) < eps &&
-                       std::fabs(c[0].x - c[3].x) < eps && std::fabs(c[1].x - c[2].x) < eps;
-    if (!axisAligned) return true;
+    if (!AxisAligned(c)) return true;
     // Points as c0 + s (c1 - c0) + t (c3 - c0), s and t in [0, 1]; the same for uv.
     auto range = [](float from, float to, float lo, float hi, float& a, float& b) {
         if (std::fabs(to - from) < 1e-6f) return from >= lo && from <= hi;
@@ -119,20 +125,15 @@ bool ClipToArea(Vector2 (&c)[4], SDL_FPoint (&uv)[4], const Rect& area) {
 }
 }  // namespace
 
-// Software renderer: an opaque picture whose rows are each one colour (a sky), drawn upright and
-// whole, is filled row by row in those colours, each run of equal rows one rectangle: what the
-// nearest-sampled stretch would draw, at the cost of clearing memory instead of sampling every
-// pixel (SDL also stretches a copy crossing the target's edge through a temporary surface).
-// False, drawing nothing, for any other quad.
+// Software renderer: an opaque picture whose rows are each one colour (a sky), drawn upright,
+// whole and not flipped upside down (the caller checks), is filled row by row in those colours,
+// each run of equal rows one rectangle: what the nearest-sampled stretch would draw, at the cost
+// of clearing memory instead of sampling every pixel (SDL also stretches a copy crossing the
+// target's edge through a temporary surface). False, drawing nothing, when it has no rows.
 bool SdlRenderer::FillRows(const TextAtlas::Region& region, const DrawQuad& q, int targetH, RenderStats& stats) {
     const Vector2(&c)[4] = q.corners;
-    const float eps = 1e-3f;
-    const bool upright = std::fabs(c[0].y - c[1].y) < eps && std::fabs(c[3].y - c[2].y) < eps &&
-                         std::fabs(c[0].x - c[3].x) < eps && std::fabs(c[1].x - c[2].x) < eps && c[1].x > c[0].x &&
-                         c[0].y > c[3].y;
-    const bool wholeImage = q.uv.x == 0 && q.uv.y == 0 && q.uv.width == 1 && q.uv.height == 1;
     const std::vector<uint32_t>& rows = *region.rowColours;
-    if (!upright || !wholeImage || q.flipY || rows.empty()) return false;
+    if (rows.empty()) return false;
     // Pixels, y down, whose centres lie inside both the quad and the drawn area.
     const float h = static_cast<float>(targetH);
     const float left = std::max(c[0].x, clip_.x), right = std::min(c[1].x, clip_.xMax());
@@ -167,11 +168,7 @@ bool SdlRenderer::FillRows(const TextAtlas::Region& region, const DrawQuad& q, i
 
 bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&c)[4], const SDL_FPoint (&uv)[4],
                              const Color& color, int targetH, RenderStats& stats) {
-    const float eps = 1e-3f;
-    bool axisAligned = std::fabs(c[0].y - c[1].y) < eps && std::fabs(c[3].y - c[2].y) < eps &&
-                       std::fabs(c[0].x - c[3].x) < eps && std::fabs(c[1].x - c[2].x) < eps && c[1].x > c[0].x &&
-                       c[0].y > c[3].y;
-    if (!axisAligned) return false;
+    if (!Upright(c)) return false;
     int tw = 0, th = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return false;
     float u0 = uv[0].x * tw, u1 = uv[1].x * tw, v0 = uv[0].y * th, v1 = uv[3].y * th;
@@ -305,7 +302,11 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             if (!texture) continue;
             // An opaque picture of its own texture, drawn opaque, replaces what is under it.
             if (region.opaqueAlone && blend == SDL_BLENDMODE_BLEND && q.color.a >= 1.0f) blend = SDL_BLENDMODE_NONE;
-            if (directCopy_ && region.rowColours && blend == SDL_BLENDMODE_NONE && FillRows(region, q, targetH, stats))
+            const Vector2(&c)[4] = q.corners;
+            const bool upright = Upright(c);
+            const bool wholeImage = q.uv.x == 0 && q.uv.y == 0 && q.uv.width == 1 && q.uv.height == 1;
+            if (directCopy_ && region.rowColours && blend == SDL_BLENDMODE_NONE && upright && wholeImage && !q.flipY &&
+                FillRows(region, q, targetH, stats))
                 continue;
             // The quad's uv rectangle within the image's region of its texture.
             SDL_FPoint whole[4];
@@ -322,12 +323,6 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             // Shown at the size it was rasterized for (to within half a pixel), upright and whole:
             // drawn on whole pixels at exactly that size, which the software renderer blits
             // instead of stretching, and which keeps the picture's pixels as they were made.
-            const Vector2(&c)[4] = q.corners;
-            const float eps = 1e-3f;
-            bool upright = std::fabs(c[0].y - c[1].y) < eps && std::fabs(c[3].y - c[2].y) < eps &&
-                           std::fabs(c[0].x - c[3].x) < eps && std::fabs(c[1].x - c[2].x) < eps && c[1].x > c[0].x &&
-                           c[0].y > c[3].y;
-            bool wholeImage = q.uv.x == 0 && q.uv.y == 0 && q.uv.width == 1 && q.uv.height == 1;
             float shownW = c[1].x - c[0].x;
             if (upright && wholeImage && std::fabs(shownHeight - region.rect.h) <= 0.5f &&
                 std::fabs(shownW - region.rect.w) <= 1.0f) {
