@@ -51,7 +51,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Runtime& runtime, std::fi
     : renderer_(renderer),
       runtime_(runtime),
       sprites_(renderer, runtime.AssetRoot(), std::move(spriteDiskCache)),
-      texts_(renderer, runtime.AssetRoot()) {
+      texts_(renderer, runtime.AssetRoot()),
+      bakes_(renderer) {
     sprites_.SetAtlas(&texts_.Atlas());
     // The software renderer draws an upright rectangle fastest as a copy (a blit when 1:1);
     // batching buys it nothing.
@@ -153,9 +154,13 @@ bool SdlRenderer::FillRows(const TextAtlas::Region& region, const DrawQuad& q, i
     };
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     for (int y = y0; y < y1;) {
+        if (cover_ && y >= cover_->hideTop && y < cover_->hideBottom) {
+            y = cover_->hideBottom;  // what is drawn later covers these rows
+            continue;
+        }
         const uint32_t colour = rowColour(y);
         int end = y + 1;
-        while (end < y1 && rowColour(end) == colour) ++end;
+        while (end < y1 && rowColour(end) == colour && !(cover_ && end >= cover_->hideTop && end < cover_->hideBottom)) ++end;
         const auto channel = [&](int shift, Uint8 tint) { return static_cast<Uint8>(((colour >> shift) & 0xFF) * tint / 255); };
         SDL_SetRenderDrawColor(renderer_, channel(16, k.r), channel(8, k.g), channel(0, k.b), 255);
         const SDL_Rect rect{x0, y, x1 - x0, end - y};
@@ -166,13 +171,15 @@ bool SdlRenderer::FillRows(const TextAtlas::Region& region, const DrawQuad& q, i
     return true;
 }
 
-bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&c)[4], const SDL_FPoint (&uv)[4],
-                             const Color& color, int targetH, RenderStats& stats) {
-    if (!Upright(c)) return false;
+namespace {
+// An upright quad's texels in its texture: whole texels (so a copy drawn 1:1 is a blit) and the
+// mirroring its texture coordinates ask for. `flat`: the quad samples no area (the white block's
+// centre); false when the texture cannot be queried.
+bool CopySource(SDL_Texture* texture, const SDL_FPoint (&uv)[4], SDL_Rect& src, SDL_RendererFlip& flip, bool& flat) {
     int tw = 0, th = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return false;
     float u0 = uv[0].x * tw, u1 = uv[1].x * tw, v0 = uv[0].y * th, v1 = uv[3].y * th;
-    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    flip = SDL_FLIP_NONE;
     if (u1 < u0) {
         std::swap(u0, u1);
         flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_HORIZONTAL);
@@ -181,24 +188,97 @@ bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Ve
         std::swap(v0, v1);
         flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_VERTICAL);
     }
+    flat = u1 - u0 < 0.5f || v1 - v0 < 0.5f;
+    src = {static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)), 0, 0};
+    src.w = static_cast<int>(std::lround(u1)) - src.x;
+    src.h = static_cast<int>(std::lround(v1)) - src.y;
+    return true;
+}
+}  // namespace
+
+void SdlRenderer::CopyRows(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend) {
+    // The part [x0, x1) x [y0, y1) of the target (y down) copied from the same part of the source.
+    auto piece = [&](int y0, int y1, int x0, int x1, SDL_BlendMode mode) {
+        if (y1 <= y0 || x1 <= x0) return;
+        const SDL_Rect from{src.x + (x0 - dst.x), src.y + (y0 - dst.y), x1 - x0, y1 - y0}, to{x0, y0, x1 - x0, y1 - y0};
+        SDL_SetTextureBlendMode(texture, mode);
+        SDL_RenderCopy(renderer_, texture, &from, &to);
+    };
+    const int top = dst.y, bottom = dst.y + dst.h;
+    if (!cover_) {
+        piece(top, bottom, dst.x, dst.x + dst.w, blend);
+        return;
+    }
+    // Rows [y0, y1) that show: the opaque rectangle copied, the rest blended as asked.
+    const SDL_Rect& band = cover_->band;
+    auto rows = [&](int y0, int y1) {
+        const int b0 = std::clamp(band.y, y0, std::max(y0, y1)), b1 = std::clamp(band.y + band.h, b0, std::max(b0, y1));
+        const int l = std::clamp(band.x, dst.x, dst.x + dst.w), r = std::clamp(band.x + band.w, l, dst.x + dst.w);
+        if (blend != SDL_BLENDMODE_BLEND || b1 <= b0 || r <= l) return piece(y0, y1, dst.x, dst.x + dst.w, blend);
+        piece(y0, b0, dst.x, dst.x + dst.w, blend);
+        piece(b0, b1, dst.x, l, blend);
+        piece(b0, b1, l, r, SDL_BLENDMODE_NONE);
+        piece(b0, b1, r, dst.x + dst.w, blend);
+        piece(b1, y1, dst.x, dst.x + dst.w, blend);
+    };
+    const int h0 = std::clamp(cover_->hideTop, top, bottom), h1 = std::clamp(cover_->hideBottom, h0, bottom);
+    if (h1 <= h0) return rows(top, bottom);
+    rows(top, h0);
+    rows(h1, bottom);
+}
+
+static_assert(BakedCopies::keepFrames < SpriteCache::keepFrames, "a made copy must not outlive its source picture");
+
+bool SdlRenderer::DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&c)[4], const SDL_FPoint (&uv)[4],
+                            const Color& color, int targetH, RenderStats& stats) {
+    if (!Upright(c)) return false;
+    SDL_Rect src;
+    SDL_RendererFlip flip;
+    bool flat = true;
+    if (!CopySource(texture, uv, src, flip, flat) || flat || src.w <= 0 || src.h <= 0) return false;
+    // Where SDL's software renderer puts the copy of the whole quad (it truncates each figure);
+    // the renderer's clip rectangle cuts what lies outside the drawn area.
+    const SDL_Rect shown{static_cast<int>(c[0].x), static_cast<int>(static_cast<float>(targetH) - c[0].y),
+                         static_cast<int>(c[1].x - c[0].x), static_cast<int>(c[0].y - c[3].y)};
+    const BakedCopies::Key key{texture, src, shown.w, shown.h, flip, ToSdl(color)};
+    if (!BakedCopies::Worthwhile(key)) return false;
+    SDL_Texture* baked = bakes_.Find(key);
+    if (!baked) return false;
+    Flush(stats);
+    CopyRows(baked, {0, 0, shown.w, shown.h}, shown, blend);
+    ++stats.drawCalls;
+    ++stats.quads;
+    ++stats.textureChanges;
+    lastDrawn_ = baked;
+    return true;
+}
+
+bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&c)[4], const SDL_FPoint (&uv)[4],
+                             const Color& color, int targetH, RenderStats& stats) {
+    if (!Upright(c)) return false;
+    SDL_Rect src;
+    SDL_RendererFlip flip;
+    bool flat = true;
+    if (!CopySource(texture, uv, src, flip, flat)) return false;
     Flush(stats);
     SDL_FRect dst{c[0].x, static_cast<float>(targetH) - c[0].y, c[1].x - c[0].x, c[0].y - c[3].y};
     SDL_Color k = ToSdl(color);
-    if (u1 - u0 < 0.5f || v1 - v0 < 0.5f) {
+    if (flat) {
         // A flat quad (the white block's centre): a filled rectangle.
         SDL_SetRenderDrawBlendMode(renderer_, blend);
         SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, k.a);
         SDL_RenderFillRectF(renderer_, &dst);
     } else {
-        // Whole texels where the picture is drawn 1:1, so the copy is a blit.
-        SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)), 0, 0};
-        src.w = static_cast<int>(std::lround(u1)) - src.x;
-        src.h = static_cast<int>(std::lround(v1)) - src.y;
         if (src.w <= 0 || src.h <= 0) return true;
         SDL_SetTextureBlendMode(texture, blend);
         SDL_SetTextureColorMod(texture, k.r, k.g, k.b);
         SDL_SetTextureAlphaMod(texture, k.a);
-        if (flip == SDL_FLIP_NONE)
+        const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+        const bool exact = whole.x == dst.x && whole.y == dst.y && whole.w == src.w && whole.h == src.h && whole.w == dst.w &&
+                           whole.h == dst.h;
+        if (flip == SDL_FLIP_NONE && exact)
+            CopyRows(texture, src, whole, blend);
+        else if (flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(renderer_, texture, &src, &dst);
         else
             SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr, flip);
@@ -220,6 +300,7 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
         // Blended or added at zero alpha, a quad changes no pixel (a faded-out overlay).
         if (color.a <= 0.0f && blend != SDL_BLENDMODE_NONE) return;
         if (!ClipToArea(corners, uv, clip_)) return;  // entirely outside what is drawn
+        if (directCopy_ && DrawBaked(texture, blend, inCorners, inUv, color, targetH, stats)) return;
         if (directCopy_ && DirectCopy(texture, blend, corners, uv, color, targetH, stats)) return;
         if (texture != batchTexture_ || blend != batchBlend_) {
             Flush(stats);
@@ -247,6 +328,65 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
     for (const DrawQuad& q : quads)
         if (q.sprite && !q.text) sprites_.Prefetch(*q.sprite, (q.corners[0] - q.corners[3]).Magnitude());
     sprites_.FlushPrefetched();
+    // Every picture's raster, the blend it is drawn with, and whether it is drawn 1:1 (snapped to
+    // whole pixels) or as rows of colour; then, for the software renderer, its rows that what is
+    // drawn after it hides.
+    plans_.assign(quads.size(), SpritePlan{});
+    covers_.assign(quads.size(), CoverItem{});
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const DrawQuad& q = quads[i];
+        if (!q.sprite || q.text) continue;
+        SpritePlan& plan = plans_[i];
+        const Vector2(&c)[4] = q.corners;
+        const float shownHeight = (c[0] - c[3]).Magnitude();
+        plan.region = sprites_.Get(*q.sprite, shownHeight, (c[1] - c[0]).Magnitude() * q.uv.height / std::max(1e-6f, q.uv.width));
+        const TextAtlas::Region& region = plan.region;
+        if (!region.page) continue;
+        plan.blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        // An opaque picture of its own texture, drawn opaque, replaces what is under it.
+        if (region.opaqueAlone && plan.blend == SDL_BLENDMODE_BLEND && q.color.a >= 1.0f) plan.blend = SDL_BLENDMODE_NONE;
+        const bool upright = Upright(c);
+        const bool wholeImage = q.uv.x == 0 && q.uv.y == 0 && q.uv.width == 1 && q.uv.height == 1;
+        const float h = static_cast<float>(targetH);
+        CoverItem& cover = covers_[i];
+        if (directCopy_ && region.rowColours && plan.blend == SDL_BLENDMODE_NONE && upright && wholeImage && !q.flipY) {
+            plan.fillRows = true;
+            // The pixels whose centres lie inside the quad, as FillRows fills them; all opaque.
+            const int x0 = static_cast<int>(std::ceil(c[0].x - 0.5f)), x1 = static_cast<int>(std::ceil(c[1].x - 0.5f));
+            const int y0 = static_cast<int>(std::ceil(h - c[0].y - 0.5f)), y1 = static_cast<int>(std::ceil(h - c[3].y - 0.5f));
+            cover.cullable = true;
+            cover.shown = cover.band = {x0, y0, x1 - x0, y1 - y0};
+            continue;
+        }
+        // Shown at the size it was rasterized for (to within half a pixel), upright and whole:
+        // drawn on whole pixels at exactly that size, which the software renderer blits
+        // instead of stretching, and which keeps the picture's pixels as they were made.
+        const float shownW = c[1].x - c[0].x;
+        if (upright && wholeImage && std::fabs(shownHeight - region.rect.h) <= 0.5f && std::fabs(shownW - region.rect.w) <= 1.0f) {
+            plan.snapped = true;
+            const float left = std::round((c[0].x + c[1].x - region.rect.w) * 0.5f);
+            const float top = std::round((c[0].y + c[3].y + region.rect.h) * 0.5f);
+            plan.corners[0] = {left, top};
+            plan.corners[1] = {left + region.rect.w, top};
+            plan.corners[2] = {left + region.rect.w, top - region.rect.h};
+            plan.corners[3] = {left, top - region.rect.h};
+            cover.cullable = true;
+            cover.shown = {static_cast<int>(left), static_cast<int>(h - top), region.rect.w, region.rect.h};
+            // Opaque pixels stay opaque under a tint of full alpha; mirrored, they move with it.
+            const SDL_Rect& o = region.opaqueRect;
+            if (plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f && !SDL_RectEmpty(&o)) {
+                cover.band.x = cover.shown.x + (q.flipX ? region.rect.w - o.x - o.w : o.x);
+                cover.band.y = cover.shown.y + (q.flipY ? region.rect.h - o.y - o.h : o.y);
+                cover.band.w = o.w;
+                cover.band.h = o.h;
+            }
+        }
+    }
+    if (directCopy_) {
+        const SDL_Rect area{static_cast<int>(std::lround(clip_.x)), static_cast<int>(std::lround(targetH - clip_.yMax())),
+                            static_cast<int>(std::lround(clip_.width)), static_cast<int>(std::lround(clip_.height))};
+        FindHiddenRows(covers_, area, spans_);
+    }
     // Size groups: each best-fit text of a group is fitted on its own first, and the group is
     // drawn at the smallest of those sizes (in screen pixels), so every member fits at it.
     groupSizes_.clear();
@@ -258,8 +398,10 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
         auto [it, added] = groupSizes_.try_emplace(q.text->sizeGroup, size);
         if (!added) it->second = std::min(it->second, size);
     }
-    for (const DrawQuad& q : quads) {
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const DrawQuad& q = quads[i];
         SDL_BlendMode blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        cover_ = nullptr;
         SDL_FPoint uv[4];
         if (q.text) {
             const TextRenderer::Rendered* r = nullptr;
@@ -296,18 +438,13 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
         }
         SDL_Texture* texture = nullptr;
         if (q.sprite) {
-            float shownHeight = (q.corners[0] - q.corners[3]).Magnitude();
-            TextAtlas::Region region = sprites_.Get(*q.sprite, shownHeight);
+            const SpritePlan& plan = plans_[i];
+            const TextAtlas::Region& region = plan.region;
             texture = region.page;
             if (!texture) continue;
-            // An opaque picture of its own texture, drawn opaque, replaces what is under it.
-            if (region.opaqueAlone && blend == SDL_BLENDMODE_BLEND && q.color.a >= 1.0f) blend = SDL_BLENDMODE_NONE;
-            const Vector2(&c)[4] = q.corners;
-            const bool upright = Upright(c);
-            const bool wholeImage = q.uv.x == 0 && q.uv.y == 0 && q.uv.width == 1 && q.uv.height == 1;
-            if (directCopy_ && region.rowColours && blend == SDL_BLENDMODE_NONE && upright && wholeImage && !q.flipY &&
-                FillRows(region, q, targetH, stats))
-                continue;
+            blend = plan.blend;
+            if (covers_[i].cullable) cover_ = &covers_[i];
+            if (plan.fillRows && FillRows(region, q, targetH, stats)) continue;
             // The quad's uv rectangle within the image's region of its texture.
             SDL_FPoint whole[4];
             regionUv(region, whole);
@@ -320,17 +457,8 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             uv[1] = {u1, v0};
             uv[2] = {u1, v1};
             uv[3] = {u0, v1};
-            // Shown at the size it was rasterized for (to within half a pixel), upright and whole:
-            // drawn on whole pixels at exactly that size, which the software renderer blits
-            // instead of stretching, and which keeps the picture's pixels as they were made.
-            float shownW = c[1].x - c[0].x;
-            if (upright && wholeImage && std::fabs(shownHeight - region.rect.h) <= 0.5f &&
-                std::fabs(shownW - region.rect.w) <= 1.0f) {
-                float left = std::round((c[0].x + c[1].x - region.rect.w) * 0.5f);
-                float top = std::round((c[0].y + c[3].y + region.rect.h) * 0.5f);
-                const Vector2 snapped[4] = {{left, top}, {left + region.rect.w, top},
-                                            {left + region.rect.w, top - region.rect.h}, {left, top - region.rect.h}};
-                emit(texture, blend, snapped, uv, q.color);
+            if (plan.snapped) {
+                emit(texture, blend, plan.corners, uv, q.color);
                 continue;
             }
         } else {
@@ -352,6 +480,7 @@ void SdlRenderer::DrawWorld(const Camera& camera, Vector2 targetSize, int target
 }
 
 void SdlRenderer::DrawFrame(int w, int h) {
+    if (directCopy_) bakes_.BeginFrame();
     // Cameras with a texture of their own first, so the texture holds this frame's view.
     for (Scene* s : runtime_.LoadedScenes())
         for (Camera* c : s->FindComponents<Camera>())
@@ -400,6 +529,7 @@ void SdlRenderer::DrawFrame(int w, int h) {
     lastStats_ = stats;
     bool atlasCleared = texts_.EndFrame();
     sprites_.EndFrame(atlasCleared);
+    bakes_.EndFrame(atlasCleared);
 }
 
 SDL_Texture* SdlRenderer::EnsureTarget(RenderTexture& target) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/sdl/SdlBake.h"
+#include "platform/sdl/SdlCover.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlTexture.h"
 
@@ -47,6 +49,7 @@ public:
     // batched into geometry calls.
     void SetDirectCopy(bool on) { directCopy_ = on; }
     TextRenderer& Texts() { return texts_; }
+    const BakedCopies& Bakes() const { return bakes_; }
     SDL_Renderer* Renderer() const { return renderer_; }
 
 private:
@@ -56,15 +59,37 @@ private:
     // Software renderer: an upright quad drawn as a copy or a filled rectangle; false for others.
     bool DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4],
                     const Color& color, int targetH, RenderStats& stats);
+    // Software renderer: an upright copy drawn from the made copy of the whole quad (BakedCopies);
+    // false when it is not worth making or not made yet.
+    bool DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4],
+                   const Color& color, int targetH, RenderStats& stats);
     bool FillRows(const TextAtlas::Region& region, const DrawQuad& q, int targetH, RenderStats& stats);
+    // Software renderer: a 1:1 copy (src and dst of one size) without the rows cover_ says are
+    // hidden, its opaque rows copied without blending; a plain copy when cover_ is null.
+    void CopyRows(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend);
     SDL_Texture* EnsureTarget(RenderTexture& target);
+
+    // A picture's quad as the frame draws it.
+    struct SpritePlan {
+        TextAtlas::Region region;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        bool fillRows = false;  // filled row by row (FillRows)
+        bool snapped = false;   // drawn 1:1 at `corners`, on whole pixels
+        Vector2 corners[4];
+    };
 
     SDL_Renderer* renderer_;
     const Runtime& runtime_;
     SpriteCache sprites_;
     TextRenderer texts_;
+    BakedCopies bakes_;  // software renderer: tinted, mirrored or resized copies made once
     std::vector<DrawQuad> quads_;
     std::unordered_map<std::string, float> groupSizes_;  // per frame: a size group's shared size
+    // Per DrawQuads call, one per quad: pictures' plans, and their hidden and opaque rows.
+    std::vector<SpritePlan> plans_;
+    std::vector<CoverItem> covers_;
+    std::vector<std::pair<int, int>> spans_;
+    const CoverItem* cover_ = nullptr;  // the quad being drawn's, when its rows may be left out
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     SDL_Texture* batchTexture_ = nullptr;

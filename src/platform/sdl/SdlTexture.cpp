@@ -252,11 +252,51 @@ void Classify(const SDL_Surface* s, bool& opaque, bool& uniformRows) {
         }
     }
 }
+
+// A large rectangle of fully opaque pixels (a landscape's ground), empty when there is none:
+// each row's longest opaque run, and of the runs of rows, the one whose common columns enclose
+// the most pixels. What is drawn over it hides what lies below.
+SDL_Rect OpaqueRect(const SDL_Surface* s) {
+    std::vector<std::pair<int, int>> runs(static_cast<size_t>(s->h));
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        std::pair<int, int> best{0, 0};
+        for (int x = 0; x < s->w;) {
+            if ((row[x] >> 24) != 0xFF) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < s->w && (row[end] >> 24) == 0xFF) ++end;
+            if (end - x > best.second - best.first) best = {x, end};
+            x = end;
+        }
+        runs[static_cast<size_t>(y)] = best;
+    }
+    SDL_Rect best{0, 0, 0, 0};
+    for (int top = 0; top < s->h; ++top) {
+        int left = runs[static_cast<size_t>(top)].first, right = runs[static_cast<size_t>(top)].second;
+        for (int bottom = top + 1; bottom <= s->h && right > left; ++bottom) {
+            // Narrower with every row: once even the rest of the picture's height would not beat
+            // the best, nothing below this top will.
+            if (static_cast<long>(right - left) * (s->h - top) <= static_cast<long>(best.w) * best.h) break;
+            if (static_cast<long>(right - left) * (bottom - top) > static_cast<long>(best.w) * best.h)
+                best = {left, top, right - left, bottom - top};
+            if (bottom < s->h) {
+                left = std::max(left, runs[static_cast<size_t>(bottom)].first);
+                right = std::min(right, runs[static_cast<size_t>(bottom)].second);
+            }
+        }
+    }
+    return best;
+}
 }  // namespace
 
 void SpriteCache::Run(Job& job) {
     RunDecode(job);
-    if (job.surface) Classify(job.surface, job.opaque, job.uniformRows);
+    if (!job.surface) return;
+    Classify(job.surface, job.opaque, job.uniformRows);
+    job.opaqueRect = OpaqueRect(job.surface);
 }
 
 void SpriteCache::RunDecode(Job& job) {
@@ -325,6 +365,7 @@ void SpriteCache::TakeResult(Job& job) {
                 reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch)[surface->w / 2];
     }
     SDL_FreeSurface(surface);
+    e.region.opaqueRect = job.opaqueRect;
     e.lastUsed = frame_;
     e.uniformRows = job.uniformRows;
     e.path = job.path;
@@ -535,7 +576,7 @@ TextAtlas::Region SpriteCache::FirstSize(const std::string& path, Source& src, i
     return it->second.region;
 }
 
-TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight) {
+TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight, float pixelWidth) {
     Source* src = LoadSource(path);
     if (!src) return {};
     if (src->kind == Kind::Png) {
@@ -564,7 +605,10 @@ TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight) {
     }
     if (e->uniformRows) {
         // A wash of one colour per row (a sky) looks the same stretched: nothing to make.
-    } else if (atRest) {
+    } else if (atRest && (pixelWidth <= 0 || src->svgSize.height <= 0 ||
+                          std::fabs(std::fabs(pixelWidth) - h * src->svgSize.width / src->svgSize.height) <= 1.5f)) {
+        // (A picture stretched out of its proportions is never drawn 1:1: its exact height
+        // would be stretched too, so a resting size asks for nothing.)
         Ask(path, *src, target);
     } else {
         double r = entryHeight / std::max(1.0f, h);

@@ -12,8 +12,9 @@
 //   at a time, so a fast zoom asks for the sizes it reaches, not for every size it passes. An entry between
 //   0.95x and 1.25x of the shown height is good enough and asks for nothing (hysteresis), so a
 //   zoom in and out again reuses what was drawn on the way.
-// - At rest: a height shown for `restFrames` frames in a row is rasterized at exactly that height
-//   on the worker, so the renderer can draw it 1:1 (a blit, not a stretch).
+// - At rest: a height shown for `restFrames` frames in a row, in the picture's own proportions,
+//   is rasterized at exactly that height on the worker, so the renderer can draw it 1:1 (a blit,
+//   not a stretch).
 //
 // Worker results reach the screen at the start of a later frame, as they come: a frame never
 // waits for them. In deterministic mode a result asked for in frame N is taken in frame
@@ -54,7 +55,9 @@ public:
 
     // Where `path` drawn about `pixelHeight` pixels high lies: a texture and a rectangle in it;
     // no texture when the file is missing or cannot be decoded (logged once per path).
-    TextAtlas::Region Get(const std::string& path, float pixelHeight);
+    // pixelWidth: how wide it is drawn (0: unknown); drawn out of its proportions, the height it
+    // rests at is not rasterized exactly.
+    TextAtlas::Region Get(const std::string& path, float pixelHeight, float pixelWidth = 0);
     // Announces a picture this frame will draw; pictures never shown before are rasterized
     // together (in parallel) by the next Get or Flush. Optional: Get alone does the same, one by one.
     void Prefetch(const std::string& path, float pixelHeight);
@@ -129,6 +132,7 @@ private:
         bool keepOnDisk = false;   // a first size: written to the disk cache for the next start
         bool opaque = false;       // every pixel's alpha is 255
         bool uniformRows = false;  // every row is one colour (a vertical gradient)
+        SDL_Rect opaqueRect{0, 0, 0, 0};  // fully opaque pixels, in the picture
     };
     Source* LoadSource(const std::string& path);
     static std::string Key(const std::string& path, int height);
