@@ -1,40 +1,87 @@
 #include "platform/sdl/SdlCover.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Platform::Sdl {
 
-void FindHiddenRows(std::vector<CoverItem>& items, const SDL_Rect& area, std::vector<std::pair<int, int>>& spans) {
-    // spans[y - area.y]: the columns [first, second) of row y that later bands cover.
-    spans.assign(static_cast<size_t>(std::max(0, area.h)), {0, 0});
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        CoverItem& item = *it;
-        item.hideTop = item.hideBottom = 0;
-        if (!item.cullable && SDL_RectEmpty(&item.band)) continue;
-        const int x0 = std::max(item.shown.x, area.x), x1 = std::min(item.shown.x + item.shown.w, area.x + area.w);
-        const int y0 = std::max(item.shown.y, area.y), y1 = std::min(item.shown.y + item.shown.h, area.y + area.h);
-        if (x1 <= x0 || y1 <= y0) continue;
-        if (item.cullable) {
-            for (int y = y0, run = y0; y <= y1; ++y) {
-                const bool covered = y < y1 && spans[y - area.y].first <= x0 && spans[y - area.y].second >= x1;
-                if (covered) continue;
-                if (y - run > item.hideBottom - item.hideTop) {
-                    item.hideTop = run;
-                    item.hideBottom = y;
-                }
-                run = y + 1;
+std::vector<Strip> FindStrips(const SDL_Surface* s) {
+    std::vector<Strip> strips;
+    if (!s || s->format->BytesPerPixel != 4) return strips;
+    // How far a strip's bounds may move from its first row's: a few pixels, more for wide pictures.
+    const int slack = std::max(4, s->w / 32);
+    int firstVisible = 0, firstOpaque = 0;
+    bool open = false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        int x0 = 0, x1 = s->w;
+        while (x0 < x1 && (row[x0] >> 24) == 0) ++x0;
+        while (x1 > x0 && (row[x1 - 1] >> 24) == 0) --x1;
+        if (x0 == x1) {
+            open = false;  // a fully transparent row ends the strip and joins none
+            continue;
+        }
+        // The row's longest run of fully opaque pixels.
+        int o0 = 0, o1 = 0;
+        for (int x = x0; x < x1;) {
+            if ((row[x] >> 24) != 0xFF) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < x1 && (row[end] >> 24) == 0xFF) ++end;
+            if (end - x > o1 - o0) o0 = x, o1 = end;
+            x = end;
+        }
+        if (open) {
+            Strip& st = strips.back();
+            const int nx0 = std::min(st.x0, x0), nx1 = std::max(st.x1, x1);
+            int no0 = std::max(st.o0, o0), no1 = std::min(st.o1, o1);
+            if (no1 <= no0) no0 = no1 = 0;
+            if ((nx1 - nx0) - firstVisible <= slack && firstOpaque - (no1 - no0) <= slack) {
+                st = {st.y0, y + 1, nx0, nx1, no0, no1};
+                continue;
             }
         }
-        // Its own opaque rectangle joins the spans: joined to what it touches, else kept if wider.
-        if (SDL_RectEmpty(&item.band)) continue;
-        const int bx0 = std::max(item.band.x, area.x), bx1 = std::min(item.band.x + item.band.w, area.x + area.w);
-        const int by0 = std::max(item.band.y, area.y), by1 = std::min(item.band.y + item.band.h, area.y + area.h);
-        for (int y = by0; y < by1 && bx1 > bx0; ++y) {
-            std::pair<int, int>& s = spans[y - area.y];
-            if (s.second > s.first && bx0 <= s.second && bx1 >= s.first)
-                s = {std::min(s.first, bx0), std::max(s.second, bx1)};
-            else if (bx1 - bx0 > s.second - s.first)
-                s = {bx0, bx1};
+        strips.push_back({y, y + 1, x0, x1, o0, o1});
+        firstVisible = x1 - x0;
+        firstOpaque = o1 - o0;
+        open = true;
+    }
+    return strips;
+}
+
+void FindHiddenStrips(const std::vector<CoverItem>& items, std::vector<PlacedStrip>& strips, const SDL_Rect& area,
+                      std::vector<std::pair<int, int>>& spans) {
+    // spans[y - area.y]: the columns [first, second) of row y that later opaque columns cover.
+    spans.assign(static_cast<size_t>(std::max(0, area.h)), {0, 0});
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const CoverItem& item = *it;
+        if (!item.cullable && !item.hides) continue;
+        for (size_t i = item.first; i < item.first + item.count; ++i) {
+            PlacedStrip& st = strips[i];
+            const int x0 = std::max(st.shown.x, area.x), x1 = std::min(st.shown.x + st.shown.w, area.x + area.w);
+            const int y0 = std::max(st.shown.y, area.y), y1 = std::min(st.shown.y + st.shown.h, area.y + area.h);
+            if (x1 <= x0 || y1 <= y0) {
+                st.hidden = true;
+                continue;
+            }
+            if (item.cullable) {
+                bool covered = true;
+                for (int y = y0; y < y1 && covered; ++y)
+                    covered = spans[y - area.y].first <= x0 && spans[y - area.y].second >= x1;
+                st.hidden = covered;
+            }
+            if (!item.hides) continue;
+            // Its opaque columns join the spans: joined to what they touch, else kept if wider.
+            const int o0 = std::max(st.o0, area.x), o1 = std::min(st.o1, area.x + area.w);
+            for (int y = y0; y < y1 && o1 > o0; ++y) {
+                std::pair<int, int>& s = spans[y - area.y];
+                if (s.second > s.first && o0 <= s.second && o1 >= s.first)
+                    s = {std::min(s.first, o0), std::max(s.second, o1)};
+                else if (o1 - o0 > s.second - s.first)
+                    s = {o0, o1};
+            }
         }
     }
 }

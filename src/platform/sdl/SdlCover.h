@@ -1,29 +1,48 @@
 #pragma once
-// Software renderer: rows of a picture that what is drawn after it hides entirely.
+// Software renderer: what of a picture needs blending, what can be copied, and what what is drawn
+// after it hides entirely.
 //
-// The landscape is drawn back to front, layer over layer, and most of each layer's lower part is
-// covered by the fully opaque ground of the layers in front of it; blending those rows costs as
-// much as blending the rows that show. Pictures drawn 1:1 know which of their rows are fully
-// opaque (the sprite cache finds a rectangle of them), so before a list is drawn, a pass from its
-// last picture to its first collects, for every target row, the span those rectangles cover, and
-// each picture learns the run of its rows that later pictures cover across its whole visible
-// width: those rows are left out, and its own opaque rectangle is drawn without blending.
+// SDL's software blitter blends every pixel of a copy one by one, the fully transparent and the
+// fully opaque alike, and the landscape is drawn back to front, layer over layer, the lower part
+// of each mostly covered by the opaque ground of the layers in front of it. So each picture is
+// described, when it is rasterized, as strips of rows: the columns outside which a strip is fully
+// transparent (left out) and a run of columns inside which it is fully opaque (copied without
+// blending). Before a list of pictures is drawn 1:1, a pass from its last picture to its first
+// collects, for every target row, the span that opaque runs cover, and marks the strips of
+// earlier pictures that those spans cover whole: they are not drawn at all.
 #include <SDL.h>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 namespace Platform::Sdl {
 
-struct CoverItem {
-    bool cullable = false;  // drawn 1:1 or row by row: its rows can be left out one by one
-    SDL_Rect shown{};       // where it is drawn on the target (pixels, y down)
-    SDL_Rect band{};        // what it covers completely when drawn (target pixels); empty: none
-    int hideTop = 0, hideBottom = 0;  // out: target rows that later items cover completely
+// Rows [y0, y1) of a picture: outside columns [x0, x1) every pixel is fully transparent; inside
+// [o0, o1) every pixel is fully opaque (none when o1 <= o0).
+struct Strip {
+    int y0 = 0, y1 = 0, x0 = 0, x1 = 0, o0 = 0, o1 = 0;
+};
+// The strips of an ARGB8888 picture: consecutive rows grouped while the strip's bounds stay
+// within a few pixels of its first row's; fully transparent rows belong to none.
+std::vector<Strip> FindStrips(const SDL_Surface* picture);
+
+// A strip placed on the target (pixels, y down).
+struct PlacedStrip {
+    SDL_Rect shown{};   // its rows and visible columns
+    int o0 = 0, o1 = 0; // its opaque columns
+    bool hidden = false;
 };
 
-// Sets every item's hidden rows (the longest run of its rows, within `area`, that the bands of
-// later items cover across the item's whole width within `area`). `spans` is scratch space.
-void FindHiddenRows(std::vector<CoverItem>& items, const SDL_Rect& area, std::vector<std::pair<int, int>>& spans);
+struct CoverItem {
+    bool cullable = false;      // its strips may be left out (it is drawn 1:1 or row by row)
+    bool hides = false;         // its opaque columns hide what is under them (full alpha, not added)
+    size_t first = 0, count = 0;  // its strips in the list passed to FindHiddenStrips
+};
+
+// Marks every strip that later items' opaque columns cover across its whole visible width within
+// `area` (or that lies outside `area`) hidden. `spans` is scratch space.
+void FindHiddenStrips(const std::vector<CoverItem>& items, std::vector<PlacedStrip>& strips, const SDL_Rect& area,
+                      std::vector<std::pair<int, int>>& spans);
 
 }  // namespace Platform::Sdl

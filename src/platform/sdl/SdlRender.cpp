@@ -153,14 +153,21 @@ bool SdlRenderer::FillRows(const TextAtlas::Region& region, const DrawQuad& q, i
         return rows[row] & 0xFFFFFF;
     };
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    // Rows that what is drawn later covers are left out (the fill's strips are kFillStripRows
+    // rows each, from the first row drawn).
+    auto hidden = [&](int y) {
+        if (!cover_ || cover_->count == 0 || y < strips_[cover_->first].shown.y) return false;
+        const size_t i = static_cast<size_t>(y - strips_[cover_->first].shown.y) / kFillStripRows;
+        return i < cover_->count && strips_[cover_->first + i].hidden;
+    };
     for (int y = y0; y < y1;) {
-        if (cover_ && y >= cover_->hideTop && y < cover_->hideBottom) {
-            y = cover_->hideBottom;  // what is drawn later covers these rows
+        if (hidden(y)) {
+            ++y;
             continue;
         }
         const uint32_t colour = rowColour(y);
         int end = y + 1;
-        while (end < y1 && rowColour(end) == colour && !(cover_ && end >= cover_->hideTop && end < cover_->hideBottom)) ++end;
+        while (end < y1 && rowColour(end) == colour && !hidden(end)) ++end;
         const auto channel = [&](int shift, Uint8 tint) { return static_cast<Uint8>(((colour >> shift) & 0xFF) * tint / 255); };
         SDL_SetRenderDrawColor(renderer_, channel(16, k.r), channel(8, k.g), channel(0, k.b), 255);
         const SDL_Rect rect{x0, y, x1 - x0, end - y};
@@ -196,35 +203,36 @@ bool CopySource(SDL_Texture* texture, const SDL_FPoint (&uv)[4], SDL_Rect& src, 
 }
 }  // namespace
 
-void SdlRenderer::CopyRows(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend) {
-    // The part [x0, x1) x [y0, y1) of the target (y down) copied from the same part of the source.
-    auto piece = [&](int y0, int y1, int x0, int x1, SDL_BlendMode mode) {
+void SdlRenderer::CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend) {
+    // The part [x0, x1) x [y0, y1) of the target (y down, within dst) copied from the same part
+    // of the source.
+    auto piece = [&](int x0, int x1, int y0, int y1, SDL_BlendMode mode) {
+        x0 = std::max(x0, dst.x), x1 = std::min(x1, dst.x + dst.w);
+        y0 = std::max(y0, dst.y), y1 = std::min(y1, dst.y + dst.h);
         if (y1 <= y0 || x1 <= x0) return;
         const SDL_Rect from{src.x + (x0 - dst.x), src.y + (y0 - dst.y), x1 - x0, y1 - y0}, to{x0, y0, x1 - x0, y1 - y0};
         SDL_SetTextureBlendMode(texture, mode);
         SDL_RenderCopy(renderer_, texture, &from, &to);
     };
-    const int top = dst.y, bottom = dst.y + dst.h;
-    if (!cover_) {
-        piece(top, bottom, dst.x, dst.x + dst.w, blend);
-        return;
+    if (!cover_) return piece(dst.x, dst.x + dst.w, dst.y, dst.y + dst.h, blend);
+    const size_t end = cover_->first + cover_->count;
+    const bool copyOpaque = blend == SDL_BLENDMODE_BLEND;
+    for (size_t i = cover_->first; i < end; ++i) {
+        const PlacedStrip& st = strips_[i];
+        if (st.hidden) continue;
+        const int x0 = st.shown.x, x1 = x0 + st.shown.w, y0 = st.shown.y, y1 = y0 + st.shown.h;
+        if (!copyOpaque || st.o1 <= st.o0) {
+            piece(x0, x1, y0, y1, blend);
+        } else {
+            piece(x0, st.o0, y0, y1, blend);
+            piece(st.o1, x1, y0, y1, blend);
+        }
     }
-    // Rows [y0, y1) that show: the opaque rectangle copied, the rest blended as asked.
-    const SDL_Rect& band = cover_->band;
-    auto rows = [&](int y0, int y1) {
-        const int b0 = std::clamp(band.y, y0, std::max(y0, y1)), b1 = std::clamp(band.y + band.h, b0, std::max(b0, y1));
-        const int l = std::clamp(band.x, dst.x, dst.x + dst.w), r = std::clamp(band.x + band.w, l, dst.x + dst.w);
-        if (blend != SDL_BLENDMODE_BLEND || b1 <= b0 || r <= l) return piece(y0, y1, dst.x, dst.x + dst.w, blend);
-        piece(y0, b0, dst.x, dst.x + dst.w, blend);
-        piece(b0, b1, dst.x, l, blend);
-        piece(b0, b1, l, r, SDL_BLENDMODE_NONE);
-        piece(b0, b1, r, dst.x + dst.w, blend);
-        piece(b1, y1, dst.x, dst.x + dst.w, blend);
-    };
-    const int h0 = std::clamp(cover_->hideTop, top, bottom), h1 = std::clamp(cover_->hideBottom, h0, bottom);
-    if (h1 <= h0) return rows(top, bottom);
-    rows(top, h0);
-    rows(h1, bottom);
+    // The opaque runs last, all with one blend mode (changing it costs SDL a new blitter).
+    if (copyOpaque)
+        for (size_t i = cover_->first; i < end; ++i)
+            if (const PlacedStrip& st = strips_[i]; !st.hidden && st.o1 > st.o0)
+                piece(st.o0, st.o1, st.shown.y, st.shown.y + st.shown.h, SDL_BLENDMODE_NONE);
 }
 
 static_assert(BakedCopies::keepFrames < SpriteCache::keepFrames, "a made copy must not outlive its source picture");
@@ -245,7 +253,7 @@ bool SdlRenderer::DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vec
     SDL_Texture* baked = bakes_.Find(key);
     if (!baked) return false;
     Flush(stats);
-    CopyRows(baked, {0, 0, shown.w, shown.h}, shown, blend);
+    CopyStrips(baked, {0, 0, shown.w, shown.h}, shown, blend);
     ++stats.drawCalls;
     ++stats.quads;
     ++stats.textureChanges;
@@ -277,7 +285,7 @@ bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Ve
         const bool exact = whole.x == dst.x && whole.y == dst.y && whole.w == src.w && whole.h == src.h && whole.w == dst.w &&
                            whole.h == dst.h;
         if (flip == SDL_FLIP_NONE && exact)
-            CopyRows(texture, src, whole, blend);
+            CopyStrips(texture, src, whole, blend);
         else if (flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(renderer_, texture, &src, &dst);
         else
@@ -333,6 +341,9 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
     // drawn after it hides.
     plans_.assign(quads.size(), SpritePlan{});
     covers_.assign(quads.size(), CoverItem{});
+    strips_.clear();
+    const SDL_Rect area{static_cast<int>(std::lround(clip_.x)), static_cast<int>(std::lround(targetH - clip_.yMax())),
+                        static_cast<int>(std::lround(clip_.width)), static_cast<int>(std::lround(clip_.height))};
     for (size_t i = 0; i < quads.size(); ++i) {
         const DrawQuad& q = quads[i];
         if (!q.sprite || q.text) continue;
@@ -354,8 +365,11 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             // The pixels whose centres lie inside the quad, as FillRows fills them; all opaque.
             const int x0 = static_cast<int>(std::ceil(c[0].x - 0.5f)), x1 = static_cast<int>(std::ceil(c[1].x - 0.5f));
             const int y0 = static_cast<int>(std::ceil(h - c[0].y - 0.5f)), y1 = static_cast<int>(std::ceil(h - c[3].y - 0.5f));
-            cover.cullable = true;
-            cover.shown = cover.band = {x0, y0, x1 - x0, y1 - y0};
+            // Strips of rows of it, from the first row drawn, opaque across.
+            cover = {true, true, strips_.size(), 0};
+            const int top = std::max(y0, area.y), bottom = std::min(y1, area.y + area.h);
+            for (int y = top; y < bottom; y += kFillStripRows, ++cover.count)
+                strips_.push_back({{x0, y, x1 - x0, std::min(kFillStripRows, bottom - y)}, x0, x1});
             continue;
         }
         // Shown at the size it was rasterized for (to within half a pixel), upright and whole:
@@ -370,23 +384,20 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             plan.corners[1] = {left + region.rect.w, top};
             plan.corners[2] = {left + region.rect.w, top - region.rect.h};
             plan.corners[3] = {left, top - region.rect.h};
-            cover.cullable = true;
-            cover.shown = {static_cast<int>(left), static_cast<int>(h - top), region.rect.w, region.rect.h};
-            // Opaque pixels stay opaque under a tint of full alpha; mirrored, they move with it.
-            const SDL_Rect& o = region.opaqueRect;
-            if (plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f && !SDL_RectEmpty(&o)) {
-                cover.band.x = cover.shown.x + (q.flipX ? region.rect.w - o.x - o.w : o.x);
-                cover.band.y = cover.shown.y + (q.flipY ? region.rect.h - o.y - o.h : o.y);
-                cover.band.w = o.w;
-                cover.band.h = o.h;
+            if (!directCopy_ || !region.strips) continue;
+            // Its strips on the target, mirrored with it; opaque pixels stay opaque under a tint
+            // of full alpha.
+            cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f, strips_.size(), region.strips->size()};
+            const int x = static_cast<int>(left), y = static_cast<int>(h - top), w = region.rect.w, hh = region.rect.h;
+            for (const Strip& st : *region.strips) {
+                const int x0 = q.flipX ? w - st.x1 : st.x0, x1 = q.flipX ? w - st.x0 : st.x1;
+                const int o0 = q.flipX ? w - st.o1 : st.o0, o1 = q.flipX ? w - st.o0 : st.o1;
+                const int y0 = q.flipY ? hh - st.y1 : st.y0;
+                strips_.push_back({{x + x0, y + y0, x1 - x0, st.y1 - st.y0}, x + o0, x + o1});
             }
         }
     }
-    if (directCopy_) {
-        const SDL_Rect area{static_cast<int>(std::lround(clip_.x)), static_cast<int>(std::lround(targetH - clip_.yMax())),
-                            static_cast<int>(std::lround(clip_.width)), static_cast<int>(std::lround(clip_.height))};
-        FindHiddenRows(covers_, area, spans_);
-    }
+    if (directCopy_) FindHiddenStrips(covers_, strips_, area, spans_);
     // Size groups: each best-fit text of a group is fitted on its own first, and the group is
     // drawn at the smallest of those sizes (in screen pixels), so every member fits at it.
     groupSizes_.clear();

@@ -64,9 +64,10 @@ private:
     bool DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4],
                    const Color& color, int targetH, RenderStats& stats);
     bool FillRows(const TextAtlas::Region& region, const DrawQuad& q, int targetH, RenderStats& stats);
-    // Software renderer: a 1:1 copy (src and dst of one size) without the rows cover_ says are
-    // hidden, its opaque rows copied without blending; a plain copy when cover_ is null.
-    void CopyRows(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend);
+    // Software renderer: a 1:1 copy (src and dst of one size), strip by strip of cover_: hidden
+    // strips and transparent columns left out, opaque runs copied without blending; a plain copy
+    // when cover_ is null.
+    void CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend);
     SDL_Texture* EnsureTarget(RenderTexture& target);
 
     // A picture's quad as the frame draws it.
@@ -88,8 +89,10 @@ private:
     // Per DrawQuads call, one per quad: pictures' plans, and their hidden and opaque rows.
     std::vector<SpritePlan> plans_;
     std::vector<CoverItem> covers_;
+    std::vector<PlacedStrip> strips_;
     std::vector<std::pair<int, int>> spans_;
-    const CoverItem* cover_ = nullptr;  // the quad being drawn's, when its rows may be left out
+    const CoverItem* cover_ = nullptr;  // the quad being drawn's, when its strips may be left out
+    static constexpr int kFillStripRows = 8;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     SDL_Texture* batchTexture_ = nullptr;

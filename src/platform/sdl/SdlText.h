@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/TextBlock.h"
+#include "platform/sdl/SdlCover.h"
 
 namespace Platform::Sdl {
 
@@ -46,9 +47,9 @@ public:
         // A picture whose rows are each one colour (a sky): the colour of each row, top first,
         // so the software renderer can fill rows instead of stretching; null for others.
         const std::vector<uint32_t>* rowColours = nullptr;
-        // A rectangle of the image (in its own pixels) whose every pixel is fully opaque (sprites
-        // only; empty for others): drawn at full alpha over anything, it hides it.
-        SDL_Rect opaqueRect{0, 0, 0, 0};
+        // Sprites: which of the image's pixels are fully transparent and which fully opaque, as
+        // strips of rows (in its own pixels); null for others.
+        const std::vector<Strip>* strips = nullptr;
     };
     // Copies an ARGB8888 surface into a free place; grows a page when needed.
     Region Add(SDL_Surface* surface);

@@ -253,50 +253,13 @@ void Classify(const SDL_Surface* s, bool& opaque, bool& uniformRows) {
     }
 }
 
-// A large rectangle of fully opaque pixels (a landscape's ground), empty when there is none:
-// each row's longest opaque run, and of the runs of rows, the one whose common columns enclose
-// the most pixels. What is drawn over it hides what lies below.
-SDL_Rect OpaqueRect(const SDL_Surface* s) {
-    std::vector<std::pair<int, int>> runs(static_cast<size_t>(s->h));
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-        std::pair<int, int> best{0, 0};
-        for (int x = 0; x < s->w;) {
-            if ((row[x] >> 24) != 0xFF) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end < s->w && (row[end] >> 24) == 0xFF) ++end;
-            if (end - x > best.second - best.first) best = {x, end};
-            x = end;
-        }
-        runs[static_cast<size_t>(y)] = best;
-    }
-    SDL_Rect best{0, 0, 0, 0};
-    for (int top = 0; top < s->h; ++top) {
-        int left = runs[static_cast<size_t>(top)].first, right = runs[static_cast<size_t>(top)].second;
-        for (int bottom = top + 1; bottom <= s->h && right > left; ++bottom) {
-            // Narrower with every row: once even the rest of the picture's height would not beat
-            // the best, nothing below this top will.
-            if (static_cast<long>(right - left) * (s->h - top) <= static_cast<long>(best.w) * best.h) break;
-            if (static_cast<long>(right - left) * (bottom - top) > static_cast<long>(best.w) * best.h)
-                best = {left, top, right - left, bottom - top};
-            if (bottom < s->h) {
-                left = std::max(left, runs[static_cast<size_t>(bottom)].first);
-                right = std::min(right, runs[static_cast<size_t>(bottom)].second);
-            }
-        }
-    }
-    return best;
-}
 }  // namespace
 
 void SpriteCache::Run(Job& job) {
     RunDecode(job);
     if (!job.surface) return;
     Classify(job.surface, job.opaque, job.uniformRows);
-    job.opaqueRect = OpaqueRect(job.surface);
+    job.strips = FindStrips(job.surface);
 }
 
 void SpriteCache::RunDecode(Job& job) {
@@ -365,7 +328,7 @@ void SpriteCache::TakeResult(Job& job) {
                 reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch)[surface->w / 2];
     }
     SDL_FreeSurface(surface);
-    e.region.opaqueRect = job.opaqueRect;
+    e.strips = std::move(job.strips);
     e.lastUsed = frame_;
     e.uniformRows = job.uniformRows;
     e.path = job.path;
@@ -374,6 +337,7 @@ void SpriteCache::TakeResult(Job& job) {
     Entry& stored = textures_[key] = std::move(e);
     // The entry stays where it is until it is dropped, so its regions may point at its rows.
     stored.region.rowColours = stored.uniformRows ? &stored.rowColours : nullptr;
+    stored.region.strips = &stored.strips;
 }
 
 void SpriteCache::StartWorkers() {

@@ -116,6 +116,7 @@ private:
         int height = 0;
         bool uniformRows = false;
         std::vector<uint32_t> rowColours;  // uniformRows: each row's colour (ARGB), top first
+        std::vector<Strip> strips;
     };
     // A rasterization for the workers; the result comes back in `surface` (ARGB8888, owned).
     struct Job {
@@ -132,7 +133,7 @@ private:
         bool keepOnDisk = false;   // a first size: written to the disk cache for the next start
         bool opaque = false;       // every pixel's alpha is 255
         bool uniformRows = false;  // every row is one colour (a vertical gradient)
-        SDL_Rect opaqueRect{0, 0, 0, 0};  // fully opaque pixels, in the picture
+        std::vector<Strip> strips;  // what of it is transparent, what opaque
     };
     Source* LoadSource(const std::string& path);
     static std::string Key(const std::string& path, int height);
