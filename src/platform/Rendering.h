@@ -154,6 +154,7 @@ struct RenderStats {
     int drawCalls = 0;
     int textureChanges = 0;
     int quads = 0;
+    int leftOut = 0;  // strips of pictures not drawn: off the drawn area, or covered by what is drawn later
 };
 
 }  // namespace Platform

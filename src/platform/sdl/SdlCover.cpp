@@ -38,7 +38,10 @@ std::vector<Strip> FindStrips(const SDL_Surface* s) {
             const int nx0 = std::min(st.x0, x0), nx1 = std::max(st.x1, x1);
             int no0 = std::max(st.o0, o0), no1 = std::min(st.o1, o1);
             if (no1 <= no0) no0 = no1 = 0;
-            if ((nx1 - nx0) - firstVisible <= slack && firstOpaque - (no1 - no0) <= slack) {
+            // Neither its first row nor this one may lose much: blended columns that are clear in
+            // them, opaque columns that are not copied.
+            if ((nx1 - nx0) - std::min(firstVisible, x1 - x0) <= slack &&
+                std::max(firstOpaque, o1 - o0) - (no1 - no0) <= slack) {
                 st = {st.y0, y + 1, nx0, nx1, no0, no1};
                 continue;
             }

@@ -24,7 +24,7 @@ struct Strip {
     int y0 = 0, y1 = 0, x0 = 0, x1 = 0, o0 = 0, o1 = 0;
 };
 // The strips of an ARGB8888 picture: consecutive rows grouped while the strip's bounds stay
-// within a few pixels of its first row's; fully transparent rows belong to none.
+// within a few pixels of its first row's and the row's own; fully transparent rows belong to none.
 std::vector<Strip> FindStrips(const SDL_Surface* picture);
 
 // A strip placed on the target (pixels, y down).

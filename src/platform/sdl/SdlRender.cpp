@@ -397,7 +397,10 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             }
         }
     }
-    if (directCopy_) FindHiddenStrips(covers_, strips_, area, spans_);
+    if (directCopy_) {
+        FindHiddenStrips(covers_, strips_, area, spans_);
+        for (const PlacedStrip& st : strips_) stats.leftOut += st.hidden ? 1 : 0;
+    }
     // Size groups: each best-fit text of a group is fitted on its own first, and the group is
     // drawn at the smallest of those sizes (in screen pixels), so every member fits at it.
     groupSizes_.clear();

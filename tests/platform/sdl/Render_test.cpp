@@ -355,3 +355,62 @@ TEST(SpriteDiskCache, PruningRemovesThePicturesUsedLongestAgoAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+// Pixels of two frames more than `tolerance` apart on some channel.
+int Mismatches(const Image& a, const Image& b, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (!ColorNear(a.GetPixelARGB(x, y) & 0xFFFFFF, b.GetPixelARGB(x, y) & 0xFFFFFF, tolerance)) ++n;
+    return n;
+}
+}  // namespace
+
+// A tinted, mirrored picture drawn out of its proportions and a tinted label cost SDL's slowest
+// blitters every frame; once drawn the same way two frames in a row they are made once and copied
+// 1:1, and the frame looks as it did.
+TEST_F(RenderTest, TintedMirroredOrResizedCopiesAreMadeOnceAndLookTheSame) {
+    ASSERT_TRUE(Load(R"(
+        {"name": "Star", "position": [-3, 1], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star.svg",
+            "color": "#FF8040", "size": [5, 3], "flipX": true}]},
+        {"name": "Hill", "position": [3, -2], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_near.svg",
+            "size": [6, 2], "flipX": true, "sortingOrder": 1}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [300, 80], "anchoredPosition": [0, 200]},
+                {"type": "Text", "text": "Numbers", "color": "#2B2340"}]}]})"));
+    const Image first = DrawScreen(640, 360);
+    EXPECT_EQ(drawing->Bakes().Made(), 0);
+    DrawScreen(640, 360);
+    const Image made = DrawScreen(640, 360);
+    EXPECT_GE(drawing->Bakes().Made(), 3);  // the star, the mirrored hill, the label
+    EXPECT_EQ(Mismatches(first, made, 2), 0);
+    // Nothing new is made while nothing changes; copies no longer drawn are freed in time.
+    const int made3 = drawing->Bakes().Made();
+    for (int i = 0; i < 5; ++i) DrawScreen(640, 360);
+    EXPECT_EQ(drawing->Bakes().Made(), made3);
+    EXPECT_GE(drawing->Bakes().Kept(), 3u);
+    for (const char* name : {"/Star", "/Hill", "/Canvas"}) f.Find(name)->SetActive(false);
+    for (uint64_t i = 0; i <= Platform::Sdl::BakedCopies::keepFrames; ++i) DrawScreen(64, 36);
+    EXPECT_EQ(drawing->Bakes().Kept(), 0u);
+}
+
+// The landscape's layers drawn 1:1, the meadow's opaque ground over the hills' lower part: the
+// covered strips of the hills are not drawn, the opaque runs are copied, and the frame is the
+// frame the batched triangles draw.
+TEST_F(RenderTest, PicturesCoveredByOpaqueGroundAreLeftOutAndTheFrameIsUnchanged) {
+    ASSERT_TRUE(Load(R"(
+        {"name": "Far", "position": [0.5, 0.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_far.svg",
+            "size": [12, 4]}]},
+        {"name": "Near", "position": [-1, -0.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_near.svg",
+            "size": [12, 4], "flipX": true, "sortingOrder": 1}]},
+        {"name": "Meadow", "position": [0, -3.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/meadow.svg",
+            "size": [18, 6], "sortingOrder": 2}]})"));
+    DrawScreen(320, 180);
+    const Image copied = DrawScreen(320, 180);
+    EXPECT_GT(GraphicsDevice::Current()->LastFrameStats().leftOut, 0);
+    drawing->SetDirectCopy(false);
+    const Image batched = DrawScreen(320, 180);
+    EXPECT_EQ(GraphicsDevice::Current()->LastFrameStats().leftOut, 0);
+    EXPECT_EQ(Mismatches(copied, batched, 3), 0);
+}

@@ -1,0 +1,134 @@
+// What of a picture the software renderer blends, copies or leaves out: its strips, and the
+// strips that later pictures' opaque runs hide.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/SdlCover.h"
+
+using Platform::Sdl::CoverItem;
+using Platform::Sdl::FindHiddenStrips;
+using Platform::Sdl::FindStrips;
+using Platform::Sdl::PlacedStrip;
+using Platform::Sdl::Strip;
+
+namespace {
+
+// A w x h ARGB picture whose pixel (x, y) has the alpha alpha(x, y).
+SDL_Surface* Picture(int w, int h, const std::function<int(int, int)>& alpha) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
+                (static_cast<uint32_t>(alpha(x, y)) << 24) | 0x336699u;
+    return s;
+}
+
+// Every pixel the strips leave out must be fully transparent, every pixel they call opaque fully
+// opaque, and every visible pixel must lie in a strip.
+void ExpectStripsDescribe(const SDL_Surface* s, const std::vector<Strip>& strips) {
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        const Strip* in = nullptr;
+        for (const Strip& st : strips)
+            if (y >= st.y0 && y < st.y1) in = &st;
+        for (int x = 0; x < s->w; ++x) {
+            const uint32_t a = row[x] >> 24;
+            if (!in || x < in->x0 || x >= in->x1) {
+                ASSERT_EQ(a, 0u) << "left out but visible at " << x << "," << y;
+            }
+            if (in && x >= in->o0 && x < in->o1) {
+                ASSERT_EQ(a, 255u) << "called opaque at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(PictureStrips, DescribeTransparentAndOpaquePixelsAndStayFew) {
+    struct Case {
+        std::string name;
+        int w, h;
+        std::function<int(int, int)> alpha;
+        size_t maxStrips;
+        int minOpaquePixels;  // at least this many pixels inside opaque runs
+    };
+    const std::vector<Case> cases = {
+        {"opaque", 40, 30, [](int, int) { return 255; }, 1, 40 * 30},
+        {"empty", 40, 30, [](int, int) { return 0; }, 0, 0},
+        // A landscape: clear sky over a dome whose lower part is solid ground; soft edge pixels.
+        {"dome", 200, 100,
+         [](int x, int y) {
+             const int dx = x - 100, dy = y - 100;
+             const int d2 = dx * dx + dy * dy;
+             return d2 < 80 * 80 ? 255 : d2 < 82 * 82 ? 128 : 0;
+         },
+         30, 8000},
+        // Two mounds side by side with a clear gap: no opaque run crosses the gap.
+        {"two mounds", 100, 20, [](int x, int) { return x < 45 || x >= 55 ? 255 : 0; }, 1, 45 * 20},
+        // Half-transparent glass everywhere: visible, nothing opaque.
+        {"glass", 30, 30, [](int, int) { return 100; }, 1, 0},
+        // Fully transparent rows between two bands belong to no strip.
+        {"bands", 30, 30, [](int, int y) { return y < 10 || y >= 20 ? 255 : 0; }, 2, 30 * 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface* s = Picture(c.w, c.h, c.alpha);
+        const std::vector<Strip> strips = FindStrips(s);
+        ExpectStripsDescribe(s, strips);
+        EXPECT_LE(strips.size(), c.maxStrips);
+        int opaque = 0;
+        for (const Strip& st : strips) opaque += std::max(0, st.o1 - st.o0) * (st.y1 - st.y0);
+        EXPECT_GE(opaque, c.minOpaquePixels);
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST(HiddenStrips, OnlyStripsThatLaterOpaqueRunsCoverWhollyAreHidden) {
+    const SDL_Rect area{0, 0, 100, 50};
+    // Items in drawing order; each has one strip (visible rectangle, opaque columns).
+    struct Item {
+        SDL_Rect shown;
+        int o0, o1;
+        bool hides;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Item> items;
+        std::vector<bool> hidden;
+    };
+    const std::vector<Case> cases = {
+        {"covered by what comes later", {{{10, 10, 20, 10}, 0, 0, true}, {{0, 5, 100, 20}, 0, 100, true}}, {true, false}},
+        {"not by what came before", {{{0, 5, 100, 20}, 0, 100, true}, {{10, 10, 20, 10}, 0, 0, true}}, {false, false}},
+        {"a row left uncovered shows", {{{10, 10, 20, 10}, 0, 0, true}, {{0, 11, 100, 20}, 0, 100, true}}, {false, false}},
+        {"a column left uncovered shows", {{{10, 10, 20, 10}, 0, 0, true}, {{0, 5, 100, 20}, 11, 100, true}}, {false, false}},
+        {"two runs that touch cover together",
+         {{{10, 10, 20, 10}, 0, 0, true}, {{0, 5, 20, 20}, 0, 20, true}, {{20, 5, 80, 20}, 20, 100, true}},
+         {true, false, false}},
+        {"runs with a gap between them do not",
+         {{{10, 10, 20, 10}, 0, 0, true}, {{0, 5, 19, 20}, 0, 19, true}, {{21, 5, 79, 20}, 21, 100, true}},
+         {false, false, false}},
+        {"added or faded pictures hide nothing", {{{10, 10, 20, 10}, 0, 0, true}, {{0, 5, 100, 20}, 0, 100, false}}, {false, false}},
+        // Only what shows counts: the part outside the area needs no cover, and a strip wholly
+        // outside it is not drawn at all.
+        {"cover within the area is enough", {{{-50, 10, 100, 10}, 0, 0, true}, {{0, 5, 60, 20}, 0, 60, true}}, {true, false}},
+        {"outside the area", {{{200, 10, 20, 10}, 0, 0, true}}, {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CoverItem> items;
+        std::vector<PlacedStrip> strips;
+        for (const Item& it : c.items) {
+            items.push_back({true, it.hides, strips.size(), 1});
+            strips.push_back({it.shown, it.o0, it.o1});
+        }
+        std::vector<std::pair<int, int>> spans;
+        FindHiddenStrips(items, strips, area, spans);
+        for (size_t i = 0; i < strips.size(); ++i) EXPECT_EQ(strips[i].hidden, c.hidden[i]) << "item " << i;
+    }
+}
+
+}  // namespace
