@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace Platform::Sdl {
 
@@ -31,10 +32,10 @@ bool BakedCopies::Worthwhile(const Key& k) {
     return k.w > 0 && k.h > 0 && (tinted || k.flip != SDL_FLIP_NONE || k.w != k.src.w || k.h != k.src.h);
 }
 
-SDL_Texture* BakedCopies::Find(const Key& key) {
+BakedCopies::MadeCopy BakedCopies::Find(const Key& key) {
     if (auto it = copies_.find(key); it != copies_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.texture;
+        return {it->second.texture, &it->second.strips};
     }
     auto [it, added] = asked_.try_emplace(key, Asked{frame_, false});
     if (!added) {
@@ -44,7 +45,7 @@ SDL_Texture* BakedCopies::Find(const Key& key) {
         }
         it->second.last = frame_;
     }
-    return nullptr;
+    return {};
 }
 
 void BakedCopies::BeginFrame() {
@@ -67,21 +68,21 @@ void BakedCopies::BeginFrame() {
         }
         budget -= std::min(budget, pixels);
         const size_t bytes = pixels * 4;
-        SDL_Texture* made = bytes <= maxCopyBytes && bytes_ + bytes <= maxBytes ? Make(key) : nullptr;
-        if (made) bytes_ += bytes;
-        copies_[key] = Copy{made, frame_};
+        Copy& c = copies_[key];
+        c.lastUsed = frame_;
+        if (bytes <= maxCopyBytes && bytes_ + bytes <= maxBytes && Make(key, c)) bytes_ += bytes;
         asked_.erase(key);
     }
     toMake_.resize(kept);
     SDL_SetRenderTarget(renderer_, target);
 }
 
-SDL_Texture* BakedCopies::Make(const Key& key) {
+bool BakedCopies::Make(const Key& key, Copy& c) {
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.w, key.h);
-    if (!t) return nullptr;
+    if (!t) return false;
     if (SDL_SetRenderTarget(renderer_, t) != 0) {
         SDL_DestroyTexture(t);
-        return nullptr;
+        return false;
     }
     // The source's pixels as the frame would draw them, tint and mirroring applied, alpha kept:
     // drawing the result blended gives what blending the source itself gave.
@@ -102,10 +103,19 @@ SDL_Texture* BakedCopies::Make(const Key& key) {
     SDL_RenderFlush(renderer_);
     if (drawn != 0) {
         SDL_DestroyTexture(t);
-        return nullptr;
+        return false;
+    }
+    // Its strips, read off the made pixels once.
+    std::vector<uint32_t> pixels(static_cast<size_t>(key.w) * static_cast<size_t>(key.h));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), key.w * 4) == 0) {
+        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), key.w, key.h, 32, key.w * 4, SDL_PIXELFORMAT_ARGB8888)) {
+            c.strips = FindStrips(s);
+            SDL_FreeSurface(s);
+        }
     }
     ++made_;
-    return t;
+    c.texture = t;
+    return true;
 }
 
 void BakedCopies::Free(Copy& c) {

@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sdl/SdlCover.h"
+
 namespace Platform::Sdl {
 
 class BakedCopies {
@@ -44,10 +46,14 @@ public:
 
     // Whether a copy like this one costs more than a plain 1:1 blit (tinted, mirrored or resized).
     static bool Worthwhile(const Key& key);
-    // The made copy of `key` (w x h, drawn untinted and unmirrored); null when it is not made
-    // yet, in which case the use is noted and a copy asked for in two frames in a row is made at
-    // the start of the next frame.
-    SDL_Texture* Find(const Key& key);
+    // The made copy of `key` (w x h, drawn untinted and unmirrored) and its strips (what of it is
+    // transparent, what opaque); no texture when it is not made yet, in which case the use is
+    // noted and a copy asked for in two frames in a row is made at the start of the next frame.
+    struct MadeCopy {
+        SDL_Texture* texture = nullptr;
+        const std::vector<Strip>* strips = nullptr;
+    };
+    MadeCopy Find(const Key& key);
     // Makes the copies asked for (switches the render target and back: call before a frame draws).
     void BeginFrame();
     // Frees what was not used for keepFrames frames; everything when the sources changed (atlas
@@ -71,9 +77,11 @@ private:
     };
     struct Copy {
         SDL_Texture* texture = nullptr;  // null: could not be made; drawn as it comes
+        std::vector<Strip> strips;
         uint64_t lastUsed = 0;
     };
-    SDL_Texture* Make(const Key& key);
+    // Draws the copy into `c` (texture and strips); false when it cannot be made.
+    bool Make(const Key& key, Copy& c);
     void Free(Copy& c);
 
     SDL_Renderer* renderer_;

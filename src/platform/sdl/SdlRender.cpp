@@ -203,7 +203,8 @@ bool CopySource(SDL_Texture* texture, const SDL_FPoint (&uv)[4], SDL_Rect& src, 
 }
 }  // namespace
 
-void SdlRenderer::CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend) {
+void SdlRenderer::CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend,
+                             const PlacedStrip* strips, size_t count) {
     // The part [x0, x1) x [y0, y1) of the target (y down, within dst) copied from the same part
     // of the source.
     auto piece = [&](int x0, int x1, int y0, int y1, SDL_BlendMode mode) {
@@ -214,11 +215,10 @@ void SdlRenderer::CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SD
         SDL_SetTextureBlendMode(texture, mode);
         SDL_RenderCopy(renderer_, texture, &from, &to);
     };
-    if (!cover_) return piece(dst.x, dst.x + dst.w, dst.y, dst.y + dst.h, blend);
-    const size_t end = cover_->first + cover_->count;
+    if (!strips) return piece(dst.x, dst.x + dst.w, dst.y, dst.y + dst.h, blend);
     const bool copyOpaque = blend == SDL_BLENDMODE_BLEND;
-    for (size_t i = cover_->first; i < end; ++i) {
-        const PlacedStrip& st = strips_[i];
+    for (size_t i = 0; i < count; ++i) {
+        const PlacedStrip& st = strips[i];
         if (st.hidden) continue;
         const int x0 = st.shown.x, x1 = x0 + st.shown.w, y0 = st.shown.y, y1 = y0 + st.shown.h;
         if (!copyOpaque || st.o1 <= st.o0) {
@@ -230,8 +230,8 @@ void SdlRenderer::CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SD
     }
     // The opaque runs last, all with one blend mode (changing it costs SDL a new blitter).
     if (copyOpaque)
-        for (size_t i = cover_->first; i < end; ++i)
-            if (const PlacedStrip& st = strips_[i]; !st.hidden && st.o1 > st.o0)
+        for (size_t i = 0; i < count; ++i)
+            if (const PlacedStrip& st = strips[i]; !st.hidden && st.o1 > st.o0)
                 piece(st.o0, st.o1, st.shown.y, st.shown.y + st.shown.h, SDL_BLENDMODE_NONE);
 }
 
@@ -250,14 +250,22 @@ bool SdlRenderer::DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vec
                          static_cast<int>(c[1].x - c[0].x), static_cast<int>(c[0].y - c[3].y)};
     const BakedCopies::Key key{texture, src, shown.w, shown.h, flip, ToSdl(color)};
     if (!BakedCopies::Worthwhile(key)) return false;
-    SDL_Texture* baked = bakes_.Find(key);
-    if (!baked) return false;
+    const BakedCopies::MadeCopy baked = bakes_.Find(key);
+    if (!baked.texture) return false;
     Flush(stats);
-    CopyStrips(baked, {0, 0, shown.w, shown.h}, shown, blend);
+    // Drawn 1:1 where the picture is: its own strips, hidden ones left out; resized: the copy's.
+    if (cover_) {
+        CopyStrips(baked.texture, {0, 0, shown.w, shown.h}, shown, blend, strips_.data() + cover_->first, cover_->count);
+    } else {
+        bakedStrips_.clear();
+        for (const Strip& st : *baked.strips)
+            bakedStrips_.push_back({{shown.x + st.x0, shown.y + st.y0, st.x1 - st.x0, st.y1 - st.y0}, shown.x + st.o0, shown.x + st.o1});
+        CopyStrips(baked.texture, {0, 0, shown.w, shown.h}, shown, blend, bakedStrips_.data(), bakedStrips_.size());
+    }
     ++stats.drawCalls;
     ++stats.quads;
     ++stats.textureChanges;
-    lastDrawn_ = baked;
+    lastDrawn_ = baked.texture;
     return true;
 }
 
@@ -285,7 +293,7 @@ bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Ve
         const bool exact = whole.x == dst.x && whole.y == dst.y && whole.w == src.w && whole.h == src.h && whole.w == dst.w &&
                            whole.h == dst.h;
         if (flip == SDL_FLIP_NONE && exact)
-            CopyStrips(texture, src, whole, blend);
+            CopyStrips(texture, src, whole, blend, cover_ ? strips_.data() + cover_->first : nullptr, cover_ ? cover_->count : 0);
         else if (flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(renderer_, texture, &src, &dst);
         else
@@ -365,6 +373,8 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             // The pixels whose centres lie inside the quad, as FillRows fills them; all opaque.
             const int x0 = static_cast<int>(std::ceil(c[0].x - 0.5f)), x1 = static_cast<int>(std::ceil(c[1].x - 0.5f));
             const int y0 = static_cast<int>(std::ceil(h - c[0].y - 0.5f)), y1 = static_cast<int>(std::ceil(h - c[3].y - 0.5f));
+            const SDL_Rect whole{x0, y0, x1 - x0, y1 - y0};
+            SDL_IntersectRect(&whole, &area, &plan.fill);
             // Strips of rows of it, from the first row drawn, opaque across.
             cover = {true, true, strips_.size(), 0};
             const int top = std::max(y0, area.y), bottom = std::min(y1, area.y + area.h);
@@ -401,6 +411,10 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
         FindHiddenStrips(covers_, strips_, area, spans_);
         for (const PlacedStrip& st : strips_) stats.leftOut += st.hidden ? 1 : 0;
     }
+    // A sky of rows that fills the whole area first makes the background's fill needless.
+    if (background_ && !quads.empty() && plans_[0].fillRows && SDL_RectEquals(&plans_[0].fill, &area))
+        background_.reset();
+    FillBackground();
     // Size groups: each best-fit text of a group is fitted on its own first, and the group is
     // drawn at the smallest of those sizes (in screen pixels), so every member fits at it.
     groupSizes_.clear();
@@ -488,6 +502,14 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
     }
 }
 
+void SdlRenderer::FillBackground() {
+    if (!background_) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, background_->colour.r, background_->colour.g, background_->colour.b, 255);
+    SDL_RenderFillRect(renderer_, &background_->rect);
+    background_.reset();
+}
+
 void SdlRenderer::DrawWorld(const Camera& camera, Vector2 targetSize, int targetH, RenderStats& stats) {
     BuildDrawList(runtime_, camera, targetSize, quads_);
     DrawQuads(quads_, targetH, stats);
@@ -520,14 +542,13 @@ void SdlRenderer::DrawFrame(int w, int h) {
         for (Camera* c : s->FindComponents<Camera>())
             if (c->Enabled() && !c->targetTexture && !c->IsDestroyPending()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    {
-        Color bg = cameras.empty() ? Color(0, 0, 0, 1) : cameras.front()->backgroundColor;
-        SDL_SetRenderDrawColor(renderer_, bg.R8(), bg.G8(), bg.B8(), 255);
-        SDL_RenderFillRect(renderer_, &clip);
-    }
+    // The first camera's background, filled when the first world quad drawn does not cover it.
+    const Color bg = cameras.empty() ? Color(0, 0, 0, 1) : cameras.front()->backgroundColor;
+    background_ = Background{clip, {bg.R8(), bg.G8(), bg.B8(), 255}};
     SDL_RenderSetClipRect(renderer_, &clip);
     clip_ = display;
     for (Camera* c : cameras) DrawWorld(*c, size, h, stats);
+    FillBackground();
     if (Gizmos::Enabled()) {
         const std::vector<Gizmos::Line>& lines = Gizmos::Collect(runtime_);
         if (Camera* main = Camera::Main(); main && !lines.empty() && !main->targetTexture) {

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -64,17 +65,26 @@ private:
     bool DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4],
                    const Color& color, int targetH, RenderStats& stats);
     bool FillRows(const TextAtlas::Region& region, const DrawQuad& q, int targetH, RenderStats& stats);
-    // Software renderer: a 1:1 copy (src and dst of one size), strip by strip of cover_: hidden
-    // strips and transparent columns left out, opaque runs copied without blending; a plain copy
-    // when cover_ is null.
-    void CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend);
+    // Software renderer: a 1:1 copy (src and dst of one size), strip by strip: hidden strips and
+    // transparent columns left out, opaque runs copied without blending; a plain copy when
+    // `strips` is null.
+    void CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend,
+                    const PlacedStrip* strips, size_t count);
     SDL_Texture* EnsureTarget(RenderTexture& target);
+    // Fills the frame's background if it is still to be filled.
+    void FillBackground();
+    struct Background {
+        SDL_Rect rect;
+        SDL_Color colour;
+    };
+    std::optional<Background> background_;  // set at the start of a frame until filled
 
     // A picture's quad as the frame draws it.
     struct SpritePlan {
         TextAtlas::Region region;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        bool fillRows = false;  // filled row by row (FillRows)
+        bool fillRows = false;  // filled row by row (FillRows), `fill` of the drawn area
+        SDL_Rect fill{};
         bool snapped = false;   // drawn 1:1 at `corners`, on whole pixels
         Vector2 corners[4];
     };
@@ -90,6 +100,7 @@ private:
     std::vector<SpritePlan> plans_;
     std::vector<CoverItem> covers_;
     std::vector<PlacedStrip> strips_;
+    std::vector<PlacedStrip> bakedStrips_;  // a resized copy's strips where it is drawn
     std::vector<std::pair<int, int>> spans_;
     const CoverItem* cover_ = nullptr;  // the quad being drawn's, when its strips may be left out
     static constexpr int kFillStripRows = 8;

@@ -414,3 +414,18 @@ TEST_F(RenderTest, PicturesCoveredByOpaqueGroundAreLeftOutAndTheFrameIsUnchanged
     EXPECT_EQ(GraphicsDevice::Current()->LastFrameStats().leftOut, 0);
     EXPECT_EQ(Mismatches(copied, batched, 3), 0);
 }
+
+// The background is not filled under a sky that covers the whole view first, and is where the
+// sky leaves any of it uncovered (never last frame's pixels).
+TEST_F(RenderTest, TheBackgroundShowsWhereverTheSkyLeavesTheViewUncovered) {
+    ASSERT_TRUE(f.Load(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#FF0000"}]},
+        {"name": "Sky", "components": [{"type": "SpriteRenderer", "sprite": "art/world/sky.svg", "size": [40, 12]}]}]})"));
+    Image covered = DrawScreen(320, 180);
+    for (auto [x, y] : {std::pair{0, 0}, {319, 179}, {160, 90}}) EXPECT_NE(RGBAt(covered, x, y), 0xFF0000u) << x << "," << y;
+    f.Find("/Sky")->SetLocalPosition({0, 8, 0});  // its lower edge 3 units above the view's bottom
+    Image uncovered = DrawScreen(320, 180);
+    EXPECT_EQ(RGBAt(uncovered, 160, 0), 0xFF0000u);
+    EXPECT_EQ(RGBAt(uncovered, 0, 10), 0xFF0000u);
+    EXPECT_NE(RGBAt(uncovered, 160, 179), 0xFF0000u);
+}
