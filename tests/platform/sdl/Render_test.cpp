@@ -420,10 +420,11 @@ TEST_F(RenderTest, PicturesCoveredByOpaqueGroundAreLeftOutAndTheFrameIsUnchanged
 TEST_F(RenderTest, TheBackgroundShowsWhereverTheSkyLeavesTheViewUncovered) {
     ASSERT_TRUE(f.Load(R"({"objects": [
         {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#FF0000"}]},
-        {"name": "Sky", "components": [{"type": "SpriteRenderer", "sprite": "art/world/sky.svg", "size": [40, 12]}]}]})"));
+        {"name": "Sky", "components": [{"type": "SpriteRenderer", "sprite": "art/world/sky.svg", "size": [40, 30]}]}]})"));
     Image covered = DrawScreen(320, 180);
     for (auto [x, y] : {std::pair{0, 0}, {319, 179}, {160, 90}}) EXPECT_NE(RGBAt(covered, x, y), 0xFF0000u) << x << "," << y;
-    f.Find("/Sky")->SetLocalPosition({0, 8, 0});  // its lower edge 3 units above the view's bottom
+    EXPECT_GT(drawing->Sprites().Get("art/world/sky.svg", 540).rect.h, SpriteCache::atlasMaxSide) << "a texture of its own";
+    f.Find("/Sky")->SetLocalPosition({0, 13, 0});  // its lower edge 3 units above the view's bottom
     Image uncovered = DrawScreen(320, 180);
     EXPECT_EQ(RGBAt(uncovered, 160, 0), 0xFF0000u);
     EXPECT_EQ(RGBAt(uncovered, 0, 10), 0xFF0000u);
