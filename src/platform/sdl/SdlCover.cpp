@@ -70,10 +70,16 @@ void FindHiddenStrips(const std::vector<CoverItem>& items, std::vector<PlacedStr
                 continue;
             }
             if (item.cullable) {
-                bool covered = true;
-                for (int y = y0; y < y1 && covered; ++y)
-                    covered = spans[y - area.y].first <= x0 && spans[y - area.y].second >= x1;
-                st.hidden = covered;
+                // The columns of [x0, x1) that every row's span covers.
+                int c0 = x0, c1 = x1;
+                for (int y = y0; y < y1 && c1 > c0; ++y) {
+                    const std::pair<int, int>& s = spans[y - area.y];
+                    c0 = std::max(c0, s.first);
+                    c1 = std::min(c1, s.second);
+                }
+                st.hidden = c0 == x0 && c1 == x1;
+                st.cut0 = st.cut1 = 0;
+                if (!st.hidden && c1 - c0 >= kMinCut) st.cut0 = c0, st.cut1 = c1;
             }
             if (!item.hides) continue;
             // Its opaque columns join the spans: joined to what they touch, else kept if wider.

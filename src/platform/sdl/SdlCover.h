@@ -9,7 +9,8 @@
 // transparent (left out) and a run of columns inside which it is fully opaque (copied without
 // blending). Before a list of pictures is drawn 1:1, a pass from its last picture to its first
 // collects, for every target row, the span that opaque runs cover, and marks the strips of
-// earlier pictures that those spans cover whole: they are not drawn at all.
+// earlier pictures that those spans cover whole: they are not drawn at all; of the others, the
+// columns covered in all their rows are cut out.
 #include <SDL.h>
 
 #include <cstddef>
@@ -32,7 +33,19 @@ struct PlacedStrip {
     SDL_Rect shown{};   // its rows and visible columns
     int o0 = 0, o1 = 0; // its opaque columns
     bool hidden = false;
+    int cut0 = 0, cut1 = 0;  // columns that later opaque runs cover in every row of it (none: empty)
 };
+
+// Calls draw(a, b) for what of the columns [x0, x1) lies outside the strip's cut.
+template <class Draw>
+void ForUncut(const PlacedStrip& st, int x0, int x1, Draw&& draw) {
+    if (st.cut1 <= st.cut0 || st.cut1 <= x0 || st.cut0 >= x1) {
+        if (x1 > x0) draw(x0, x1);
+        return;
+    }
+    if (st.cut0 > x0) draw(x0, st.cut0);
+    if (st.cut1 < x1) draw(st.cut1, x1);
+}
 
 struct CoverItem {
     bool cullable = false;      // its strips may be left out (it is drawn 1:1 or row by row)
@@ -41,7 +54,9 @@ struct CoverItem {
 };
 
 // Marks every strip that later items' opaque columns cover across its whole visible width within
-// `area` (or that lies outside `area`) hidden. `spans` is scratch space.
+// `area` (or that lies outside `area`) hidden, and cuts from the others the columns (kMinCut or
+// more) that those cover in all of their rows. `spans` is scratch space.
+constexpr int kMinCut = 16;
 void FindHiddenStrips(const std::vector<CoverItem>& items, std::vector<PlacedStrip>& strips, const SDL_Rect& area,
                       std::vector<std::pair<int, int>>& spans);
 

@@ -155,23 +155,28 @@ bool SdlRenderer::FillRows(const TextAtlas::Region& region, const DrawQuad& q, i
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     // Rows that what is drawn later covers are left out (the fill's strips are kFillStripRows
     // rows each, from the first row drawn).
-    auto hidden = [&](int y) {
-        if (!cover_ || cover_->count == 0 || y < strips_[cover_->first].shown.y) return false;
+    // The strip of row y (kFillStripRows rows each, from the first row drawn); null: none.
+    auto stripOf = [&](int y) -> const PlacedStrip* {
+        if (!cover_ || cover_->count == 0 || y < strips_[cover_->first].shown.y) return nullptr;
         const size_t i = static_cast<size_t>(y - strips_[cover_->first].shown.y) / kFillStripRows;
-        return i < cover_->count && strips_[cover_->first + i].hidden;
+        return i < cover_->count ? &strips_[cover_->first + i] : nullptr;
     };
+    const PlacedStrip whole;
     for (int y = y0; y < y1;) {
-        if (hidden(y)) {
+        const PlacedStrip* st = stripOf(y);
+        if (st && st->hidden) {
             ++y;
             continue;
         }
         const uint32_t colour = rowColour(y);
         int end = y + 1;
-        while (end < y1 && rowColour(end) == colour && !hidden(end)) ++end;
+        while (end < y1 && rowColour(end) == colour && stripOf(end) == st) ++end;
         const auto channel = [&](int shift, Uint8 tint) { return static_cast<Uint8>(((colour >> shift) & 0xFF) * tint / 255); };
         SDL_SetRenderDrawColor(renderer_, channel(16, k.r), channel(8, k.g), channel(0, k.b), 255);
-        const SDL_Rect rect{x0, y, x1 - x0, end - y};
-        SDL_RenderFillRect(renderer_, &rect);
+        ForUncut(st ? *st : whole, x0, x1, [&](int a, int b) {
+            const SDL_Rect rect{a, y, b - a, end - y};
+            SDL_RenderFillRect(renderer_, &rect);
+        });
         y = end;
     }
     lastDrawn_ = nullptr;
@@ -221,18 +226,19 @@ void SdlRenderer::CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SD
         const PlacedStrip& st = strips[i];
         if (st.hidden) continue;
         const int x0 = st.shown.x, x1 = x0 + st.shown.w, y0 = st.shown.y, y1 = y0 + st.shown.h;
+        auto blended = [&](int a, int b) { piece(a, b, y0, y1, blend); };
         if (!copyOpaque || st.o1 <= st.o0) {
-            piece(x0, x1, y0, y1, blend);
+            ForUncut(st, x0, x1, blended);
         } else {
-            piece(x0, st.o0, y0, y1, blend);
-            piece(st.o1, x1, y0, y1, blend);
+            ForUncut(st, x0, st.o0, blended);
+            ForUncut(st, st.o1, x1, blended);
         }
     }
     // The opaque runs last, all with one blend mode (changing it costs SDL a new blitter).
     if (copyOpaque)
         for (size_t i = 0; i < count; ++i)
             if (const PlacedStrip& st = strips[i]; !st.hidden && st.o1 > st.o0)
-                piece(st.o0, st.o1, st.shown.y, st.shown.y + st.shown.h, SDL_BLENDMODE_NONE);
+                ForUncut(st, st.o0, st.o1, [&](int a, int b) { piece(a, b, st.shown.y, st.shown.y + st.shown.h, SDL_BLENDMODE_NONE); });
 }
 
 static_assert(BakedCopies::keepFrames < SpriteCache::keepFrames, "a made copy must not outlive its source picture");
@@ -323,12 +329,34 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             batchTexture_ = texture;
             batchBlend_ = blend;
         }
-        int base = static_cast<int>(vertices_.size());
         SDL_Color c = ToSdl(color);
-        for (int i = 0; i < 4; ++i)
-            vertices_.push_back(SDL_Vertex{{corners[i].x, static_cast<float>(targetH) - corners[i].y}, c, uv[i]});
-        for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+        auto push = [&](const Vector2 (&at)[4], const SDL_FPoint (&tex)[4]) {
+            const int base = static_cast<int>(vertices_.size());
+            for (int i = 0; i < 4; ++i) vertices_.push_back(SDL_Vertex{{at[i].x, static_cast<float>(targetH) - at[i].y}, c, tex[i]});
+            for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+        };
         ++stats.quads;
+        if (!cover_ || !Upright(corners)) return push(corners, uv);
+        // An upright picture with strips: only its visible strips' rectangles, so hidden rows and
+        // clear columns cost the rasterizer nothing (texture coordinates follow linearly).
+        const float h = static_cast<float>(targetH);
+        const float left = corners[0].x, right = corners[1].x, top = h - corners[0].y, bottom = h - corners[3].y;
+        if (right - left <= 0 || bottom - top <= 0) return;
+        for (size_t i = cover_->first; i < cover_->first + cover_->count; ++i) {
+            const PlacedStrip& st = strips_[i];
+            if (st.hidden) continue;
+            const float y0 = std::max(top, static_cast<float>(st.shown.y)), y1 = std::min(bottom, static_cast<float>(st.shown.y + st.shown.h));
+            if (y1 <= y0) continue;
+            auto u = [&](float x) { return uv[0].x + (uv[1].x - uv[0].x) * (x - left) / (right - left); };
+            auto v = [&](float y) { return uv[0].y + (uv[3].y - uv[0].y) * (y - top) / (bottom - top); };
+            ForUncut(st, st.shown.x, st.shown.x + st.shown.w, [&](int a, int b) {
+                const float x0 = std::max(left, static_cast<float>(a)), x1 = std::min(right, static_cast<float>(b));
+                if (x1 <= x0) return;
+                const Vector2 at[4] = {{x0, h - y0}, {x1, h - y0}, {x1, h - y1}, {x0, h - y1}};
+                const SDL_FPoint tex[4] = {{u(x0), v(y0)}, {u(x1), v(y0)}, {u(x1), v(y1)}, {u(x0), v(y1)}};
+                push(at, tex);
+            });
+        }
     };
     auto regionUv = [](const TextAtlas::Region& r, SDL_FPoint (&uv)[4]) {
         int tw = 1, th = 1;
@@ -368,8 +396,8 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
         const bool wholeImage = q.uv.x == 0 && q.uv.y == 0 && q.uv.width == 1 && q.uv.height == 1;
         const float h = static_cast<float>(targetH);
         CoverItem& cover = covers_[i];
-        if (directCopy_ && region.rowColours && plan.blend == SDL_BLENDMODE_NONE && upright && wholeImage && !q.flipY) {
-            plan.fillRows = true;
+        if (region.rowColours && plan.blend == SDL_BLENDMODE_NONE && upright && wholeImage && !q.flipY) {
+            plan.fillRows = directCopy_;
             // The pixels whose centres lie inside the quad, as FillRows fills them; all opaque.
             const int x0 = static_cast<int>(std::ceil(c[0].x - 0.5f)), x1 = static_cast<int>(std::ceil(c[1].x - 0.5f));
             const int y0 = static_cast<int>(std::ceil(h - c[0].y - 0.5f)), y1 = static_cast<int>(std::ceil(h - c[3].y - 0.5f));
@@ -394,7 +422,7 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             plan.corners[1] = {left + region.rect.w, top};
             plan.corners[2] = {left + region.rect.w, top - region.rect.h};
             plan.corners[3] = {left, top - region.rect.h};
-            if (!directCopy_ || !region.strips) continue;
+            if (!region.strips) continue;
             // Its strips on the target, mirrored with it; opaque pixels stay opaque under a tint
             // of full alpha.
             cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f, strips_.size(), region.strips->size()};
@@ -407,13 +435,10 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             }
         }
     }
-    if (directCopy_) {
-        FindHiddenStrips(covers_, strips_, area, spans_);
-        for (const PlacedStrip& st : strips_) stats.leftOut += st.hidden ? 1 : 0;
-    }
+    if (leaveOut_) FindHiddenStrips(covers_, strips_, area, spans_);
+    for (const PlacedStrip& st : strips_) stats.leftOut += st.hidden ? 1 : 0;
     // A sky of rows that fills the whole area first makes the background's fill needless.
-    if (background_ && !quads.empty() && plans_[0].fillRows && SDL_RectEquals(&plans_[0].fill, &area))
-        background_.reset();
+    if (background_ && !quads.empty() && SDL_RectEquals(&plans_[0].fill, &area)) background_.reset();
     FillBackground();
     // Size groups: each best-fit text of a group is fitted on its own first, and the group is
     // drawn at the smallest of those sizes (in screen pixels), so every member fits at it.

@@ -49,6 +49,9 @@ public:
     // Upright quads drawn one by one as copies (on by default with the software renderer) or
     // batched into geometry calls.
     void SetDirectCopy(bool on) { directCopy_ = on; }
+    // Parts of pictures that later pictures cover are not drawn (on by default; off draws every
+    // picture whole, the frame the same).
+    void SetLeaveOut(bool on) { leaveOut_ = on; }
     TextRenderer& Texts() { return texts_; }
     const BakedCopies& Bakes() const { return bakes_; }
     SDL_Renderer* Renderer() const { return renderer_; }
@@ -110,6 +113,7 @@ private:
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     SDL_Texture* lastDrawn_ = reinterpret_cast<SDL_Texture*>(-1);
     bool directCopy_ = false;
+    bool leaveOut_ = true;
     // The area being drawn (pixels, y up): axis-aligned quads are cut to it before rasterizing.
     Rect clip_{0, 0, 1e9f, 1e9f};
     RenderStats lastStats_;

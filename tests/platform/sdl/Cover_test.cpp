@@ -87,7 +87,7 @@ TEST(PictureStrips, DescribeTransparentAndOpaquePixelsAndStayFew) {
     }
 }
 
-TEST(HiddenStrips, OnlyStripsThatLaterOpaqueRunsCoverWhollyAreHidden) {
+TEST(HiddenStrips, StripsThatLaterOpaqueRunsCoverAreHiddenOrCut) {
     const SDL_Rect area{0, 0, 100, 50};
     // Items in drawing order; each has one strip (visible rectangle, opaque columns).
     struct Item {
@@ -99,12 +99,13 @@ TEST(HiddenStrips, OnlyStripsThatLaterOpaqueRunsCoverWhollyAreHidden) {
         std::string name;
         std::vector<Item> items;
         std::vector<bool> hidden;
+        std::pair<int, int> firstCut{0, 0};  // the first item's cut columns
     };
     const std::vector<Case> cases = {
         {"covered by what comes later", {{{10, 10, 20, 10}, 0, 0, true}, {{0, 5, 100, 20}, 0, 100, true}}, {true, false}},
         {"not by what came before", {{{0, 5, 100, 20}, 0, 100, true}, {{10, 10, 20, 10}, 0, 0, true}}, {false, false}},
         {"a row left uncovered shows", {{{10, 10, 20, 10}, 0, 0, true}, {{0, 11, 100, 20}, 0, 100, true}}, {false, false}},
-        {"a column left uncovered shows", {{{10, 10, 20, 10}, 0, 0, true}, {{0, 5, 100, 20}, 11, 100, true}}, {false, false}},
+        {"a column left uncovered shows", {{{10, 10, 20, 10}, 0, 0, true}, {{0, 5, 100, 20}, 11, 100, true}}, {false, false}, {11, 30}},
         {"two runs that touch cover together",
          {{{10, 10, 20, 10}, 0, 0, true}, {{0, 5, 20, 20}, 0, 20, true}, {{20, 5, 80, 20}, 20, 100, true}},
          {true, false, false}},
@@ -116,6 +117,10 @@ TEST(HiddenStrips, OnlyStripsThatLaterOpaqueRunsCoverWhollyAreHidden) {
         // outside it is not drawn at all.
         {"cover within the area is enough", {{{-50, 10, 100, 10}, 0, 0, true}, {{0, 5, 60, 20}, 0, 60, true}}, {true, false}},
         {"outside the area", {{{200, 10, 20, 10}, 0, 0, true}}, {true}},
+        // Covered in part: the columns covered in every row are cut out, if there are enough.
+        {"the covered middle is cut", {{{0, 10, 100, 10}, 0, 0, true}, {{20, 5, 50, 20}, 20, 70, true}}, {false, false}, {20, 70}},
+        {"a row left uncovered cuts nothing", {{{0, 10, 100, 10}, 0, 0, true}, {{20, 11, 50, 20}, 20, 70, true}}, {false, false}},
+        {"a sliver is not worth a cut", {{{0, 10, 100, 10}, 0, 0, true}, {{20, 5, 8, 20}, 20, 28, true}}, {false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +133,7 @@ TEST(HiddenStrips, OnlyStripsThatLaterOpaqueRunsCoverWhollyAreHidden) {
         std::vector<std::pair<int, int>> spans;
         FindHiddenStrips(items, strips, area, spans);
         for (size_t i = 0; i < strips.size(); ++i) EXPECT_EQ(strips[i].hidden, c.hidden[i]) << "item " << i;
+        EXPECT_EQ(std::make_pair(strips[0].cut0, strips[0].cut1), c.firstCut);
     }
 }
 

@@ -395,9 +395,9 @@ TEST_F(RenderTest, TintedMirroredOrResizedCopiesAreMadeOnceAndLookTheSame) {
     EXPECT_EQ(drawing->Bakes().Kept(), 0u);
 }
 
-// The landscape's layers drawn 1:1, the meadow's opaque ground over the hills' lower part: the
-// covered strips of the hills are not drawn, the opaque runs are copied, and the frame is the
-// frame the batched triangles draw.
+// The landscape's layers drawn 1:1, the meadow's opaque ground over the hills' lower part and
+// the near hills over the far ones: what is covered is not drawn, opaque runs are copied, and the
+// frame is the frame of every picture drawn whole, by copies and by batched triangles alike.
 TEST_F(RenderTest, PicturesCoveredByOpaqueGroundAreLeftOutAndTheFrameIsUnchanged) {
     ASSERT_TRUE(Load(R"(
         {"name": "Far", "position": [0.5, 0.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_far.svg",
@@ -409,9 +409,16 @@ TEST_F(RenderTest, PicturesCoveredByOpaqueGroundAreLeftOutAndTheFrameIsUnchanged
     DrawScreen(320, 180);
     const Image copied = DrawScreen(320, 180);
     EXPECT_GT(GraphicsDevice::Current()->LastFrameStats().leftOut, 0);
-    drawing->SetDirectCopy(false);
-    const Image batched = DrawScreen(320, 180);
+    drawing->SetLeaveOut(false);
+    const Image copiedWhole = DrawScreen(320, 180);
     EXPECT_EQ(GraphicsDevice::Current()->LastFrameStats().leftOut, 0);
+    EXPECT_EQ(Mismatches(copied, copiedWhole, 0), 0);
+    drawing->SetDirectCopy(false);
+    const Image batchedWhole = DrawScreen(320, 180);
+    drawing->SetLeaveOut(true);
+    const Image batched = DrawScreen(320, 180);
+    EXPECT_GT(GraphicsDevice::Current()->LastFrameStats().leftOut, 0);
+    EXPECT_EQ(Mismatches(batched, batchedWhole, 2), 0);
     EXPECT_EQ(Mismatches(copied, batched, 3), 0);
 }
 
