@@ -7,6 +7,12 @@
 // SDL_RenderGeometry call. Flat-colour quads and texts share the text atlas (its white block), so
 // they batch with each other. The stats of the last screen frame count draw calls and texture
 // changes (a draw call whose texture differs from the previous call's, the first included).
+//
+// Before a list of quads is drawn, each picture's plan is made: its raster, its blend, whether it
+// is drawn 1:1, and its strips on the target (SdlCover.h), of which those that later pictures
+// cover are left out, on either path. The software renderer draws upright quads as copies
+// instead: 1:1 strip by strip (opaque runs without blending), a sky of rows as filled rows, and
+// tinted, mirrored or resized copies from copies made once (SdlBake.h).
 #include <SDL.h>
 
 #include <filesystem>
