@@ -54,6 +54,15 @@ std::vector<Strip> FindStrips(const SDL_Surface* s) {
     return strips;
 }
 
+void PlaceStrips(const std::vector<Strip>& strips, const SDL_Rect& at, bool flipX, bool flipY, std::vector<PlacedStrip>& out) {
+    for (const Strip& st : strips) {
+        const int x0 = flipX ? at.w - st.x1 : st.x0, x1 = flipX ? at.w - st.x0 : st.x1;
+        const int o0 = flipX ? at.w - st.o1 : st.o0, o1 = flipX ? at.w - st.o0 : st.o1;
+        const int y0 = flipY ? at.h - st.y1 : st.y0;
+        out.push_back({{at.x + x0, at.y + y0, x1 - x0, st.y1 - st.y0}, at.x + o0, at.x + o1});
+    }
+}
+
 void FindHiddenStrips(const std::vector<CoverItem>& items, std::vector<PlacedStrip>& strips, const SDL_Rect& area,
                       std::vector<std::pair<int, int>>& spans) {
     // spans[y - area.y]: the columns [first, second) of row y that later opaque columns cover.

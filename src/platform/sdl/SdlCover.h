@@ -36,6 +36,9 @@ struct PlacedStrip {
     int cut0 = 0, cut1 = 0;  // columns that later opaque runs cover in every row of it (none: empty)
 };
 
+// Appends a picture's strips as drawn at `at` (its whole rectangle on the target), mirrored as asked.
+void PlaceStrips(const std::vector<Strip>& strips, const SDL_Rect& at, bool flipX, bool flipY, std::vector<PlacedStrip>& out);
+
 // Calls draw(a, b) for what of the columns [x0, x1) lies outside the strip's cut.
 template <class Draw>
 void ForUncut(const PlacedStrip& st, int x0, int x1, Draw&& draw) {

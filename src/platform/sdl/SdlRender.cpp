@@ -153,9 +153,8 @@ bool SdlRenderer::FillRows(const TextAtlas::Region& region, const DrawQuad& q, i
         return rows[row] & 0xFFFFFF;
     };
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    // Rows that what is drawn later covers are left out (the fill's strips are kFillStripRows
-    // rows each, from the first row drawn).
-    // The strip of row y (kFillStripRows rows each, from the first row drawn); null: none.
+    // Rows and columns that what is drawn later covers are left out, strip by strip. The strip
+    // of row y (kFillStripRows rows each, from the first row drawn); null: none.
     auto stripOf = [&](int y) -> const PlacedStrip* {
         if (!cover_ || cover_->count == 0 || y < strips_[cover_->first].shown.y) return nullptr;
         const size_t i = static_cast<size_t>(y - strips_[cover_->first].shown.y) / kFillStripRows;
@@ -264,8 +263,7 @@ bool SdlRenderer::DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vec
         CopyStrips(baked.texture, {0, 0, shown.w, shown.h}, shown, blend, strips_.data() + cover_->first, cover_->count);
     } else {
         bakedStrips_.clear();
-        for (const Strip& st : *baked.strips)
-            bakedStrips_.push_back({{shown.x + st.x0, shown.y + st.y0, st.x1 - st.x0, st.y1 - st.y0}, shown.x + st.o0, shown.x + st.o1});
+        PlaceStrips(*baked.strips, shown, false, false, bakedStrips_);
         CopyStrips(baked.texture, {0, 0, shown.w, shown.h}, shown, blend, bakedStrips_.data(), bakedStrips_.size());
     }
     ++stats.drawCalls;
@@ -372,9 +370,9 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
     for (const DrawQuad& q : quads)
         if (q.sprite && !q.text) sprites_.Prefetch(*q.sprite, (q.corners[0] - q.corners[3]).Magnitude());
     sprites_.FlushPrefetched();
-    // Every picture's raster, the blend it is drawn with, and whether it is drawn 1:1 (snapped to
-    // whole pixels) or as rows of colour; then, for the software renderer, its rows that what is
-    // drawn after it hides.
+    // Every picture's raster, the blend it is drawn with, whether it is drawn 1:1 (snapped to
+    // whole pixels) or as rows of colour, and its strips on the target; then which of those
+    // strips what is drawn after it hides.
     plans_.assign(quads.size(), SpritePlan{});
     covers_.assign(quads.size(), CoverItem{});
     strips_.clear();
@@ -426,13 +424,8 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             // Its strips on the target, mirrored with it; opaque pixels stay opaque under a tint
             // of full alpha.
             cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f, strips_.size(), region.strips->size()};
-            const int x = static_cast<int>(left), y = static_cast<int>(h - top), w = region.rect.w, hh = region.rect.h;
-            for (const Strip& st : *region.strips) {
-                const int x0 = q.flipX ? w - st.x1 : st.x0, x1 = q.flipX ? w - st.x0 : st.x1;
-                const int o0 = q.flipX ? w - st.o1 : st.o0, o1 = q.flipX ? w - st.o0 : st.o1;
-                const int y0 = q.flipY ? hh - st.y1 : st.y0;
-                strips_.push_back({{x + x0, y + y0, x1 - x0, st.y1 - st.y0}, x + o0, x + o1});
-            }
+            const SDL_Rect at{static_cast<int>(left), static_cast<int>(h - top), region.rect.w, region.rect.h};
+            PlaceStrips(*region.strips, at, q.flipX, q.flipY, strips_);
         }
     }
     if (leaveOut_) FindHiddenStrips(covers_, strips_, area, spans_);
