@@ -3,13 +3,23 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <utility>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/Log.h"
 #include "platform/OggCheck.h"
+
+#if BRINDLE_VORBISFILE
+#include <vorbis/vorbisfile.h>
+#endif
+#if BRINDLE_SOXR
+#include <soxr.h>
+#endif
 
 namespace Platform::Sdl {
 
@@ -25,8 +35,6 @@ bool OpenMixerDevice(int rate) {
     return Mix_OpenAudioDevice(rate, AUDIO_F32SYS, 2, dummy ? kDummyBufferFrames : kBufferFrames, nullptr, 0) == 0;
 }
 
-// Converts interleaved audio of any SDL format to float at `rate`, with `outChannels` channels.
-// The whole buffer is converted at once, so nothing is lost at its end.
 uint32_t ReadLE32(const std::string& b, size_t at) {
     return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
            static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
@@ -57,17 +65,19 @@ bool LengthFitsAClip(Uint32 bytes, SDL_AudioFormat format, int channels, int rat
     return bytes / frameBytes <= kMaxClipSeconds * static_cast<uint64_t>(rate);
 }
 
-std::vector<float> Convert(const Uint8* data, Uint32 bytes, SDL_AudioFormat format, int channels, int srcRate,
-                           int outChannels, int rate) {
+// Converts interleaved audio of any SDL format to float with `outChannels` channels, at the rate
+// it has. The whole buffer is converted at once, so nothing is lost at its end.
+std::vector<float> ToFloat(const Uint8* data, Uint32 bytes, SDL_AudioFormat format, int channels, int rate,
+                           int outChannels) {
     std::vector<float> out;
     if (!data || bytes == 0) return out;  // an empty stream: nothing to convert (and no null to copy from)
-    if (!LengthFitsAClip(bytes, format, channels, srcRate)) return out;
+    if (!LengthFitsAClip(bytes, format, channels, rate)) return out;
     SDL_AudioCVT cvt;
-    int built = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), srcRate, AUDIO_F32SYS,
+    int built = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_F32SYS,
                                   static_cast<Uint8>(outChannels), rate);
     if (built < 0) return out;
     if (built == 0) {
-        // Already in the clip's format: one copy, no zero-filled buffer in between.
+        // Already floats: one copy, no zero-filled buffer in between.
         const auto* first = reinterpret_cast<const float*>(data);
         out.assign(first, first + bytes / sizeof(float));
         return out;
@@ -76,12 +86,150 @@ std::vector<float> Convert(const Uint8* data, Uint32 bytes, SDL_AudioFormat form
     std::memcpy(buffer.data(), data, bytes);
     cvt.buf = buffer.data();
     cvt.len = static_cast<int>(bytes);
-    if (built > 0 && SDL_ConvertAudio(&cvt) != 0) return out;
-    size_t produced = built > 0 ? static_cast<size_t>(cvt.len_cvt) : bytes;
-    out.resize(produced / sizeof(float));
+    if (SDL_ConvertAudio(&cvt) != 0) return out;
+    out.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(float));
     if (!out.empty()) std::memcpy(out.data(), buffer.data(), out.size() * sizeof(float));
     return out;
 }
+
+// Brings interleaved float audio from `from` to `to` frames a second; empty when it cannot.
+// SDL's own resampler takes about 20 ms for the menu's 8 s of music; the library used where it
+// is built in takes a fifth of that, at no lower quality.
+std::vector<float> ToRate(std::vector<float> in, int channels, int from, int to) {
+    if (from == to || in.empty()) return in;
+    const size_t frames = in.size() / static_cast<size_t>(channels);
+#if BRINDLE_SOXR
+    const size_t outFrames = static_cast<size_t>(static_cast<double>(frames) * to / from + 0.5);
+    std::vector<float> out(outFrames * static_cast<size_t>(channels));
+    size_t made = 0;
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    if (soxr_oneshot(from, to, static_cast<unsigned>(channels), in.data(), frames, nullptr, out.data(), outFrames,
+                     &made, &io, &quality, &runtime) != nullptr)
+        return {};
+    out.resize(made * static_cast<size_t>(channels));
+    return out;
+#else
+    SDL_AudioCVT cvt;
+    const auto ch = static_cast<Uint8>(channels);
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, ch, from, AUDIO_F32SYS, ch, to) <= 0) return {};
+    const size_t bytes = in.size() * sizeof(float);
+    std::vector<Uint8> buffer(bytes * static_cast<size_t>(std::max(1, cvt.len_mult)));
+    std::memcpy(buffer.data(), in.data(), bytes);
+    cvt.buf = buffer.data();
+    cvt.len = static_cast<int>(bytes);
+    if (SDL_ConvertAudio(&cvt) != 0) return {};
+    std::vector<float> out(static_cast<size_t>(cvt.len_cvt) / sizeof(float));
+    if (!out.empty()) std::memcpy(out.data(), buffer.data(), out.size() * sizeof(float));
+    return out;
+#endif
+}
+
+#if BRINDLE_VORBISFILE
+// The decoder reads the file from memory through these.
+struct MemoryFile {
+    const std::string& bytes;
+    size_t at = 0;
+};
+size_t ReadMemory(void* to, size_t size, size_t count, void* from) {
+    auto* file = static_cast<MemoryFile*>(from);
+    if (size == 0) return 0;
+    const size_t items = std::min(count, (file->bytes.size() - file->at) / size);
+    std::memcpy(to, file->bytes.data() + file->at, items * size);
+    file->at += items * size;
+    return items;
+}
+int SeekMemory(void* in, ogg_int64_t offset, int whence) {
+    auto* file = static_cast<MemoryFile*>(in);
+    const auto size = static_cast<ogg_int64_t>(file->bytes.size());
+    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(file->at) : size;
+    if (offset < -base || offset > size - base) return -1;
+    file->at = static_cast<size_t>(base + offset);
+    return 0;
+}
+long TellMemory(void* in) { return static_cast<long>(static_cast<MemoryFile*>(in)->at); }
+
+// How much of each Vorbis channel goes to the left and to the right, in the format's channel
+// order for up to eight channels (centre to both, the low-frequency channel to neither); more
+// channels than that have no defined order and are all heard on both sides.
+std::pair<float, float> StereoShare(int channel, int channels) {
+    constexpr float c = 0.7071f;
+    static const char* const kLayouts[] = {"", "lr", "lcr", "lrlr", "lcrlr", "lcrlrx", "lcrlrcx", "lcrlrlrx"};
+    if (channels > 8) return {c, c};
+    switch (kLayouts[channels - 1][channel]) {
+        case 'l': return {1.0f, 0.0f};
+        case 'r': return {0.0f, 1.0f};
+        case 'c': return {c, c};
+        default: return {0.0f, 0.0f};
+    }
+}
+
+// An Ogg Vorbis stream decoded at its own rate into interleaved floats, mono kept and more than
+// two channels mixed down to stereo. A stream that changes its rate or channels ends there; a
+// gap in the data is stepped over. Empty when nothing decodes.
+struct Decoded {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> samples;
+};
+Decoded ReadVorbis(const std::string& contents) {
+    MemoryFile file{contents};
+    OggVorbis_File vf;
+    const ov_callbacks io{ReadMemory, SeekMemory, nullptr, TellMemory};
+    if (ov_open_callbacks(&file, &vf, nullptr, 0, io) != 0) return {};  // cleared by the library
+    Decoded out;
+    const vorbis_info* info = ov_info(&vf, -1);
+    const int channels = info ? info->channels : 0;
+    const long rate = info ? info->rate : 0;
+    if (channels < 1 || rate < 1 || rate > INT32_MAX) {
+        ov_clear(&vf);
+        return {};
+    }
+    out.rate = static_cast<int>(rate);
+    out.channels = channels == 1 ? 1 : 2;
+    std::vector<std::pair<float, float>> shares;
+    float left = 0, right = 0;
+    for (int ch = 0; ch < channels && channels > 2; ++ch) {
+        shares.push_back(StereoShare(ch, channels));
+        left += shares.back().first;
+        right += shares.back().second;
+    }
+    const uint64_t maxFrames = kMaxClipSeconds * static_cast<uint64_t>(rate);
+    const ogg_int64_t total = ov_pcm_total(&vf, -1);
+    if (total > 0) out.samples.reserve(static_cast<size_t>(std::min<uint64_t>(total, maxFrames)) * out.channels);
+    uint64_t frames = 0;
+    for (;;) {
+        float** pcm = nullptr;
+        int link = 0;
+        const long n = ov_read_float(&vf, &pcm, 4096, &link);
+        if (n == OV_HOLE) continue;
+        if (n <= 0) break;  // the end, or damage past which nothing is read
+        const vorbis_info* now = ov_info(&vf, link);
+        if (!now || now->channels != channels || now->rate != rate) break;
+        frames += static_cast<uint64_t>(n);
+        if (frames > maxFrames) {
+            ov_clear(&vf);
+            return {};
+        }
+        for (long i = 0; i < n; ++i) {
+            if (channels <= 2) {
+                for (int ch = 0; ch < channels; ++ch) out.samples.push_back(pcm[ch][i]);
+                continue;
+            }
+            float l = 0, r = 0;
+            for (int ch = 0; ch < channels; ++ch) {
+                l += pcm[ch][i] * shares[ch].first;
+                r += pcm[ch][i] * shares[ch].second;
+            }
+            out.samples.push_back(left > 0 ? l / left : 0.0f);
+            out.samples.push_back(right > 0 ? r / right : 0.0f);
+        }
+    }
+    ov_clear(&vf);
+    return out;
+}
+#endif
 }  // namespace
 
 SdlAudioDevice::SdlAudioDevice(AudioMixer& mixer) : mixer_(mixer) {
@@ -160,14 +308,24 @@ std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeWav(const std::string& c
     SDL_RWops* rw = SDL_RWFromConstMem(contents.data(), static_cast<int>(contents.size()));
     if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &data, &bytes)) return nullptr;
     int outChannels = spec.channels == 1 ? 1 : 2;
-    std::vector<float> samples = Convert(data, bytes, spec.format, spec.channels, spec.freq, outChannels, sampleRate_);
+    std::vector<float> samples = ToFloat(data, bytes, spec.format, spec.channels, spec.freq, outChannels);
     SDL_FreeWAV(data);
+    if (samples.empty() && bytes != 0) return nullptr;
+    samples = ToRate(std::move(samples), outChannels, spec.freq, sampleRate_);
     if (samples.empty() && bytes != 0) return nullptr;
     return std::make_shared<const AudioClip>(name, sampleRate_, outChannels, std::move(samples));
 }
 
 std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeOgg(const std::string& contents, const std::string& name) {
     if (!OggCheck::VorbisWillDecode(contents)) return nullptr;
+#if BRINDLE_VORBISFILE
+    Decoded decoded = ReadVorbis(contents);
+    // A truncated or empty stream decodes to no samples: a decode error like any other.
+    if (decoded.samples.empty()) return nullptr;
+    std::vector<float> samples = ToRate(std::move(decoded.samples), decoded.channels, decoded.rate, sampleRate_);
+    if (samples.empty()) return nullptr;
+    return std::make_shared<const AudioClip>(name, sampleRate_, decoded.channels, std::move(samples));
+#else
     SDL_RWops* rw = SDL_RWFromConstMem(contents.data(), static_cast<int>(contents.size()));
     if (!rw) return nullptr;
     // The chunk comes in the open device's format.
@@ -188,10 +346,12 @@ std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeOgg(const std::string& c
         return nullptr;
     }
     int outChannels = channels == 1 ? 1 : 2;
-    std::vector<float> samples = Convert(chunk->abuf, chunk->alen, format, channels, rate, outChannels, sampleRate_);
+    std::vector<float> samples = ToFloat(chunk->abuf, chunk->alen, format, channels, rate, outChannels);
     Mix_FreeChunk(chunk);
+    samples = ToRate(std::move(samples), outChannels, rate, sampleRate_);
     if (samples.empty()) return nullptr;
     return std::make_shared<const AudioClip>(name, sampleRate_, outChannels, std::move(samples));
+#endif
 }
 
 }  // namespace Platform::Sdl

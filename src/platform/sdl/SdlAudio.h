@@ -1,6 +1,6 @@
 #pragma once
 // The audio device and the decoders: SDL plays the engine's AudioMixer, and decodes WAV (SDL)
-// and Ogg Vorbis (SDL_mixer) files into clips.
+// and Ogg Vorbis (libvorbisfile; SDL_mixer in the browser build) files into clips.
 #include <memory>
 #include <string>
 
@@ -35,7 +35,8 @@ private:
 };
 
 // Decodes into float clips at `sampleRate`, keeping mono as mono and mixing more than two
-// channels down to stereo. WAV needs nothing else; Ogg Vorbis needs an open SdlAudioDevice.
+// channels down to stereo. Only the browser build, which decodes Ogg Vorbis through SDL_mixer,
+// needs an open SdlAudioDevice for it.
 // A file is decoded only as the type it was asked for: an .ogg must start with an Ogg page and a
 // .wav is read by the WAV reader alone.
 class SdlAudioDecoder : public AudioDecoder {

@@ -108,6 +108,59 @@ TEST_F(SdlAudioTest, TheGamesClipsDecodeWithTheirLengths) {
     }
 }
 
+// Ogg clips of other rates and layouts reach the mixer's rate with their length, pitch and
+// loudness, mono stays mono, and more channels than two are heard on their own side: a tone only
+// in the front left of six is on the left, one in the rear right on the right, and the
+// low-frequency channel on neither side.
+TEST_F(SdlAudioTest, OggClipsOfAnyRateAndLayoutKeepLengthPitchAndSide) {
+    struct Case {
+        const char* file;
+        int channels;
+        double seconds;
+        bool leftLoud, rightLoud;
+        double loudAtLeast;  // a mix-down shares each side among the channels feeding it
+    };
+    const Case cases[] = {
+        {"mono-22050.ogg", 1, 0.5, true, true, 0.33},
+        {"stereo-left.ogg", 2, 0.25, true, false, 0.33},
+        {"six-front-left.ogg", 2, 0.25, true, false, 0.1},
+        {"six-rear-right.ogg", 2, 0.25, false, true, 0.1},
+        {"six-low-frequency.ogg", 2, 0.25, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(fs::path(BRINDLE_SDL_FIXTURES) / c.file, std::ios::binary);
+        auto clip = decoder.Decode(std::string((std::istreambuf_iterator<char>(in)), {}), AudioFileType::Ogg, c.file);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->SampleRate(), kRate);
+        ASSERT_EQ(clip->Channels(), c.channels);
+        EXPECT_NEAR(clip->Length(), c.seconds, 0.005);
+        // Each side's loudness; the tones were made at half of full scale (RMS 0.354).
+        const std::vector<float>& s = clip->Samples();
+        for (int side = 0; side < c.channels; ++side) {
+            double sum = 0;
+            for (size_t i = static_cast<size_t>(side); i < s.size(); i += static_cast<size_t>(c.channels))
+                sum += static_cast<double>(s[i]) * s[i];
+            const double rms = std::sqrt(sum / static_cast<double>(clip->Frames()));
+            const bool loud = side == 0 ? c.leftLoud : c.rightLoud;
+            if (loud) {
+                EXPECT_GT(rms, c.loudAtLeast) << "side " << side;
+                EXPECT_LT(rms, 0.37) << "side " << side;
+            } else {
+                EXPECT_LT(rms, 0.02) << "side " << side;
+            }
+        }
+    }
+    // The 1 kHz tone keeps its pitch: two zero crossings a cycle.
+    std::ifstream in(fs::path(BRINDLE_SDL_FIXTURES) / "mono-22050.ogg", std::ios::binary);
+    auto tone = decoder.Decode(std::string((std::istreambuf_iterator<char>(in)), {}), AudioFileType::Ogg, "tone");
+    ASSERT_TRUE(tone);
+    int crossings = 0;
+    for (size_t i = 1; i < tone->Samples().size(); ++i)
+        if ((tone->Samples()[i - 1] < 0) != (tone->Samples()[i] < 0)) ++crossings;
+    EXPECT_NEAR(crossings, 1000, 4);
+}
+
 // Each animal's voice (its cry, then its name in a language) ends before the Animals scene's
 // performance does, so the laugh never talks over the name; and it keeps the cries' loudness.
 TEST_F(SdlAudioTest, AnimalVoicesFitThePerformanceAtTheCriesLoudness) {
