@@ -28,6 +28,7 @@
 #include "platform/Runtime.h"
 #include "platform/Services.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlMemory.h"
 #include "platform/sdl/SdlRender.h"
 #include "platform/sdl/SdlWindowMode.h"
 #include "platform/ui/EventSystem.h"
@@ -114,6 +115,7 @@ int RunApp(const AppOptions& options) {
     // buffers after they are gone.
     mallopt(M_ARENA_MAX, 1);
 #endif
+    UseHugePagesForLargeBlocks();
     FrameStats stats;
     // Printed when RunApp returns, after the audio device and SDL are closed, so "exit" counts
     // the whole teardown.

@@ -1,0 +1,59 @@
+// SDL's allocations through the large-block allocator: contents kept across every kind of
+// resize, zeroed blocks zero, and blocks made before it was installed freed as before.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/sdl/SdlMemory.h"
+
+namespace {
+
+constexpr size_t kMiB = size_t(1) << 20;
+
+bool Filled(const void* block, size_t bytes, unsigned char value) {
+    const auto* p = static_cast<const unsigned char*>(block);
+    for (size_t i = 0; i < bytes; i += 4093)
+        if (p[i] != value) return false;
+    return bytes == 0 || p[bytes - 1] == value;
+}
+
+}  // namespace
+
+TEST(SdlMemory, BlocksKeepTheirContentsThroughEveryResizeAndLargeOnesAreAligned) {
+    void* before = SDL_malloc(3 * kMiB);  // the C library's, freed through the new functions
+    ASSERT_NE(before, nullptr);
+    std::memset(before, 7, 3 * kMiB);
+    Platform::Sdl::UseHugePagesForLargeBlocks();
+
+    struct Resize {
+        size_t from, to;
+    };
+    for (const Resize& r : {Resize{100, 200}, Resize{100, 5 * kMiB}, Resize{5 * kMiB, 100}, Resize{3 * kMiB, 9 * kMiB},
+                            Resize{9 * kMiB, 2 * kMiB}, Resize{kMiB, kMiB + 1}}) {
+        SCOPED_TRACE(std::to_string(r.from) + " -> " + std::to_string(r.to));
+        void* block = SDL_malloc(r.from);
+        ASSERT_NE(block, nullptr);
+        if (r.from >= kMiB) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (2 * kMiB), 0u) << "mapped on its own";
+        }
+        std::memset(block, 0x5A, r.from);
+        block = SDL_realloc(block, r.to);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(Filled(block, r.from < r.to ? r.from : r.to, 0x5A));
+        std::memset(block, 0x33, r.to);  // all of it is writable
+        SDL_free(block);
+    }
+    for (size_t bytes : {size_t(64), 4 * kMiB}) {
+        auto* zeroed = static_cast<unsigned char*>(SDL_calloc(bytes / 4, 4));
+        ASSERT_NE(zeroed, nullptr);
+        EXPECT_TRUE(Filled(zeroed, bytes, 0));
+        SDL_free(zeroed);
+    }
+    EXPECT_EQ(SDL_calloc(SIZE_MAX / 2, 4), nullptr) << "a count times size that overflows";
+    EXPECT_TRUE(Filled(before, 3 * kMiB, 7));
+    SDL_free(before);
+    SDL_free(nullptr);
+}
