@@ -76,7 +76,10 @@ SDL_Surface* ReadDisk(const std::filesystem::path& file, int height) {
     if (!s) return nullptr;
     bool ok = true;
     auto* base = static_cast<uint8_t*>(s->pixels);
-    for (int y = 0; ok && y < s->h; ++y) ok = static_cast<bool>(in.read(reinterpret_cast<char*>(base + y * s->pitch), s->w * 4));
+    if (s->pitch == s->w * 4)  // rows back to back: one read
+        ok = static_cast<bool>(in.read(reinterpret_cast<char*>(base), static_cast<std::streamsize>(s->pitch) * s->h));
+    for (int y = 0; ok && s->pitch != s->w * 4 && y < s->h; ++y)
+        ok = static_cast<bool>(in.read(reinterpret_cast<char*>(base + y * s->pitch), s->w * 4));
     if (ok) {
         char extra;
         ok = !in.read(&extra, 1);  // exactly the pixels, nothing after them
