@@ -1,7 +1,9 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include <SDL.h>
+#if !BRINDLE_VORBISFILE
 #include <SDL_mixer.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -28,12 +30,6 @@ constexpr int kBufferFrames = 1024;
 // SDL's dummy driver sleeps one buffer's length between callbacks, and closing the device waits
 // for that sleep: a short buffer there keeps the exit quick (nobody hears its latency).
 constexpr int kDummyBufferFrames = 128;
-
-bool OpenMixerDevice(int rate) {
-    const char* driver = SDL_GetCurrentAudioDriver();
-    bool dummy = driver && std::strcmp(driver, "dummy") == 0;
-    return Mix_OpenAudioDevice(rate, AUDIO_F32SYS, 2, dummy ? kDummyBufferFrames : kBufferFrames, nullptr, 0) == 0;
-}
 
 uint32_t ReadLE32(const std::string& b, size_t at) {
     return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
@@ -234,48 +230,79 @@ Decoded ReadVorbis(const std::string& contents) {
 
 SdlAudioDevice::SdlAudioDevice(AudioMixer& mixer) : mixer_(mixer) {
     bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (started) Mix_Init(MIX_INIT_OGG);
-    bool opened = started && OpenMixerDevice(mixer.SampleRate());
+    bool opened = started && OpenOutput(mixer.SampleRate());
     if (!opened) {
         // No usable driver or device (no sound server, no card): play into the dummy driver, so
         // clips still decode and the game keeps its timing.
         Debug::LogWarning(std::string("No audio device (") + SDL_GetError() + "); playing silently");
-        if (started) {
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
+        if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-        if (started) Mix_Init(MIX_INIT_OGG);
-        opened = started && OpenMixerDevice(mixer.SampleRate());
+        opened = started && OpenOutput(mixer.SampleRate());
     }
     if (!opened) {
         Debug::LogWarning(std::string("Audio unavailable: ") + SDL_GetError());
-        if (started) {
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
+        if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     open_ = true;
+}
+
+bool SdlAudioDevice::OpenOutput(int rate) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool dummy = driver && std::strcmp(driver, "dummy") == 0;
+    const int frames = dummy ? kDummyBufferFrames : kBufferFrames;
     attached_ = true;
-    Mix_HookMusic(&SdlAudioDevice::Callback, &mixer_);
+#if BRINDLE_VORBISFILE
+    // SDL's own device: float stereo at the mixer's rate, converted by SDL to whatever the
+    // hardware takes.
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = static_cast<Uint16>(frames);
+    want.callback = &SdlAudioDevice::Callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device_ == 0) return false;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+#else
+    // The browser build decodes Ogg Vorbis through SDL_mixer, which needs its device open.
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudioDevice(rate, AUDIO_F32SYS, 2, frames, nullptr, 0) != 0) {
+        Mix_Quit();
+        return false;
+    }
+    Mix_HookMusic(&SdlAudioDevice::Callback, this);
+    return true;
+#endif
 }
 
 void SdlAudioDevice::Detach() {
     if (!attached_) return;
     // Returns once a running callback has finished.
+#if BRINDLE_VORBISFILE
+    SDL_LockAudioDevice(device_);
+    attached_ = false;
+    SDL_UnlockAudioDevice(device_);
+#else
     Mix_HookMusic(nullptr, nullptr);
     attached_ = false;
+#endif
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
     if (!open_) return;
     // Closing waits for a running callback to return; after it the mixer is never called again.
+#if BRINDLE_VORBISFILE
+    SDL_CloseAudioDevice(device_);
+#else
     Mix_HookMusic(nullptr, nullptr);
     Mix_CloseAudio();
     Mix_Quit();
+#endif
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -284,10 +311,15 @@ std::string SdlAudioDevice::Driver() const {
     return d ? d : "";
 }
 
-void SdlAudioDevice::Callback(void* mixer, unsigned char* stream, int bytes) {
-    auto* m = static_cast<AudioMixer*>(mixer);
-    size_t frames = static_cast<size_t>(bytes) / (sizeof(float) * static_cast<size_t>(m->Channels()));
-    m->Render(reinterpret_cast<float*>(stream), frames);
+void SdlAudioDevice::Callback(void* device, unsigned char* stream, int bytes) {
+    auto* self = static_cast<SdlAudioDevice*>(device);
+    if (!self->attached_) {
+        std::memset(stream, 0, static_cast<size_t>(bytes));
+        return;
+    }
+    AudioMixer& m = self->mixer_;
+    size_t frames = static_cast<size_t>(bytes) / (sizeof(float) * static_cast<size_t>(m.Channels()));
+    m.Render(reinterpret_cast<float*>(stream), frames);
 }
 
 std::shared_ptr<const AudioClip> SdlAudioDecoder::Decode(const std::string& contents, AudioFileType type,

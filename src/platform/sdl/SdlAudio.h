@@ -28,10 +28,12 @@ public:
     std::string Driver() const;
 
 private:
-    static void Callback(void* mixer, unsigned char* stream, int bytes);
+    bool OpenOutput(int rate);
+    static void Callback(void* device, unsigned char* stream, int bytes);
     AudioMixer& mixer_;
+    unsigned device_ = 0;  // SDL's device id, where SDL's own device plays
     bool open_ = false;
-    bool attached_ = false;
+    bool attached_ = false;  // read by the callback, changed only while it cannot run
 };
 
 // Decodes into float clips at `sampleRate`, keeping mono as mono and mixing more than two
