@@ -56,7 +56,8 @@ enum class AudioFileType { Wav, Ogg };
 class AudioDecoder {
 public:
     virtual ~AudioDecoder() = default;
-    // The file's whole contents in, a clip out; null when they cannot be decoded.
+    // The file's whole contents in, a clip out; null when they cannot be decoded. Called from
+    // several threads at once when a scene's clips are decoded side by side.
     virtual std::shared_ptr<const AudioClip> Decode(const std::string& contents, AudioFileType type,
                                                     const std::string& name) = 0;
 };

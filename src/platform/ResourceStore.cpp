@@ -1,8 +1,12 @@
 #include "platform/ResourceStore.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/Log.h"
 #include "platform/Services.h"
@@ -75,25 +79,67 @@ std::shared_ptr<const AudioClip> FolderResourceStore::LoadAudioClipAt(const std:
     const AssetFiles& files = InstalledFiles();
     auto relative = ResolveRelative(path, {".wav", ".ogg"}, files);
     if (!relative || !decoder_) return nullptr;
-    // The type comes from the extension alone; a path given with another extension is not a clip.
-    std::string ext = std::filesystem::path(*relative).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    AudioFileType type;
-    if (ext == ".wav") {
-        type = AudioFileType::Wav;
-    } else if (ext == ".ogg") {
-        type = AudioFileType::Ogg;
-    } else {
-        return nullptr;
-    }
+    const std::optional<AudioFileType> type = ClipType(*relative);
+    if (!type) return nullptr;
     std::optional<std::string> contents = files.Read(*relative);
-    auto clip = contents ? decoder_->Decode(*contents, type, path) : nullptr;
+    auto clip = contents ? decoder_->Decode(*contents, *type, path) : nullptr;
     if (!clip) {
         Debug::LogWarning("Audio file '" + files.Describe(*relative) + "' could not be decoded");
         return nullptr;
     }
     clips_[path] = clip;
     return clip;
+}
+
+// The type comes from the extension alone; a path given with another extension is not a clip.
+std::optional<AudioFileType> FolderResourceStore::ClipType(const std::string& relative) {
+    std::string ext = std::filesystem::path(relative).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".wav") return AudioFileType::Wav;
+    if (ext == ".ogg") return AudioFileType::Ogg;
+    return std::nullopt;
+}
+
+void FolderResourceStore::PreloadAudioClips(const std::vector<std::string>& paths) const {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    (void)paths;  // a build without threads decodes each clip where it is asked for
+#else
+    if (!decoder_) return;
+    struct Work {
+        std::string path;
+        AudioFileType type;
+        std::string contents;
+        std::shared_ptr<const AudioClip> clip;
+    };
+    std::vector<Work> work;
+    std::set<std::string> listed;
+    const AssetFiles& files = InstalledFiles();
+    // The files are read here, on the caller's thread; only the decoding runs beside it.
+    for (const std::string& path : paths)
+        for (const std::string& candidate : AudioClipCandidates(path)) {
+            if (clips_.count(candidate)) break;
+            auto relative = ResolveRelative(candidate, {".wav", ".ogg"}, files);
+            if (!relative) continue;
+            const std::optional<AudioFileType> type = ClipType(*relative);
+            if (type && listed.insert(candidate).second)
+                if (std::optional<std::string> contents = files.Read(*relative))
+                    work.push_back({candidate, *type, std::move(*contents), nullptr});
+            break;
+        }
+    if (work.size() < 2) return;  // one clip decodes as quickly where it is asked for
+    std::atomic<size_t> next{0};
+    auto decode = [&] {
+        for (size_t i = next++; i < work.size(); i = next++)
+            work[i].clip = decoder_->Decode(work[i].contents, work[i].type, work[i].path);
+    };
+    const size_t threads = std::min<size_t>(work.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> helpers;
+    for (size_t i = 0; i < threads; ++i) helpers.emplace_back(decode);
+    decode();
+    for (std::thread& t : helpers) t.join();
+    for (Work& w : work)
+        if (w.clip) clips_[w.path] = std::move(w.clip);
+#endif
 }
 
 std::shared_ptr<const AudioClip> MemoryResourceStore::LoadAudioClipAt(const std::string& path) const {

@@ -33,6 +33,10 @@ public:
     std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& path) const;
     // The paths LoadAudioClip tries for `path`, in order.
     static std::vector<std::string> AudioClipCandidates(const std::string& path);
+    // Decodes the clips these paths would load, side by side on threads of their own, into the
+    // cache, so the LoadAudioClip calls that follow find them there (a scene's clips decode in
+    // about the time of the longest). What cannot be decoded is left for LoadAudioClip to report.
+    virtual void PreloadAudioClips(const std::vector<std::string>& /*paths*/) const {}
 
     // The code of the language the player hears ("en", "es", "pt-br"): set once by the module
     // that owns the language choice; without one only English and the plain path are tried.
@@ -62,8 +66,11 @@ public:
     // The decoder for audio files (not owned; the backend's). Without one no clip loads.
     void SetAudioDecoder(AudioDecoder* decoder) { decoder_ = decoder; }
     void ClearAudioCache() { clips_.clear(); }
+    void PreloadAudioClips(const std::vector<std::string>& paths) const override;
 
 private:
+    // The type a clip file's extension names; none for another extension.
+    static std::optional<AudioFileType> ClipType(const std::string& relative);
     // The relative path a resource path resolves to in `files`, trying the extensions in order.
     static std::optional<std::string> ResolveRelative(const std::string& path,
                                                       const std::vector<std::string>& extensions,

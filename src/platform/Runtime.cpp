@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/AudioSource.h"
 #include "platform/Log.h"
+#include "platform/ResourceStore.h"
 #include "platform/Services.h"
 #include "platform/SceneData.h"
 
@@ -137,6 +139,14 @@ void Runtime::Register(SceneObject* root, std::vector<Component*>& created) {
 
 // OnCreate for each new component, then OnEnable for the active ones; leaves the survivors.
 void Runtime::CreateCalls(std::vector<Component*>& created) {
+    // The clips the new audio sources will load in their OnCreate decode side by side first.
+    if (ResourceStore* store = Services::Get().resources) {
+        std::vector<std::string> clips;
+        for (Component* c : created)
+            if (auto* source = dynamic_cast<AudioSource*>(c); source && !source->ClipPath().empty())
+                clips.push_back(source->ClipPath().path);
+        if (clips.size() > 1) store->PreloadAudioClips(clips);
+    }
     std::vector<Ref<Component>> refs(created.begin(), created.end());
     for (auto& r : refs)
         if (Component* c = r.Get()) c->OnCreate();

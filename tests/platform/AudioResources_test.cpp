@@ -2,8 +2,10 @@
 // caching, and what a missing or broken file gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "platform/Log.h"
 #include "platform/ResourceStore.h"
@@ -13,15 +15,18 @@ using namespace Platform;
 namespace {
 
 // Records what it was asked to decode (each test file holds its own path); "broken" files fail.
+// Called from several threads when clips are preloaded.
 class FakeDecoder : public AudioDecoder {
 public:
     std::shared_ptr<const AudioClip> Decode(const std::string& contents, AudioFileType type,
                                             const std::string& name) override {
+        std::lock_guard<std::mutex> hold(mutex);
         calls.emplace_back(std::filesystem::path(contents).filename().string(), type);
         if (contents.find("broken") != std::string::npos) return nullptr;
         return AudioClip::Tone(name, 440, 0.5, 0.1f);
     }
     std::vector<std::pair<std::string, AudioFileType>> calls;
+    std::mutex mutex;
 };
 
 class AudioResources : public ::testing::Test {
@@ -121,4 +126,23 @@ TEST(MemoryAudioResources, ReturnsItsClipsAndCountsLoads) {
     EXPECT_TRUE(m.LoadAudioClip("Audio/Sound/a"));
     EXPECT_FALSE(m.LoadAudioClip("Audio/Sound/b"));
     EXPECT_EQ(m.clipLoads, 2);
+}
+
+// Preloading decodes each file a scene names once, side by side, and the loads that follow come
+// from the cache; a file that does not decode is left for its load to report.
+TEST_F(AudioResources, PreloadedClipsDecodeOnceAndTheirLoadsComeFromTheCache) {
+    store.PreloadAudioClips({"Audio/Sound/both", "Audio/Sound/only", "Audio/Sound/broken", "Audio/Sound/missing",
+                             "Audio/Sound/both"});
+    std::vector<std::string> decoded;
+    for (const auto& [file, type] : decoder.calls) decoded.push_back(file);
+    std::sort(decoded.begin(), decoded.end());
+    EXPECT_EQ(decoded, (std::vector<std::string>{"both.wav", "broken.wav", "only.ogg"}));
+    decoder.calls.clear();
+    LogCapture log;
+    EXPECT_TRUE(store.LoadAudioClip("Audio/Sound/both"));
+    EXPECT_TRUE(store.LoadAudioClip("Audio/Sound/only"));
+    EXPECT_TRUE(decoder.calls.empty());
+    EXPECT_FALSE(store.LoadAudioClip("Audio/Sound/broken"));
+    EXPECT_EQ(decoder.calls.size(), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
 }

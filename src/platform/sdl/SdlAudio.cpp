@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <utility>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,9 @@ std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeOgg(const std::string& c
     if (samples.empty()) return nullptr;
     return std::make_shared<const AudioClip>(name, sampleRate_, decoded.channels, std::move(samples));
 #else
+    // The mixer's decoder is not known to be safe on several threads at once.
+    static std::mutex decoding;
+    std::lock_guard<std::mutex> hold(decoding);
     SDL_RWops* rw = SDL_RWFromConstMem(contents.data(), static_cast<int>(contents.size()));
     if (!rw) return nullptr;
     // The chunk comes in the open device's format.
