@@ -335,7 +335,10 @@ int RunApp(const AppOptions& options) {
             SDL_RenderPresent(renderer);
             const auto presented = Clock::now();
             stats.AddFrame(std::chrono::duration<double>(presented - frameStart).count());
-            if (frames == 1) stats.AddPhase("first frame", sinceStart());
+            if (frames == 1) {
+                stats.AddPhase("first frame", sinceStart());
+                EndHugePages();
+            }
             if (last_frame) break;
             double sleep = pacer.AfterPresent(std::chrono::duration<double>(presented - loopStart).count());
             if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));

@@ -6,33 +6,71 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Platform::Sdl {
 namespace {
 
 constexpr size_t kLarge = size_t(1) << 20;  // from here on a block is mapped on its own
 constexpr size_t kHuge = size_t(2) << 20;
+// Freed blocks kept for the next block of the same mapped length, up to this much: SDL makes and
+// frees a temporary surface of the same size in every frame of some draws (a stretch across the
+// target's edge), which would otherwise be faulted in anew each time.
+constexpr size_t kKept = size_t(16) << 20;
+
+// Huge pages are asked for while the game starts only: the kernel may compact memory to find
+// one, which a start (tens of megabytes written once) repays, and a frame in play must not wait for.
+std::atomic<bool> hugePages{false};
 
 std::mutex& Lock() {
     static std::mutex m;
     return m;
 }
-// The mapped blocks and their mapped lengths. Never destroyed: SDL may free a block while the
-// process's static objects are being torn down.
+// The mapped blocks and their mapped lengths, and the freed ones kept. Never destroyed: SDL may
+// free a block while the process's static objects are being torn down.
 std::unordered_map<void*, size_t>& Mapped() {
     static auto* blocks = new std::unordered_map<void*, size_t>;
     return *blocks;
 }
+struct Kept {
+    std::vector<std::pair<void*, size_t>> blocks;
+    size_t bytes = 0;
+};
+Kept& Freed() {
+    static auto* kept = new Kept;
+    return *kept;
+}
 
-// A block of `bytes` (zero-filled, as fresh mappings are), or null when the system has none.
-void* MapLarge(size_t bytes) {
+// A kept block of exactly this mapped length, now in use again; null when none.
+void* ReuseKept(size_t length) {
+    std::lock_guard<std::mutex> hold(Lock());
+    Kept& kept = Freed();
+    for (size_t i = 0; i < kept.blocks.size(); ++i)
+        if (kept.blocks[i].second == length) {
+            void* block = kept.blocks[i].first;
+            kept.blocks.erase(kept.blocks.begin() + static_cast<std::ptrdiff_t>(i));
+            kept.bytes -= length;
+            Mapped().emplace(block, length);
+            return block;
+        }
+    return nullptr;
+}
+
+// A block of `bytes` (zero-filled when `zeroed`), or null when the system has none.
+void* MapLarge(size_t bytes, bool zeroed) {
     const size_t length = (bytes + kHuge - 1) / kHuge * kHuge;
     if (length < bytes) return nullptr;
+    if (void* block = ReuseKept(length)) {
+        if (zeroed) std::memset(block, 0, bytes);
+        return block;
+    }
     // Mapped one huge page longer than needed, so an aligned start lies inside; the rest goes back.
     void* raw = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
@@ -41,7 +79,8 @@ void* MapLarge(size_t bytes) {
     if (aligned > start) munmap(raw, aligned - start);
     if (start + kHuge > aligned) munmap(reinterpret_cast<void*>(aligned + length), start + kHuge - aligned);
     void* block = reinterpret_cast<void*>(aligned);
-    madvise(block, length, MADV_HUGEPAGE);  // refused where the kernel has none: small pages, as before
+    // Refused where the kernel has none: small pages, as before.
+    if (hugePages.load(std::memory_order_relaxed)) madvise(block, length, MADV_HUGEPAGE);
     std::lock_guard<std::mutex> hold(Lock());
     Mapped().emplace(block, length);
     return block;
@@ -63,6 +102,12 @@ void Free(void* block) {
         if (it != Mapped().end()) {
             length = it->second;
             Mapped().erase(it);
+            Kept& kept = Freed();
+            if (kept.bytes + length <= kKept) {
+                kept.blocks.emplace_back(block, length);
+                kept.bytes += length;
+                return;
+            }
         }
     }
     if (length)
@@ -73,14 +118,14 @@ void Free(void* block) {
 
 void* Malloc(size_t bytes) {
     if (bytes >= kLarge)
-        if (void* block = MapLarge(bytes)) return block;
+        if (void* block = MapLarge(bytes, false)) return block;
     return std::malloc(bytes);
 }
 
 void* Calloc(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
     if (count * size >= kLarge)
-        if (void* block = MapLarge(count * size)) return block;
+        if (void* block = MapLarge(count * size, true)) return block;
     return std::calloc(count, size);
 }
 
@@ -100,7 +145,12 @@ void* Realloc(void* block, size_t bytes) {
 
 }  // namespace
 
-void UseHugePagesForLargeBlocks() { SDL_SetMemoryFunctions(Malloc, Calloc, Realloc, Free); }
+void UseHugePagesForLargeBlocks() {
+    hugePages = true;
+    SDL_SetMemoryFunctions(Malloc, Calloc, Realloc, Free);
+}
+
+void EndHugePages() { hugePages = false; }
 
 }  // namespace Platform::Sdl
 
@@ -108,6 +158,7 @@ void UseHugePagesForLargeBlocks() { SDL_SetMemoryFunctions(Malloc, Calloc, Reall
 
 namespace Platform::Sdl {
 void UseHugePagesForLargeBlocks() {}
+void EndHugePages() {}
 }  // namespace Platform::Sdl
 
 #endif

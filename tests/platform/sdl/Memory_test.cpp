@@ -46,10 +46,12 @@ TEST(SdlMemory, BlocksKeepTheirContentsThroughEveryResizeAndLargeOnesAreAligned)
         std::memset(block, 0x33, r.to);  // all of it is writable
         SDL_free(block);
     }
-    for (size_t bytes : {size_t(64), 4 * kMiB}) {
+    // The second 4 MiB block may be the first one, kept when it was freed: zeroed all the same.
+    for (size_t bytes : {size_t(64), 4 * kMiB, 4 * kMiB}) {
         auto* zeroed = static_cast<unsigned char*>(SDL_calloc(bytes / 4, 4));
         ASSERT_NE(zeroed, nullptr);
         EXPECT_TRUE(Filled(zeroed, bytes, 0));
+        std::memset(zeroed, 0x77, bytes);
         SDL_free(zeroed);
     }
     EXPECT_EQ(SDL_calloc(SIZE_MAX / 2, 4), nullptr) << "a count times size that overflows";
