@@ -39,7 +39,8 @@ run_script tv --tv <<SCRIPT
 {"hold": "Left", "seconds": 2, "until_over": {"object": "$C", "target": "/Canvas/Exit"}}
 {"hold": "Left", "seconds": 0.05}
 {"press": "Submit"}
-{"wait": 0.6}
+# Long enough for the dialog to open and its pictures, at rest, to be drawn at their exact size.
+{"wait": 1.2}
 {"expect_active": {"object": "/Canvas/Dialogs/Confirmation", "value": true}}
 {"expect_over": {"object": "$C", "target": "/Canvas/Dialogs/Confirmation/Yes"}}
 {"screenshot": "$WORK/tv_3_dialog.png"}

@@ -23,8 +23,9 @@ constexpr size_t kHuge = size_t(2) << 20;
 // Freed blocks kept for the next block of the same mapped length, up to this much: SDL makes and
 // frees a temporary surface of the same size in every frame of some draws (a stretch across the
 // target's edge), which would otherwise be faulted in anew each time.
-constexpr size_t kKept = size_t(16) << 20;
+constexpr size_t kKept = size_t(24) << 20;
 
+std::atomic<bool> installed{false};
 // Huge pages are asked for while the game starts only: the kernel may compact memory to find
 // one, which a start (tens of megabytes written once) repays, and a frame in play must not wait for.
 std::atomic<bool> hugePages{false};
@@ -48,28 +49,50 @@ Kept& Freed() {
     return *kept;
 }
 
-// A kept block of exactly this mapped length, now in use again; null when none.
-void* ReuseKept(size_t length) {
-    std::lock_guard<std::mutex> hold(Lock());
+// The kept block that fits `length` best (at most one huge page longer), now in use again;
+// null when none fits. Called with the lock held.
+void* TakeKept(size_t length) {
     Kept& kept = Freed();
-    for (size_t i = 0; i < kept.blocks.size(); ++i)
-        if (kept.blocks[i].second == length) {
-            void* block = kept.blocks[i].first;
-            kept.blocks.erase(kept.blocks.begin() + static_cast<std::ptrdiff_t>(i));
-            kept.bytes -= length;
-            Mapped().emplace(block, length);
-            return block;
-        }
-    return nullptr;
+    size_t best = kept.blocks.size();
+    for (size_t i = 0; i < kept.blocks.size(); ++i) {
+        const size_t l = kept.blocks[i].second;
+        if (l >= length && l <= length + kHuge && (best == kept.blocks.size() || l < kept.blocks[best].second)) best = i;
+    }
+    if (best == kept.blocks.size()) return nullptr;
+    const auto [block, l] = kept.blocks[best];
+    kept.blocks.erase(kept.blocks.begin() + static_cast<std::ptrdiff_t>(best));
+    kept.bytes -= l;
+    Mapped().emplace(block, l);
+    return block;
+}
+
+// Keeps a freed block, giving the oldest kept ones back to the system beyond kKept. Called with
+// the lock held; returns what to unmap (after the lock is released).
+std::vector<std::pair<void*, size_t>> Keep(void* block, size_t length) {
+    Kept& kept = Freed();
+    kept.blocks.emplace_back(block, length);
+    kept.bytes += length;
+    std::vector<std::pair<void*, size_t>> released;
+    while (kept.bytes > kKept) {
+        released.push_back(kept.blocks.front());
+        kept.bytes -= kept.blocks.front().second;
+        kept.blocks.erase(kept.blocks.begin());
+    }
+    return released;
 }
 
 // A block of `bytes` (zero-filled when `zeroed`), or null when the system has none.
 void* MapLarge(size_t bytes, bool zeroed) {
     const size_t length = (bytes + kHuge - 1) / kHuge * kHuge;
     if (length < bytes) return nullptr;
-    if (void* block = ReuseKept(length)) {
-        if (zeroed) std::memset(block, 0, bytes);
-        return block;
+    void* kept = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        kept = TakeKept(length);
+    }
+    if (kept) {
+        if (zeroed) std::memset(kept, 0, bytes);
+        return kept;
     }
     // Mapped one huge page longer than needed, so an aligned start lies inside; the rest goes back.
     void* raw = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -96,24 +119,18 @@ size_t MappedLength(void* block) {
 void Free(void* block) {
     if (!block) return;
     size_t length = 0;
+    std::vector<std::pair<void*, size_t>> released;
     {
         std::lock_guard<std::mutex> hold(Lock());
         auto it = Mapped().find(block);
         if (it != Mapped().end()) {
             length = it->second;
             Mapped().erase(it);
-            Kept& kept = Freed();
-            if (kept.bytes + length <= kKept) {
-                kept.blocks.emplace_back(block, length);
-                kept.bytes += length;
-                return;
-            }
+            released = Keep(block, length);
         }
     }
-    if (length)
-        munmap(block, length);
-    else
-        std::free(block);
+    if (!length) std::free(block);
+    for (const auto& [b, l] : released) munmap(b, l);
 }
 
 void* Malloc(size_t bytes) {
@@ -145,7 +162,22 @@ void* Realloc(void* block, size_t bytes) {
 
 }  // namespace
 
+void WarmLargeBlock(size_t bytes) {
+    if (!installed.load(std::memory_order_relaxed) || bytes < kLarge) return;
+    const size_t length = (bytes + kHuge - 1) / kHuge * kHuge;
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        for (const auto& [block, l] : Freed().blocks)
+            if (l >= length && l <= length + kHuge) return;
+    }
+    void* block = MapLarge(length, false);
+    if (!block) return;
+    std::memset(block, 0, length);  // every page written in, here
+    Free(block);
+}
+
 void UseHugePagesForLargeBlocks() {
+    installed = true;
     hugePages = true;
     SDL_SetMemoryFunctions(Malloc, Calloc, Realloc, Free);
 }
@@ -159,6 +191,7 @@ void EndHugePages() { hugePages = false; }
 namespace Platform::Sdl {
 void UseHugePagesForLargeBlocks() {}
 void EndHugePages() {}
+void WarmLargeBlock(size_t) {}
 }  // namespace Platform::Sdl
 
 #endif

@@ -7,8 +7,11 @@
 // and until the first frame is shown offered to the kernel for transparent huge pages (one fault
 // per 2 MiB, where the kernel allows it). Not later: to find a huge page the kernel may stop the
 // thread to compact memory, which a frame in play must not wait for (a 120 ms frame in one zoom
-// in twelve). A few freed blocks are kept for the next block of their size, so a temporary that
-// SDL makes every frame is not faulted in anew each time. Everything else goes to the C library.
+// in twelve). Freed blocks, up to a few dozen megabytes, are kept for the next block they fit (the
+// oldest given back first), so a temporary SDL makes every frame is not faulted in anew, and a
+// worker can write in ahead the memory of the texture its picture will become. Everything else
+// goes to the C library.
+#include <cstddef>
 
 namespace Platform::Sdl {
 
@@ -17,5 +20,9 @@ namespace Platform::Sdl {
 void UseHugePagesForLargeBlocks();
 // From now on new large blocks are on ordinary pages (called once the first frame is shown).
 void EndHugePages();
+// For a worker that knows what the main thread will allocate next (the texture a picture it has
+// made becomes): maps a block that size and writes its pages in on the calling thread, then keeps
+// it for that allocation, unless a kept block fits already or the allocator is not installed.
+void WarmLargeBlock(size_t bytes);
 
 }  // namespace Platform::Sdl

@@ -14,6 +14,7 @@
 #include "platform/AssetFiles.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/sdl/SdlMemory.h"
 
 namespace Platform::Sdl {
 
@@ -138,6 +139,8 @@ constexpr bool kThreads = true;
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path diskCache)
     : renderer_(renderer), root_(std::move(assetRoot)), disk_(std::move(diskCache)) {
+    SDL_RendererInfo info{};
+    textureMemory_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (disk_.empty()) return;
     if (kThreads)
         pruner_ = std::thread([folder = disk_] { PruneDiskCache(folder, diskCacheBytes); });
@@ -263,6 +266,14 @@ void SpriteCache::Run(Job& job) {
     if (!job.surface) return;
     Classify(job.surface, job.opaque, job.uniformRows);
     job.strips = FindStrips(job.surface);
+    // The texture this picture becomes is allocated on the main thread: the memory it will take
+    // (a texture of its own, or a new atlas page it may need) is written in here first.
+    if (textureMemory_) {
+        const SDL_Surface* s = job.surface;
+        const bool own = s->w > atlasMaxSide || s->h > atlasMaxSide;
+        const size_t page = static_cast<size_t>(TextAtlas::PageSize) * TextAtlas::PageSize * 4;
+        WarmLargeBlock((own ? static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h) : page) + 128);
+    }
 }
 
 void SpriteCache::RunDecode(Job& job) {

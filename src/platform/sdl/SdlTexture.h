@@ -12,9 +12,10 @@
 //   at a time, so a fast zoom asks for the sizes it reaches, not for every size it passes. An entry between
 //   0.95x and 1.25x of the shown height is good enough and asks for nothing (hysteresis), so a
 //   zoom in and out again reuses what was drawn on the way.
-// - At rest: a height shown for `restFrames` frames in a row, in the picture's own proportions,
-//   is rasterized at exactly that height on the worker, so the renderer can draw it 1:1 (a blit,
-//   not a stretch).
+// - At rest: a height shown for `restFrames` frames in a row (half a second), in the picture's
+//   own proportions, is rasterized at exactly that height on the worker, so the renderer can draw
+//   it 1:1 (a blit, not a stretch). Not sooner: a camera easing out of a zoom holds each height for
+//   a few frames, and every one of them made anew filled the atlas three times over in a zoom.
 //
 // Worker results reach the screen at the start of a later frame, as they come: a frame never
 // waits for them. In deterministic mode a result asked for in frame N is taken in frame
@@ -95,7 +96,7 @@ public:
     // Removes the least recently used files of a cache folder until it holds at most `bytes`
     // (only files this cache writes; anything else in the folder is left alone).
     static void PruneDiskCache(const std::filesystem::path& folder, uintmax_t bytes);
-    static constexpr uint64_t restFrames = 6;
+    static constexpr uint64_t restFrames = 30;
     static constexpr uint64_t resultLatency = 8;
 
 private:
@@ -164,6 +165,7 @@ private:
     int blockingRasterizations_ = 0;
     bool deterministic_ = false;
     bool synchronous_ = false;
+    bool textureMemory_ = false;  // textures live in this process's memory (the software renderer)
 
     // First sizes announced for this frame: key to (path, height).
     std::vector<std::pair<std::string, int>> prefetched_;

@@ -1,5 +1,6 @@
 // SDL's allocations through the large-block allocator: contents kept across every kind of
-// resize, zeroed blocks zero, and blocks made before it was installed freed as before.
+// resize, zeroed blocks zero (kept or warmed ones too), freed blocks used again, and blocks made
+// before it was installed freed as before.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -54,6 +55,17 @@ TEST(SdlMemory, BlocksKeepTheirContentsThroughEveryResizeAndLargeOnesAreAligned)
         std::memset(zeroed, 0x77, bytes);
         SDL_free(zeroed);
     }
+    // A freed block serves the next one it fits, and one written in ahead by a worker comes zeroed.
+    void* first = SDL_malloc(14 * kMiB);
+    SDL_free(first);
+    void* again = SDL_malloc(13 * kMiB);
+    EXPECT_EQ(again, first);
+    SDL_free(again);
+    Platform::Sdl::WarmLargeBlock(18 * kMiB);
+    auto* warm = static_cast<unsigned char*>(SDL_calloc(17 * kMiB, 1));
+    ASSERT_NE(warm, nullptr);
+    EXPECT_TRUE(Filled(warm, 17 * kMiB, 0));
+    SDL_free(warm);
     EXPECT_EQ(SDL_calloc(SIZE_MAX / 2, 4), nullptr) << "a count times size that overflows";
     EXPECT_TRUE(Filled(before, 3 * kMiB, 7));
     SDL_free(before);
