@@ -32,18 +32,20 @@ bool BakedCopies::Worthwhile(const Key& k) {
     return k.w > 0 && k.h > 0 && (tinted || k.flip != SDL_FLIP_NONE || k.w != k.src.w || k.h != k.src.h);
 }
 
-BakedCopies::MadeCopy BakedCopies::Find(const Key& key) {
+BakedCopies::MadeCopy BakedCopies::Find(const Key& key, uint64_t frames) {
     if (auto it = copies_.find(key); it != copies_.end()) {
         it->second.lastUsed = frame_;
         return {it->second.texture, &it->second.strips};
     }
-    auto [it, added] = asked_.try_emplace(key, Asked{frame_, false});
-    if (!added) {
-        if (it->second.last + 1 == frame_ && !it->second.queued) {
+    auto [it, added] = asked_.try_emplace(key, Asked{frame_, frame_, false});
+    Asked& a = it->second;
+    if (!added && a.last != frame_) {
+        if (a.last + 1 != frame_) a.first = frame_;  // a new run of frames
+        a.last = frame_;
+        if (a.last - a.first + 1 >= frames && !a.queued) {
             toMake_.push_back(key);
-            it->second.queued = true;
+            a.queued = true;
         }
-        it->second.last = frame_;
     }
     return {};
 }

@@ -9,7 +9,7 @@
 // (white glyphs tinted dark) and the mirrored halves of the landscape did all of that every frame.
 //
 // A copy asked for in two frames in a row (same texture, source rectangle, size, mirroring and
-// tint) is drawn once, through the renderer itself, into a texture of the shown size holding the
+// tint; the caller may ask for more) is drawn once, through the renderer itself, into a texture of the shown size holding the
 // tinted, mirrored pixels; from the next frame on it is drawn from there 1:1. A copy that changes
 // every frame (an animation) is never made. A copy unused for keepFrames frames is freed.
 //
@@ -48,12 +48,13 @@ public:
     static bool Worthwhile(const Key& key);
     // The made copy of `key` (w x h, drawn untinted and unmirrored) and its strips (what of it is
     // transparent, what opaque); no texture when it is not made yet, in which case the use is
-    // noted and a copy asked for in two frames in a row is made at the start of the next frame.
+    // noted and a copy asked for in `frames` frames in a row (two at least) is made at the start
+    // of the next frame.
     struct MadeCopy {
         SDL_Texture* texture = nullptr;
         const std::vector<Strip>* strips = nullptr;
     };
-    MadeCopy Find(const Key& key);
+    MadeCopy Find(const Key& key, uint64_t frames = 2);
     // Makes the copies asked for (switches the render target and back: call before a frame draws).
     void BeginFrame();
     // Frees what was not used for keepFrames frames; everything when the sources changed (atlas
@@ -87,6 +88,7 @@ private:
     SDL_Renderer* renderer_;
     std::unordered_map<Key, Copy, KeyHash> copies_;
     struct Asked {
+        uint64_t first = 0;   // the first frame of the run of frames it was asked in
         uint64_t last = 0;    // the last frame it was asked for
         bool queued = false;  // in toMake_
     };

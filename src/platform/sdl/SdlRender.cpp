@@ -255,7 +255,15 @@ bool SdlRenderer::DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vec
                          static_cast<int>(c[1].x - c[0].x), static_cast<int>(c[0].y - c[3].y)};
     const BakedCopies::Key key{texture, src, shown.w, shown.h, flip, ToSdl(color)};
     if (!BakedCopies::Worthwhile(key)) return false;
-    const BakedCopies::MadeCopy baked = bakes_.Find(key);
+    // A picture shown in its own proportions at another size is rasterized at that size once it
+    // rests there, and then drawn 1:1: its copy is made only if it rests longer than that takes
+    // (a text, which no raster follows). At the end of a zoom the landscape's copies of its last
+    // sizes, made and dropped at once, cost a frame 15 ms.
+    // (Each side within a pixel and a half of the other's proportion: the shown size is truncated.)
+    const bool proportional = 2 * std::abs(shown.w * src.h - shown.h * src.w) <= 3 * (src.w + src.h);
+    const bool resized = shown.w != src.w || shown.h != src.h;
+    const uint64_t frames = proportional && resized ? SpriteCache::restFrames + SpriteCache::resultLatency + 2 : 2;
+    const BakedCopies::MadeCopy baked = bakes_.Find(key, frames);
     if (!baked.texture) return false;
     Flush(stats);
     // Drawn 1:1 where the picture is: its own strips, hidden ones left out; resized: the copy's.

@@ -369,7 +369,8 @@ int Mismatches(const Image& a, const Image& b, int tolerance) {
 
 // A tinted, mirrored picture drawn out of its proportions and a tinted label cost SDL's slowest
 // blitters every frame; once drawn the same way two frames in a row they are made once and copied
-// 1:1, and the frame looks as it did.
+// 1:1, and the frame looks as it did. The label, drawn in its proportions a little larger than
+// rasterized, waits as long as a picture waits for its exact raster at rest.
 TEST_F(RenderTest, TintedMirroredOrResizedCopiesAreMadeOnceAndLookTheSame) {
     ASSERT_TRUE(Load(R"(
         {"name": "Star", "position": [-3, 1], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star.svg",
@@ -382,8 +383,11 @@ TEST_F(RenderTest, TintedMirroredOrResizedCopiesAreMadeOnceAndLookTheSame) {
     const Image first = DrawScreen(640, 360);
     EXPECT_EQ(drawing->Bakes().Made(), 0);
     DrawScreen(640, 360);
+    DrawScreen(640, 360);
+    EXPECT_EQ(drawing->Bakes().Made(), 2);  // the star, the mirrored hill
+    for (uint64_t i = 0; i < SpriteCache::restFrames + SpriteCache::resultLatency; ++i) DrawScreen(640, 360);
     const Image made = DrawScreen(640, 360);
-    EXPECT_GE(drawing->Bakes().Made(), 3);  // the star, the mirrored hill, the label
+    EXPECT_EQ(drawing->Bakes().Made(), 3);  // and the label
     EXPECT_EQ(Mismatches(first, made, 2), 0);
     // Nothing new is made while nothing changes; copies no longer drawn are freed in time.
     const int made3 = drawing->Bakes().Made();
