@@ -83,8 +83,9 @@ std::vector<std::pair<void*, size_t>> Keep(void* block, size_t length) {
 
 // A block of `bytes` (zero-filled when `zeroed`), or null when the system has none.
 void* MapLarge(size_t bytes, bool zeroed) {
+    // Rounded up, and with the huge page mapped beyond it, the length must not wrap around.
+    if (bytes > SIZE_MAX - 2 * kHuge) return nullptr;
     const size_t length = (bytes + kHuge - 1) / kHuge * kHuge;
-    if (length < bytes) return nullptr;
     void* kept = nullptr;
     {
         std::lock_guard<std::mutex> hold(Lock());
@@ -134,6 +135,7 @@ void Free(void* block) {
 }
 
 void* Malloc(size_t bytes) {
+    if (bytes > SIZE_MAX - 2 * kHuge) return nullptr;  // more than any system has
     if (bytes >= kLarge)
         if (void* block = MapLarge(bytes, false)) return block;
     return std::malloc(bytes);
@@ -141,6 +143,7 @@ void* Malloc(size_t bytes) {
 
 void* Calloc(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    if (count * size > SIZE_MAX - 2 * kHuge) return nullptr;
     if (count * size >= kLarge)
         if (void* block = MapLarge(count * size, true)) return block;
     return std::calloc(count, size);

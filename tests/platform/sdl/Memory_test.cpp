@@ -67,6 +67,10 @@ TEST(SdlMemory, BlocksKeepTheirContentsThroughEveryResizeAndLargeOnesAreAligned)
     EXPECT_TRUE(Filled(warm, 17 * kMiB, 0));
     SDL_free(warm);
     EXPECT_EQ(SDL_calloc(SIZE_MAX / 2, 4), nullptr) << "a count times size that overflows";
+    for (size_t bytes : {SIZE_MAX, SIZE_MAX - 3 * kMiB}) {
+        EXPECT_EQ(SDL_malloc(bytes), nullptr) << "a length that rounds past the end of memory";
+        EXPECT_EQ(SDL_calloc(1, bytes), nullptr);
+    }
     EXPECT_TRUE(Filled(before, 3 * kMiB, 7));
     SDL_free(before);
     SDL_free(nullptr);
