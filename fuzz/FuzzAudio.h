@@ -1,7 +1,8 @@
 #pragma once
-// What the audio targets share: a mixer, the SDL audio device on its dummy driver (Ogg decoding
-// converts to the open device's format) and the decoder, kept for the process; a clip is written
-// to a folder of its own and loaded through the resource store, as the game loads one.
+// What the audio targets share: a mixer, the SDL audio device on its dummy driver (open as in the
+// game, though only the browser build decodes through it) and the decoder, kept for the process;
+// a clip is written to a folder of its own and loaded through the resource store, as the game
+// loads one.
 #include <SDL.h>
 #include <unistd.h>
 

@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(SdlAudioTest, TheGamesClipsDecodeWithTheirLengths) {
-    SdlAudioDevice device(mixer);  // Ogg decoding goes through the open device
+    SdlAudioDevice device(mixer);  // open, as in the game (the browser build decodes Ogg through it)
     ASSERT_TRUE(device.IsOpen());
     struct Case {
         const char* path;
