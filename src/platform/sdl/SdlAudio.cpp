@@ -62,6 +62,18 @@ bool LengthFitsAClip(Uint32 bytes, SDL_AudioFormat format, int channels, int rat
     return bytes / frameBytes <= kMaxClipSeconds * static_cast<uint64_t>(rate);
 }
 
+// Runs a built conversion over `bytes` of audio; its output as floats, empty when it fails.
+std::vector<float> RunConversion(SDL_AudioCVT& cvt, const void* data, size_t bytes) {
+    std::vector<Uint8> buffer(bytes * static_cast<size_t>(std::max(1, cvt.len_mult)));
+    std::memcpy(buffer.data(), data, bytes);
+    cvt.buf = buffer.data();
+    cvt.len = static_cast<int>(bytes);
+    if (SDL_ConvertAudio(&cvt) != 0) return {};
+    std::vector<float> out(static_cast<size_t>(cvt.len_cvt) / sizeof(float));
+    if (!out.empty()) std::memcpy(out.data(), buffer.data(), out.size() * sizeof(float));
+    return out;
+}
+
 // Converts interleaved audio of any SDL format to float with `outChannels` channels, at the rate
 // it has. The whole buffer is converted at once, so nothing is lost at its end.
 std::vector<float> ToFloat(const Uint8* data, Uint32 bytes, SDL_AudioFormat format, int channels, int rate,
@@ -79,14 +91,7 @@ std::vector<float> ToFloat(const Uint8* data, Uint32 bytes, SDL_AudioFormat form
         out.assign(first, first + bytes / sizeof(float));
         return out;
     }
-    std::vector<Uint8> buffer(static_cast<size_t>(bytes) * static_cast<size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(buffer.data(), data, bytes);
-    cvt.buf = buffer.data();
-    cvt.len = static_cast<int>(bytes);
-    if (SDL_ConvertAudio(&cvt) != 0) return out;
-    out.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(float));
-    if (!out.empty()) std::memcpy(out.data(), buffer.data(), out.size() * sizeof(float));
-    return out;
+    return RunConversion(cvt, data, bytes);
 }
 
 // Brings interleaved float audio from `from` to `to` frames a second; empty when it cannot.
@@ -111,15 +116,7 @@ std::vector<float> ToRate(std::vector<float> in, int channels, int from, int to)
     SDL_AudioCVT cvt;
     const auto ch = static_cast<Uint8>(channels);
     if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, ch, from, AUDIO_F32SYS, ch, to) <= 0) return {};
-    const size_t bytes = in.size() * sizeof(float);
-    std::vector<Uint8> buffer(bytes * static_cast<size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(buffer.data(), in.data(), bytes);
-    cvt.buf = buffer.data();
-    cvt.len = static_cast<int>(bytes);
-    if (SDL_ConvertAudio(&cvt) != 0) return {};
-    std::vector<float> out(static_cast<size_t>(cvt.len_cvt) / sizeof(float));
-    if (!out.empty()) std::memcpy(out.data(), buffer.data(), out.size() * sizeof(float));
-    return out;
+    return RunConversion(cvt, in.data(), in.size() * sizeof(float));
 #endif
 }
 

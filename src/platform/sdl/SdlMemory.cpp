@@ -20,9 +20,9 @@ namespace {
 
 constexpr size_t kLarge = size_t(1) << 20;  // from here on a block is mapped on its own
 constexpr size_t kHuge = size_t(2) << 20;
-// Freed blocks kept for the next block of the same mapped length, up to this much: SDL makes and
-// frees a temporary surface of the same size in every frame of some draws (a stretch across the
-// target's edge), which would otherwise be faulted in anew each time.
+// Freed blocks kept for the next block they fit, up to this much: SDL makes and frees a temporary
+// surface of the same size in every frame of some draws (a stretch across the target's edge),
+// which would otherwise be faulted in anew each time.
 constexpr size_t kKept = size_t(24) << 20;
 
 std::atomic<bool> installed{false};
@@ -49,6 +49,12 @@ Kept& Freed() {
     return *kept;
 }
 
+// The mapped length of a block of `bytes`: whole huge pages (the caller keeps `bytes` well below
+// SIZE_MAX).
+size_t MappedLengthFor(size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
+// Whether a kept block of mapped length `kept` serves one of `length`: at most a huge page longer.
+bool Fits(size_t kept, size_t length) { return kept >= length && kept <= length + kHuge; }
+
 // The kept block that fits `length` best (at most one huge page longer), now in use again;
 // null when none fits. Called with the lock held.
 void* TakeKept(size_t length) {
@@ -56,7 +62,7 @@ void* TakeKept(size_t length) {
     size_t best = kept.blocks.size();
     for (size_t i = 0; i < kept.blocks.size(); ++i) {
         const size_t l = kept.blocks[i].second;
-        if (l >= length && l <= length + kHuge && (best == kept.blocks.size() || l < kept.blocks[best].second)) best = i;
+        if (Fits(l, length) && (best == kept.blocks.size() || l < kept.blocks[best].second)) best = i;
     }
     if (best == kept.blocks.size()) return nullptr;
     const auto [block, l] = kept.blocks[best];
@@ -85,7 +91,7 @@ std::vector<std::pair<void*, size_t>> Keep(void* block, size_t length) {
 void* MapLarge(size_t bytes, bool zeroed) {
     // Rounded up, and with the huge page mapped beyond it, the length must not wrap around.
     if (bytes > SIZE_MAX - 2 * kHuge) return nullptr;
-    const size_t length = (bytes + kHuge - 1) / kHuge * kHuge;
+    const size_t length = MappedLengthFor(bytes);
     void* kept = nullptr;
     {
         std::lock_guard<std::mutex> hold(Lock());
@@ -166,12 +172,12 @@ void* Realloc(void* block, size_t bytes) {
 }  // namespace
 
 void WarmLargeBlock(size_t bytes) {
-    if (!installed.load(std::memory_order_relaxed) || bytes < kLarge) return;
-    const size_t length = (bytes + kHuge - 1) / kHuge * kHuge;
+    if (!installed.load(std::memory_order_relaxed) || bytes < kLarge || bytes > SIZE_MAX - 2 * kHuge) return;
+    const size_t length = MappedLengthFor(bytes);
     {
         std::lock_guard<std::mutex> hold(Lock());
         for (const auto& [block, l] : Freed().blocks)
-            if (l >= length && l <= length + kHuge) return;
+            if (Fits(l, length)) return;
     }
     void* block = MapLarge(length, false);
     if (!block) return;
