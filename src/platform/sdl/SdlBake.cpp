@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/sdl/SdlBlit.h"
+
 namespace Platform::Sdl {
 
 bool BakedCopies::Key::operator==(const Key& o) const {
@@ -107,11 +109,18 @@ bool BakedCopies::Make(const Key& key, Copy& c) {
         SDL_DestroyTexture(t);
         return false;
     }
-    // Its strips, read off the made pixels once.
+    // Its strips, read off the made pixels once; and where the software copies can read a
+    // texture's pixels only if it is a streaming one, the copy is kept in one of those.
     std::vector<uint32_t> pixels(static_cast<size_t>(key.w) * static_cast<size_t>(key.h));
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), key.w * 4) == 0) {
         if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), key.w, key.h, 32, key.w * 4, SDL_PIXELFORMAT_ARGB8888)) {
             c.strips = FindStrips(s);
+            if (PixelTextureAccess(renderer_) == SDL_TEXTUREACCESS_STREAMING) {
+                if (SDL_Texture* readable = CreatePixelTexture(renderer_, s)) {
+                    SDL_DestroyTexture(t);
+                    t = readable;
+                }
+            }
             SDL_FreeSurface(s);
         }
     }

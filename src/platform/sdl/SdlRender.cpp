@@ -52,7 +52,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Runtime& runtime, std::fi
       runtime_(runtime),
       sprites_(renderer, runtime.AssetRoot(), std::move(spriteDiskCache)),
       texts_(renderer, runtime.AssetRoot()),
-      bakes_(renderer) {
+      bakes_(renderer),
+      soft_(renderer) {
     sprites_.SetAtlas(&texts_.Atlas());
     // The software renderer draws an upright rectangle fastest as a copy (a blit when 1:1);
     // batching buys it nothing.
@@ -216,6 +217,7 @@ void SdlRenderer::CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SD
         y0 = std::max(y0, dst.y), y1 = std::min(y1, dst.y + dst.h);
         if (y1 <= y0 || x1 <= x0) return;
         const SDL_Rect from{src.x + (x0 - dst.x), src.y + (y0 - dst.y), x1 - x0, y1 - y0}, to{x0, y0, x1 - x0, y1 - y0};
+        if (soft_.Copy(texture, from, to, mode, softClip_)) return;
         SDL_SetTextureBlendMode(texture, mode);
         SDL_RenderCopy(renderer_, texture, &from, &to);
     };
@@ -573,6 +575,8 @@ void SdlRenderer::DrawFrame(int w, int h) {
     background_ = Background{clip, {bg.R8(), bg.G8(), bg.B8(), 255}};
     SDL_RenderSetClipRect(renderer_, &clip);
     clip_ = display;
+    softClip_ = clip;
+    if (softCopies_) soft_.Begin();
     for (Camera* c : cameras) DrawWorld(*c, size, h, stats);
     FillBackground();
     if (Gizmos::Enabled()) {
@@ -586,6 +590,7 @@ void SdlRenderer::DrawFrame(int w, int h) {
     BuildUIDrawList(runtime_, quads_);
     DrawQuads(quads_, h, stats);
     Flush(stats);
+    soft_.End();
     SDL_RenderSetClipRect(renderer_, nullptr);
     lastStats_ = stats;
     bool atlasCleared = texts_.EndFrame();

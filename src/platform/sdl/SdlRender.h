@@ -23,6 +23,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/sdl/SdlBake.h"
+#include "platform/sdl/SdlBlit.h"
 #include "platform/sdl/SdlCover.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlTexture.h"
@@ -58,8 +59,12 @@ public:
     // Parts of pictures that later pictures cover are not drawn (on by default; off draws every
     // picture whole, the frame the same).
     void SetLeaveOut(bool on) { leaveOut_ = on; }
+    // Software renderer drawing to the window: 1:1 copies made by SoftTarget (on by default; off
+    // leaves them to SDL, the frame the same).
+    void SetSoftCopies(bool on) { softCopies_ = on; }
     TextRenderer& Texts() { return texts_; }
     const BakedCopies& Bakes() const { return bakes_; }
+    const SoftTarget& Soft() const { return soft_; }
     SDL_Renderer* Renderer() const { return renderer_; }
 
 private:
@@ -103,6 +108,9 @@ private:
     SpriteCache sprites_;
     TextRenderer texts_;
     BakedCopies bakes_;  // software renderer: tinted, mirrored or resized copies made once
+    SoftTarget soft_;    // software renderer: its 1:1 copies onto the window
+    SDL_Rect softClip_{};
+    bool softCopies_ = true;
     std::vector<DrawQuad> quads_;
     std::unordered_map<std::string, float> groupSizes_;  // per frame: a size group's shared size
     // Per DrawQuads call, one per quad: pictures' plans, and their hidden and opaque rows.

@@ -10,6 +10,7 @@
 #include "platform/AssetFiles.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/sdl/SdlBlit.h"
 
 namespace Platform::Sdl {
 
@@ -57,7 +58,7 @@ void TextAtlas::Clear() {
 }
 
 TextAtlas::Page& TextAtlas::NewPage() {
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, PageSize, PageSize);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, PixelTextureAccess(renderer_), PageSize, PageSize);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -499,7 +500,7 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     r.region = atlas_.Add(surface);
     if (!r.region.page) {
         // Too large for an atlas page: a texture of its own.
-        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_Texture* t = CreatePixelTexture(renderer_, surface);
         if (t) {
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
             r.region = {t, {0, 0, surface->w, surface->h}};

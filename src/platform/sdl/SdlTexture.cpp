@@ -14,6 +14,7 @@
 #include "platform/AssetFiles.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/sdl/SdlBlit.h"
 #include "platform/sdl/SdlMemory.h"
 
 namespace Platform::Sdl {
@@ -312,7 +313,7 @@ bool SpriteCache::Upload(SDL_Surface* surface, Entry& out, bool opaque, bool uni
         out.inAtlas = out.region.page != nullptr;
     }
     if (!out.inAtlas) {
-        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_Texture* t = CreatePixelTexture(renderer_, surface);
         if (t) {
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t, uniformRows ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);

@@ -53,6 +53,16 @@ protected:
         return image ? *image : Platform::Image();
     }
 
+    // The same frame drawn to the window itself (w x h), read back.
+    Platform::Image DrawWindow(int w, int h) {
+        SDL_SetWindowSize(window, w, h);
+        SDL_SetRenderTarget(renderer, nullptr);
+        drawing->DrawFrame(w, h);
+        std::optional<Platform::Image> image = drawing->ReadCurrentTarget(w, h);
+        EXPECT_TRUE(image.has_value());
+        return image ? *image : Platform::Image();
+    }
+
     // Pixel at (x, y) with y from the bottom, as the engine's screen coordinates run.
     static uint32_t RGBAt(const Platform::Image& image, int x, int yUp) {
         return image.GetPixelARGB(x, image.Height() - 1 - yUp) & 0xFFFFFF;

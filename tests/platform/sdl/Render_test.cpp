@@ -441,3 +441,44 @@ TEST_F(RenderTest, TheBackgroundShowsWhereverTheSkyLeavesTheViewUncovered) {
     EXPECT_EQ(RGBAt(uncovered, 0, 10), 0xFF0000u);
     EXPECT_NE(RGBAt(uncovered, 160, 179), 0xFF0000u);
 }
+
+// Onto the window, the software renderer's 1:1 copies are made by the backend's own blitter:
+// the frame is the frame SDL draws, to the bit, with the letterbox's bars cutting what lies
+// outside the display area; tinted and resized pictures are still SDL's.
+TEST_F(RenderTest, CopiesOntoTheWindowDrawTheFrameThatSdlDraws) {
+    ASSERT_TRUE(Load(R"(
+        {"name": "Far", "position": [0.5, 0.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_far.svg",
+            "size": [12, 4]}]},
+        {"name": "Near", "position": [-1, -0.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_near.svg",
+            "size": [12, 4], "flipX": true, "sortingOrder": 1}]},
+        {"name": "Meadow", "position": [0, -3.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/meadow.svg",
+            "size": [18, 6], "sortingOrder": 2}]},
+        {"name": "Star", "position": [-8.9, 1], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star.svg",
+            "color": "#FF8040", "size": [3, 3], "sortingOrder": 3}]},
+        {"name": "Star2", "position": [-10.5, -1], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star.svg",
+            "color": "#40FF80", "size": [3, 3], "sortingOrder": 3}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [300, 80], "anchoredPosition": [0, 200]},
+                {"type": "Text", "text": "Numbers", "color": "#FFFFFF"}]}]})"));
+    // The tinted stars' made copies straddle the left edge: of the screen at 16:9, of the display
+    // area (a bar beside it) at 420x120.
+    for (auto [w, h] : {std::pair{320, 180}, {420, 120}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        // Exact rasters for the new size once it has rested, copies made.
+        for (uint64_t i = 0; i < SpriteCache::restFrames + SpriteCache::resultLatency + 3; ++i) DrawWindow(w, h);
+        const uint64_t before = drawing->Soft().Copies();
+        const Image own = DrawWindow(w, h);
+        EXPECT_GT(drawing->Soft().Copies(), before);
+        drawing->SetSoftCopies(false);
+        const uint64_t unused = drawing->Soft().Copies();
+        const Image sdl = DrawWindow(w, h);
+        EXPECT_EQ(drawing->Soft().Copies(), unused);
+        drawing->SetSoftCopies(true);
+#if defined(__x86_64__)
+        EXPECT_EQ(Mismatches(own, sdl, 0), 0);
+#else
+        EXPECT_EQ(Mismatches(own, sdl, 1), 0);  // SDL's own blitter rounds differently there
+#endif
+        EXPECT_EQ(Mismatches(own, DrawScreen(w, h), 0), 0) << "the same frame drawn into a texture, by SDL";
+    }
+}

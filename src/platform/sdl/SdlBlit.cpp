@@ -1,0 +1,162 @@
+#include "platform/sdl/SdlBlit.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Platform::Sdl {
+
+namespace {
+
+inline uint32_t BlendPixel(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+        const uint32_t weight = shift == 24 ? 255 : a;
+        out |= (((sc * weight) >> 8) + ((dc * (255 - a)) >> 8)) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+void BlendRows(PixelRows src, TargetRows dst, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.pitch;
+        uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), ff16 = _mm_set1_epi16(255);
+        const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+        for (; x + 4 <= w; x += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i a = _mm_srli_epi32(sv, 24);
+            const __m128i clear = _mm_cmpeq_epi32(a, zero), opaque = _mm_cmpeq_epi32(a, full);
+            const int clearBits = _mm_movemask_epi8(clear), opaqueBits = _mm_movemask_epi8(opaque);
+            if (clearBits == 0xFFFF) continue;
+            if (opaqueBits == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
+                continue;
+            }
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            // Each pixel's alpha in all four of its 16-bit lanes.
+            const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+            const __m128i aLo = _mm_unpacklo_epi32(a2, a2), aHi = _mm_unpackhi_epi32(a2, a2);
+            const __m128i sLo = _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), _mm_or_si128(aLo, alphaLanes));
+            const __m128i sHi = _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), _mm_or_si128(aHi, alphaLanes));
+            const __m128i dLo = _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_xor_si128(aLo, ff16));
+            const __m128i dHi = _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_xor_si128(aHi, ff16));
+            const __m128i lo = _mm_add_epi16(_mm_srli_epi16(sLo, 8), _mm_srli_epi16(dLo, 8));
+            const __m128i hi = _mm_add_epi16(_mm_srli_epi16(sHi, 8), _mm_srli_epi16(dHi, 8));
+            __m128i out = _mm_packus_epi16(lo, hi);
+            out = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(clear, opaque), out),
+                               _mm_or_si128(_mm_and_si128(clear, dv), _mm_and_si128(opaque, sv)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+        }
+#endif
+        for (; x < w; ++x) d[x] = BlendPixel(s[x], d[x]);
+    }
+}
+
+void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep) {
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.pitch;
+        uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i mask = _mm_set1_epi32(static_cast<int>(keep));
+        for (; x + 4 <= w; x += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                             _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), mask));
+#endif
+        for (; x < w; ++x) d[x] = s[x] & keep;
+    }
+}
+
+SDL_TextureAccess PixelTextureAccess(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    return software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+}
+
+SDL_Texture* CreatePixelTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
+    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return nullptr;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, PixelTextureAccess(renderer), argb->w, argb->h);
+    if (t && SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch) != 0) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    if (argb != surface) SDL_FreeSurface(argb);
+    return t;
+}
+
+SoftTarget::SoftTarget(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+bool SoftTarget::Begin() {
+    surface_ = nullptr;
+    if (!software_ || SDL_GetRenderTarget(renderer_)) return false;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!s || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || (s->pitch % 4) != 0) return false;
+    const Uint32 format = s->format->format;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+    int w = 0, h = 0;
+    SDL_Rect viewport;
+    float sx = 0, sy = 0;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w != s->w || h != s->h) return false;
+    if (viewport.x != 0 || viewport.y != 0 || viewport.w != w || viewport.h != h || sx != 1.0f || sy != 1.0f)
+        return false;
+    keep_ = format == SDL_PIXELFORMAT_RGB888 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    surface_ = s;
+    return true;
+}
+
+bool SoftTarget::Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode mode,
+                      const SDL_Rect& clip) {
+    if (!surface_ || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE)) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    if (SDL_GetTextureColorMod(texture, &r, &g, &b) != 0 || SDL_GetTextureAlphaMod(texture, &a) != 0 ||
+        (r & g & b & a) != 255)
+        return false;
+    // What of it lands inside the clip and the target, and the source pixels under that.
+    const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
+    SDL_Rect inside, shown;
+    if (!SDL_IntersectRect(&clip, &bounds, &inside) || !SDL_IntersectRect(&to, &inside, &shown)) return true;
+    const SDL_Rect source{from.x + (shown.x - to.x), from.y + (shown.y - to.y), shown.w, shown.h};
+    if (source.x < 0 || source.y < 0 || source.x + source.w > tw || source.y + source.h > th) return false;
+    SDL_RenderFlush(renderer_);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, &source, &pixels, &pitch) != 0) return false;
+    SDL_UnlockTexture(texture);  // the software renderer's pixels stay where they are
+    const PixelRows src{static_cast<const uint32_t*>(pixels), pitch / 4};
+    const int targetPitch = surface_->pitch / 4;
+    const TargetRows dst{
+        static_cast<uint32_t*>(surface_->pixels) + static_cast<ptrdiff_t>(shown.y) * targetPitch + shown.x,
+        targetPitch};
+    if (mode == SDL_BLENDMODE_BLEND)
+        BlendRows(src, dst, shown.w, shown.h);
+    else
+        CopyRows(src, dst, shown.w, shown.h, keep_);
+    ++copies_;
+    return true;
+}
+
+}  // namespace Platform::Sdl

@@ -1,0 +1,80 @@
+// The software copies' arithmetic against SDL's own blitter, pixel for pixel.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/sdl/SdlBlit.h"
+
+using namespace Platform::Sdl;
+
+namespace {
+
+// A w x h picture whose pixels mix runs of clear, opaque and partly transparent alpha (the
+// blitter takes four at a time and treats all-clear and all-opaque groups apart).
+std::vector<uint32_t> Picture(int w, int h, std::mt19937& random) {
+    std::vector<uint32_t> p(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < p.size();) {
+        const int kind = static_cast<int>(random() % 3);
+        for (size_t run = 1 + random() % 7; run > 0 && i < p.size(); --run, ++i) {
+            const uint32_t alpha = kind == 0 ? 0u : kind == 1 ? 255u : static_cast<uint32_t>(random() % 256);
+            p[i] = (alpha << 24) | (random() & 0xFFFFFF);
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(SoftBlit, RowsBlendAndCopyAsSdlsBlitterDoes) {
+    std::mt19937 random(7);
+    for (Uint32 targetFormat : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        for (int w : {1, 3, 4, 5, 8, 13, 37}) {
+            SCOPED_TRACE(std::string(SDL_GetPixelFormatName(targetFormat)) + " width " + std::to_string(w));
+            const int h = 3, pitch = w + 3;  // rows longer than what is copied
+            std::vector<uint32_t> src = Picture(pitch, h, random), under = Picture(pitch, h, random);
+            for (uint32_t& p : under) p |= targetFormat == SDL_PIXELFORMAT_RGB888 ? 0xFF000000u : 0u;
+            SDL_Surface* s =
+                SDL_CreateRGBSurfaceWithFormatFrom(src.data(), w, h, 32, pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+            ASSERT_NE(s, nullptr);
+            const uint32_t keep = targetFormat == SDL_PIXELFORMAT_RGB888 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+            for (SDL_BlendMode mode : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_NONE}) {
+                std::vector<uint32_t> bySdl = under, ours = under;
+                SDL_Surface* d =
+                    SDL_CreateRGBSurfaceWithFormatFrom(bySdl.data(), w, h, 32, pitch * 4, targetFormat);
+                ASSERT_NE(d, nullptr);
+                SDL_SetSurfaceBlendMode(s, mode);
+                ASSERT_EQ(SDL_BlitSurface(s, nullptr, d, nullptr), 0);
+                SDL_FreeSurface(d);
+                if (mode == SDL_BLENDMODE_BLEND)
+                    BlendRows({src.data(), pitch}, {ours.data(), pitch}, w, h);
+                else
+                    CopyRows({src.data(), pitch}, {ours.data(), pitch}, w, h, keep);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < pitch; ++x) {
+                        const size_t i = static_cast<size_t>(y) * pitch + x;
+                        if (x >= w) {
+                            ASSERT_EQ(ours[i], under[i]) << "beyond the copied width, " << x << "," << y;
+                            continue;
+                        }
+                        // The colour always; the fourth byte too where the target keeps alpha.
+                        const uint32_t compared =
+                            targetFormat == SDL_PIXELFORMAT_RGB888 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+#if defined(__x86_64__)
+                        ASSERT_EQ(ours[i] & compared, bySdl[i] & compared)
+                            << (mode == SDL_BLENDMODE_BLEND ? "blend" : "copy") << " at " << x << "," << y
+                            << " of source " << std::hex << src[i] << " over " << under[i];
+#else
+                        for (int shift = 0; shift < 24; shift += 8)
+                            ASSERT_LE(std::abs(static_cast<int>((ours[i] >> shift) & 0xFF) -
+                                               static_cast<int>((bySdl[i] >> shift) & 0xFF)),
+                                      1);
+#endif
+                    }
+            }
+            SDL_FreeSurface(s);
+        }
+    }
+}
