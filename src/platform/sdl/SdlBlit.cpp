@@ -61,6 +61,63 @@ void BlendRows(PixelRows src, TargetRows dst, int w, int h) {
     }
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// floor(x / 255) for 0 <= x <= 255 * 255, in each 16-bit lane.
+inline __m128i Div255(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+// Two pixels, one 16-bit lane a channel: tinted, weighted by their alpha, over the target's.
+inline __m128i BlendTinted(__m128i s, __m128i d, __m128i tint) {
+    s = Div255(_mm_mullo_epi16(s, tint));
+    const __m128i a =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    s = Div255(_mm_mullo_epi16(s, a));
+    return _mm_add_epi16(s, Div255(_mm_mullo_epi16(d, _mm_xor_si128(a, _mm_set1_epi16(255)))));
+}
+#endif
+
+inline uint32_t BlendTintedPixel(uint32_t s, uint32_t d, SDL_Color tint) {
+    const uint32_t a = ((s >> 24) * tint.a) / 255;
+    const uint32_t mod[3] = {tint.b, tint.g, tint.r};
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t sc = (((s >> (8 * c)) & 0xFF) * mod[c] / 255) * a / 255, dc = (d >> (8 * c)) & 0xFF;
+        out |= (sc + (255 - a) * dc / 255) << (8 * c);
+    }
+    return out;
+}
+
+}  // namespace
+
+void BlendRowsTinted(PixelRows src, TargetRows dst, int w, int h, SDL_Color tint) {
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.pitch;
+        uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i t = _mm_set_epi16(tint.a, tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b);
+        for (; x + 4 <= w; x += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), zero)) == 0xFFFF) {
+                // Clear pixels leave the target's colour (its unused byte cleared, as SDL's does).
+                const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_and_si128(dv, colour));
+                continue;
+            }
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i lo = BlendTinted(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), t);
+            const __m128i hi = BlendTinted(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), t);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                             _mm_and_si128(_mm_packus_epi16(lo, hi), colour));
+        }
+#endif
+        for (; x < w; ++x) d[x] = BlendTintedPixel(s[x], d[x], tint);
+    }
+}
+
 void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep) {
     for (int y = 0; y < h; ++y) {
         const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.pitch;
@@ -123,18 +180,47 @@ bool SoftTarget::Begin() {
     return true;
 }
 
-bool SoftTarget::Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode mode,
-                      const SDL_Rect& clip) {
+bool SoftTarget::Readable(SDL_Texture* texture, SDL_BlendMode mode, PixelRows& pixels, int& w, int& h,
+                          SDL_Color& tint) const {
     if (!surface_ || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE)) return false;
     Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
+    int access = 0;
     Uint8 r = 0, g = 0, b = 0, a = 0;
-    if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+    if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
         format != SDL_PIXELFORMAT_ARGB8888)
         return false;
-    if (SDL_GetTextureColorMod(texture, &r, &g, &b) != 0 || SDL_GetTextureAlphaMod(texture, &a) != 0 ||
-        (r & g & b & a) != 255)
+    if (SDL_GetTextureColorMod(texture, &r, &g, &b) != 0 || SDL_GetTextureAlphaMod(texture, &a) != 0)
         return false;
+    tint = {r, g, b, a};
+    if ((r & g & b & a) != 255 && (mode != SDL_BLENDMODE_BLEND || keep_ != 0x00FFFFFFu)) return false;
+    void* p = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &p, &pitch) != 0) return false;
+    SDL_UnlockTexture(texture);  // the software renderer's pixels stay where they are
+    pixels = {static_cast<const uint32_t*>(p), pitch / 4};
+    return true;
+}
+
+void SoftTarget::Put(PixelRows src, const SDL_Rect& shown, SDL_BlendMode mode, SDL_Color tint) {
+    const int targetPitch = surface_->pitch / 4;
+    const TargetRows dst{
+        static_cast<uint32_t*>(surface_->pixels) + static_cast<ptrdiff_t>(shown.y) * targetPitch + shown.x,
+        targetPitch};
+    if ((tint.r & tint.g & tint.b & tint.a) != 255)
+        BlendRowsTinted(src, dst, shown.w, shown.h, tint);
+    else if (mode == SDL_BLENDMODE_BLEND)
+        BlendRows(src, dst, shown.w, shown.h);
+    else
+        CopyRows(src, dst, shown.w, shown.h, keep_);
+    ++copies_;
+}
+
+bool SoftTarget::Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode mode,
+                      const SDL_Rect& clip) {
+    PixelRows pixels;
+    int tw = 0, th = 0;
+    SDL_Color tint;
+    if (!Readable(texture, mode, pixels, tw, th, tint)) return false;
     // What of it lands inside the clip and the target, and the source pixels under that.
     const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
     SDL_Rect inside, shown;
@@ -142,20 +228,43 @@ bool SoftTarget::Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect
     const SDL_Rect source{from.x + (shown.x - to.x), from.y + (shown.y - to.y), shown.w, shown.h};
     if (source.x < 0 || source.y < 0 || source.x + source.w > tw || source.y + source.h > th) return false;
     SDL_RenderFlush(renderer_);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, &source, &pixels, &pitch) != 0) return false;
-    SDL_UnlockTexture(texture);  // the software renderer's pixels stay where they are
-    const PixelRows src{static_cast<const uint32_t*>(pixels), pitch / 4};
-    const int targetPitch = surface_->pitch / 4;
-    const TargetRows dst{
-        static_cast<uint32_t*>(surface_->pixels) + static_cast<ptrdiff_t>(shown.y) * targetPitch + shown.x,
-        targetPitch};
-    if (mode == SDL_BLENDMODE_BLEND)
-        BlendRows(src, dst, shown.w, shown.h);
-    else
-        CopyRows(src, dst, shown.w, shown.h, keep_);
-    ++copies_;
+    Put({pixels.pixels + static_cast<ptrdiff_t>(source.y) * pixels.pitch + source.x, pixels.pitch}, shown,
+        mode, tint);
+    return true;
+}
+
+bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& toF, SDL_BlendMode mode,
+                         const SDL_Rect& clip) {
+    const SDL_Rect to{static_cast<int>(toF.x), static_cast<int>(toF.y), static_cast<int>(toF.w),
+                      static_cast<int>(toF.h)};
+    if (to.w == from.w && to.h == from.h) return Copy(texture, from, to, mode, clip);
+    PixelRows pixels;
+    int tw = 0, th = 0;
+    SDL_Color tint;
+    SDL_ScaleMode scale = SDL_ScaleModeNearest;
+    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0 ||
+        !Readable(texture, mode, pixels, tw, th, tint) || SDL_GetTextureScaleMode(texture, &scale) != 0 ||
+        scale != SDL_ScaleModeLinear)
+        return false;
+    if (from.x < 0 || from.y < 0 || from.x + from.w > tw || from.y + from.h > th) return false;
+    const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
+    SDL_Rect inside, shown;
+    if (!SDL_IntersectRect(&clip, &bounds, &inside) || !SDL_IntersectRect(&to, &inside, &shown)) return true;
+    const bool withinTarget = to.x >= 0 && to.y >= 0 && to.x + to.w <= bounds.w && to.y + to.h <= bounds.h;
+    if (withinTarget && !SDL_RectEquals(&shown, &to)) return false;
+    SDL_RenderFlush(renderer_);
+    stretched_.resize(static_cast<size_t>(to.w) * static_cast<size_t>(to.h));
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.pixels), tw, th, 32,
+                                                             pixels.pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(stretched_.data(), to.w, to.h, 32, to.w * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    const bool made = source && out && SDL_SoftStretchLinear(source, &from, out, nullptr) == 0;
+    SDL_FreeSurface(source);
+    SDL_FreeSurface(out);
+    if (!made) return false;
+    ++stretches_;
+    Put({stretched_.data() + static_cast<ptrdiff_t>(shown.y - to.y) * to.w + (shown.x - to.x), to.w}, shown,
+        mode, tint);
     return true;
 }
 

@@ -1,15 +1,18 @@
 #pragma once
-// Software renderer: the 1:1 copies of pictures onto the window, made here instead of by SDL.
+// Software renderer: the upright copies of pictures onto the window, made here instead of by SDL.
 //
-// SDL's software renderer blends a copy pixel by pixel, branching on every pixel's alpha, and
-// copies an opaque run through a generic masking loop. The landscape's soft edges and the
-// plates' outlines are most of an idle frame's cost that way. Here a copy goes four pixels at a
-// time, with the same arithmetic as SDL's x86 blitter, so a picture looks the same to the bit
-// whichever of the two drew it. Only plain copies come here (no tint, blended or replacing);
-// anything else, and any target or texture this cannot read, is left to SDL.
+// SDL's software renderer blends a copy pixel by pixel, branching on every pixel's alpha, copies
+// an opaque run through a generic masking loop, and a tinted or stretched copy goes through its
+// generic per-channel blender, a stretched one by way of a surface made and freed on the spot.
+// The landscape's soft edges, the plates' outlines and the breathing pictures are most of an idle
+// frame's cost that way. Here a copy goes four pixels at a time, with the same arithmetic as the
+// blitter SDL would have chosen, so a picture looks the same to the bit whichever of the two drew
+// it. Blended copies (tinted or not) and plain replacing ones come here; anything else, and any
+// target or texture this cannot read, is left to SDL.
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace Platform::Sdl {
 
@@ -27,6 +30,10 @@ struct TargetRows {
 // (src * a >> 8) + (dst * (255 - a) >> 8), the alpha channel's source part at full weight; a
 // fully transparent source pixel leaves the target as it was, a fully opaque one replaces it.
 void BlendRows(PixelRows src, TargetRows dst, int w, int h);
+// The same, the source tinted first (each channel times the tint's, alpha too), onto XRGB8888,
+// with the arithmetic of SDL's generic blender, which tinted copies take: each channel
+// c = c * tint / 255, then c = c * a / 255, then dst = c + (255 - a) * dst / 255.
+void BlendRowsTinted(PixelRows src, TargetRows dst, int w, int h, SDL_Color tint);
 // dst = src & keep for w x h pixels (keep: 0x00FFFFFF onto XRGB8888, as SDL clears the unused
 // byte; all ones onto ARGB8888).
 void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep);
@@ -51,15 +58,30 @@ class SoftTarget {
     // SDL has queued are run first, so what was asked to be drawn before comes before.
     bool Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode mode,
               const SDL_Rect& clip);
-    // Copies made here so far.
+    // A copy of `from` stretched to `to` (truncated to whole pixels, as SDL's software renderer
+    // does) with SDL's own linear stretch into a buffer kept for the next, then blended or copied
+    // as above: the pixels SDL would draw, without the surfaces SDL makes and frees on every such
+    // copy and its generic blender. Where `to` lies inside the target but not inside the clip,
+    // SDL stretches only the part inside, and such a copy is left to it.
+    bool Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& to, SDL_BlendMode mode,
+                 const SDL_Rect& clip);
+    // Copies made here so far, and of them stretched ones.
     uint64_t Copies() const { return copies_; }
+    uint64_t Stretches() const { return stretches_; }
 
   private:
     SDL_Renderer* renderer_;
     bool software_ = false;
     SDL_Surface* surface_ = nullptr;
     uint32_t keep_ = 0;
-    uint64_t copies_ = 0;
+    uint64_t copies_ = 0, stretches_ = 0;
+    std::vector<uint32_t> stretched_;
+
+    // The texture's pixels and tint, when they can be read here: an ARGB8888 streaming texture,
+    // drawn in a mode made here (a tint only with blending, onto XRGB8888).
+    bool Readable(SDL_Texture* texture, SDL_BlendMode mode, PixelRows& pixels, int& w, int& h,
+                  SDL_Color& tint) const;
+    void Put(PixelRows src, const SDL_Rect& shown, SDL_BlendMode mode, SDL_Color tint);
 };
 
 }  // namespace Platform::Sdl

@@ -308,10 +308,11 @@ bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Ve
                            whole.h == dst.h;
         if (flip == SDL_FLIP_NONE && exact)
             CopyStrips(texture, src, whole, blend, cover_ ? strips_.data() + cover_->first : nullptr, cover_ ? cover_->count : 0);
-        else if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopyF(renderer_, texture, &src, &dst);
-        else
+        else if (flip == SDL_FLIP_NONE) {
+            if (!soft_.Stretch(texture, src, dst, blend, softClip_)) SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        } else {
             SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr, flip);
+        }
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
     }

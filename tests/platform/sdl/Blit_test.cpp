@@ -78,3 +78,31 @@ TEST(SoftBlit, RowsBlendAndCopyAsSdlsBlitterDoes) {
         }
     }
 }
+
+// A tinted copy (fading included) is SDL's generic blender's, whose divisions are exact.
+TEST(SoftBlit, TintedRowsBlendAsSdlsGenericBlenderDoes) {
+    std::mt19937 random(11);
+    for (SDL_Color tint : {SDL_Color{43, 35, 64, 255}, SDL_Color{255, 128, 64, 255}, SDL_Color{255, 255, 255, 77},
+                           SDL_Color{200, 10, 255, 1}, SDL_Color{0, 0, 0, 254}}) {
+        for (int w : {1, 4, 7, 29}) {
+            SCOPED_TRACE("tint " + std::to_string(tint.r) + "," + std::to_string(tint.g) + "," + std::to_string(tint.b) + "," +
+                         std::to_string(tint.a) + " width " + std::to_string(w));
+            const int h = 2;
+            std::vector<uint32_t> src = Picture(w, h, random), under = Picture(w, h, random);
+            std::vector<uint32_t> bySdl = under, ours = under;
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* d = SDL_CreateRGBSurfaceWithFormatFrom(bySdl.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
+            ASSERT_TRUE(s && d);
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+            SDL_SetSurfaceColorMod(s, tint.r, tint.g, tint.b);
+            SDL_SetSurfaceAlphaMod(s, tint.a);
+            ASSERT_EQ(SDL_BlitSurface(s, nullptr, d, nullptr), 0);
+            SDL_FreeSurface(s);
+            SDL_FreeSurface(d);
+            BlendRowsTinted({src.data(), w}, {ours.data(), w}, w, h, tint);
+            for (size_t i = 0; i < ours.size(); ++i)
+                ASSERT_EQ(ours[i] & 0xFFFFFF, bySdl[i] & 0xFFFFFF)
+                    << "pixel " << i << " of source " << std::hex << src[i] << " over " << under[i];
+        }
+    }
+}

@@ -442,9 +442,9 @@ TEST_F(RenderTest, TheBackgroundShowsWhereverTheSkyLeavesTheViewUncovered) {
     EXPECT_NE(RGBAt(uncovered, 160, 179), 0xFF0000u);
 }
 
-// Onto the window, the software renderer's 1:1 copies are made by the backend's own blitter:
-// the frame is the frame SDL draws, to the bit, with the letterbox's bars cutting what lies
-// outside the display area; tinted and resized pictures are still SDL's.
+// Onto the window, the software renderer's copies (1:1, tinted, stretched) are made by the
+// backend's own blitter: the frame is the frame SDL draws, to the bit, with the letterbox's bars
+// cutting what lies outside the display area.
 TEST_F(RenderTest, CopiesOntoTheWindowDrawTheFrameThatSdlDraws) {
     ASSERT_TRUE(Load(R"(
         {"name": "Far", "position": [0.5, 0.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_far.svg",
@@ -457,9 +457,15 @@ TEST_F(RenderTest, CopiesOntoTheWindowDrawTheFrameThatSdlDraws) {
             "color": "#FF8040", "size": [3, 3], "sortingOrder": 3}]},
         {"name": "Star2", "position": [-10.5, -1], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star.svg",
             "color": "#40FF80", "size": [3, 3], "sortingOrder": 3}]},
+        {"name": "Plate", "position": [4, 3], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/rounded.svg",
+            "size": [5, 1.5], "sortingOrder": 4}]},
+        {"name": "Tinted", "position": [4, 1], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/rounded.svg",
+            "color": "#FF8000C0", "size": [5, 1.5], "sortingOrder": 4}]},
         {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
             {"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [300, 80], "anchoredPosition": [0, 200]},
-                {"type": "Text", "text": "Numbers", "color": "#FFFFFF"}]}]})"));
+                {"type": "Text", "text": "Numbers", "color": "#FFFFFF"}]},
+            {"name": "Dark", "components": [{"type": "RectTransform", "sizeDelta": [300, 80], "anchoredPosition": [0, -300]},
+                {"type": "Text", "text": "Colors", "color": "#FFC04080"}]}]})"));
     // The tinted stars' made copies straddle the left edge: of the screen at 16:9, of the display
     // area (a bar beside it) at 420x120.
     for (auto [w, h] : {std::pair{320, 180}, {420, 120}}) {
@@ -481,4 +487,21 @@ TEST_F(RenderTest, CopiesOntoTheWindowDrawTheFrameThatSdlDraws) {
 #endif
         EXPECT_EQ(Mismatches(own, DrawScreen(w, h), 0), 0) << "the same frame drawn into a texture, by SDL";
     }
+    // The labels are stretched a little until their made copies come; the first frame drawn by a
+    // renderer of its own each way is the same.
+    auto firstFrame = [&](bool soft) {
+        device.reset();
+        drawing = std::make_unique<Platform::Sdl::SdlRenderer>(renderer, f.runtime);
+        device = std::make_unique<Platform::ScopedGraphicsDevice>(drawing.get());
+        drawing->SetSoftCopies(soft);
+        return DrawWindow(352, 198);
+    };
+    const Image own = firstFrame(true);
+    EXPECT_GE(drawing->Soft().Stretches(), 2u);
+    const Image sdl = firstFrame(false);
+#if defined(__x86_64__)
+    EXPECT_EQ(Mismatches(own, sdl, 0), 0);
+#else
+    EXPECT_EQ(Mismatches(own, sdl, 1), 0);
+#endif
 }
