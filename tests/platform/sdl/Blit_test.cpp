@@ -82,16 +82,20 @@ TEST(SoftBlit, RowsBlendAndCopyAsSdlsBlitterDoes) {
 // A tinted copy (fading included) is SDL's generic blender's, whose divisions are exact.
 TEST(SoftBlit, TintedRowsBlendAsSdlsGenericBlenderDoes) {
     std::mt19937 random(11);
-    for (SDL_Color tint : {SDL_Color{43, 35, 64, 255}, SDL_Color{255, 128, 64, 255}, SDL_Color{255, 255, 255, 77},
-                           SDL_Color{200, 10, 255, 1}, SDL_Color{0, 0, 0, 254}}) {
+    for (SDL_Color tint :
+         {SDL_Color{43, 35, 64, 255}, SDL_Color{255, 128, 64, 255}, SDL_Color{255, 255, 255, 77},
+          SDL_Color{200, 10, 255, 1}, SDL_Color{0, 0, 0, 254}}) {
         for (int w : {1, 4, 7, 29}) {
-            SCOPED_TRACE("tint " + std::to_string(tint.r) + "," + std::to_string(tint.g) + "," + std::to_string(tint.b) + "," +
-                         std::to_string(tint.a) + " width " + std::to_string(w));
+            SCOPED_TRACE("tint " + std::to_string(tint.r) + "," + std::to_string(tint.g) + "," +
+                         std::to_string(tint.b) + "," + std::to_string(tint.a) + " width " +
+                         std::to_string(w));
             const int h = 2;
             std::vector<uint32_t> src = Picture(w, h, random), under = Picture(w, h, random);
             std::vector<uint32_t> bySdl = under, ours = under;
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-            SDL_Surface* d = SDL_CreateRGBSurfaceWithFormatFrom(bySdl.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
+            SDL_Surface* s =
+                SDL_CreateRGBSurfaceWithFormatFrom(src.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* d =
+                SDL_CreateRGBSurfaceWithFormatFrom(bySdl.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
             ASSERT_TRUE(s && d);
             SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
             SDL_SetSurfaceColorMod(s, tint.r, tint.g, tint.b);
