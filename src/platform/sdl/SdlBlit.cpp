@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlBlit.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -133,6 +135,116 @@ void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep) {
     }
 }
 
+// SDL's stretch works in 16.16 fixed point with 7-bit weights; the first destination pixel's
+// centre maps to the source as pixman's does, and pixels whose centre falls before the first
+// source pixel's centre or after the last but one's are padded with the edge.
+Stretcher::Axis Stretcher::MakeAxis(int from, int to) {
+    Axis a;
+    a.from = from;
+    a.to = to;
+    a.step = static_cast<int>((static_cast<uint32_t>(from) << 16) / static_cast<uint32_t>(to));
+    const int64_t half = static_cast<int64_t>(a.step) * 0x8000;
+    a.start = static_cast<int>((half + 0x8000) >> 16) - 0x8000;
+    int fp = a.start;
+    for (int i = 0; i < to; ++i, fp += a.step) {
+        if (fp < 0)
+            ++a.leftPad;
+        else if (static_cast<int>(static_cast<uint32_t>(fp) >> 16) > from - 2)
+            ++a.rightPad;
+    }
+    return a;
+}
+
+void Stretcher::Axis::At(int i, int& index, int& frac) const {
+    if (i < leftPad) {
+        index = 0;
+        frac = 0;
+    } else if (i > to - 1 - rightPad) {
+        index = from - 2;
+        frac = 128;
+    } else {
+        const uint32_t fp = static_cast<uint32_t>(start + i * step);
+        index = static_cast<int>(fp >> 16);
+        frac = static_cast<int>((fp >> 9) & 127);
+    }
+}
+
+bool Stretcher::Prepare(int srcW, int srcH, int dstW, int dstH, const SDL_Rect& part) {
+    if (srcW < 2 || srcH < 2 || dstW <= 0 || dstH <= 0 || part.w <= 0 || part.h <= 0) return false;
+    columns_ = MakeAxis(srcW, dstW);
+    rows_ = MakeAxis(srcH, dstH);
+    part_ = part;
+    columnIndex_.resize(static_cast<size_t>(part.w));
+    columnWeights_.resize(static_cast<size_t>(part.w));
+    for (int x = 0; x < part.w; ++x) {
+        int index = 0, frac = 0;
+        columns_.At(part.x + x, index, frac);
+        columnIndex_[static_cast<size_t>(x)] = index;
+        columnWeights_[static_cast<size_t>(x)] = (frac << 16) | (128 - frac);
+    }
+    firstColumn_ = columnIndex_.front();
+    lastColumn_ = columnIndex_.back() + 1;  // each destination pixel reads its column and the next
+    vertical_.resize(static_cast<size_t>(lastColumn_ - firstColumn_ + 1) * 4);
+    row_.resize(static_cast<size_t>(part.w));
+    return true;
+}
+
+const uint32_t* Stretcher::MakeRow(PixelRows src, int y) {
+    // The two source rows and their weights; a padded row is its edge row alone.
+    int index = 0, frac = 0;
+    const bool padded = y < rows_.leftPad || y > rows_.to - 1 - rows_.rightPad;
+    if (padded) {
+        index = y < rows_.leftPad ? 0 : rows_.from - 1;
+    } else {
+        rows_.At(y, index, frac);
+    }
+    const uint32_t* r0 = src.pixels + static_cast<ptrdiff_t>(index) * src.pitch;
+    const uint32_t* r1 = padded ? r0 : r0 + src.pitch;
+    const int lower = frac, upper = 128 - frac;
+    // Vertically first, each channel kept at 15 bits: c0 * upper + c1 * lower.
+    int16_t* v = vertical_.data();
+    int c = firstColumn_;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), up = _mm_set1_epi16(static_cast<int16_t>(upper)),
+                  low = _mm_set1_epi16(static_cast<int16_t>(lower));
+    for (; c + 4 <= lastColumn_ + 1; c += 4, v += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v),
+                         _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), up),
+                                       _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + 8),
+                         _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), up),
+                                       _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), low)));
+    }
+#endif
+    for (; c <= lastColumn_; ++c, v += 4)
+        for (int ch = 0; ch < 4; ++ch)
+            v[ch] = static_cast<int16_t>(((r0[c] >> (8 * ch)) & 0xFF) * upper +
+                                         ((r1[c] >> (8 * ch)) & 0xFF) * lower);
+    // Then across: (left * (128 - frac) + right * frac) >> 14 for each channel.
+    const int16_t* base = vertical_.data() - static_cast<ptrdiff_t>(firstColumn_) * 4;
+    for (int x = 0; x < part_.w; ++x) {
+        const int16_t* p = base + static_cast<ptrdiff_t>(columnIndex_[static_cast<size_t>(x)]) * 4;
+        const int weights = columnWeights_[static_cast<size_t>(x)];
+#if defined(__SSE2__)
+        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));  // left, right
+        const __m128i sum =
+            _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), _mm_set1_epi32(weights));
+        const __m128i out = _mm_srli_epi32(sum, 14);
+        row_[static_cast<size_t>(x)] =
+            static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(out, out), zero)));
+#else
+        const int wl = weights & 0xFFFF, wr = weights >> 16;
+        uint32_t px = 0;
+        for (int ch = 0; ch < 4; ++ch)
+            px |= static_cast<uint32_t>(std::min(255, (p[ch] * wl + p[4 + ch] * wr) >> 14)) << (8 * ch);
+        row_[static_cast<size_t>(x)] = px;
+#endif
+    }
+    return row_.data();
+}
+
 SDL_TextureAccess PixelTextureAccess(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -253,18 +365,13 @@ bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_F
     const bool withinTarget = to.x >= 0 && to.y >= 0 && to.x + to.w <= bounds.w && to.y + to.h <= bounds.h;
     if (withinTarget && !SDL_RectEquals(&shown, &to)) return false;
     SDL_RenderFlush(renderer_);
-    stretched_.resize(static_cast<size_t>(to.w) * static_cast<size_t>(to.h));
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.pixels), tw, th, 32,
-                                                             pixels.pitch * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(stretched_.data(), to.w, to.h, 32, to.w * 4,
-                                                          SDL_PIXELFORMAT_ARGB8888);
-    const bool made = source && out && SDL_SoftStretchLinear(source, &from, out, nullptr) == 0;
-    SDL_FreeSurface(source);
-    SDL_FreeSurface(out);
-    if (!made) return false;
+    const SDL_Rect part{shown.x - to.x, shown.y - to.y, shown.w, shown.h};
+    const PixelRows source{pixels.pixels + static_cast<ptrdiff_t>(from.y) * pixels.pitch + from.x,
+                           pixels.pitch};
+    stretcher_.Run(source, from.w, from.h, to.w, to.h, part, [&](const uint32_t* row, int y) {
+        Put({row, shown.w}, {shown.x, shown.y + y, shown.w, 1}, mode, tint);
+    });
     ++stretches_;
-    Put({stretched_.data() + static_cast<ptrdiff_t>(shown.y - to.y) * to.w + (shown.x - to.x), to.w}, shown,
-        mode, tint);
     return true;
 }
 

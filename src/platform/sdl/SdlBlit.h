@@ -38,6 +38,36 @@ void BlendRowsTinted(PixelRows src, TargetRows dst, int w, int h, SDL_Color tint
 // byte; all ones onto ARGB8888).
 void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep);
 
+// Linear stretching with the arithmetic of SDL's (its x86 path): a source of srcW x srcH pixels
+// (srcW, srcH >= 2) stretched to dstW x dstH, of which only `part` (inside the stretched picture)
+// is made, row by row, each row handed to `put(row, y)` (the part's rows from the top, `row` its
+// part.w pixels). The same pixels SDL_SoftStretchLinear makes for them.
+class Stretcher {
+  public:
+    template <class Put>
+    void Run(PixelRows src, int srcW, int srcH, int dstW, int dstH, const SDL_Rect& part, Put&& put) {
+        if (!Prepare(srcW, srcH, dstW, dstH, part)) return;
+        for (int y = 0; y < part.h; ++y) put(MakeRow(src, part.y + y), y);
+    }
+
+  private:
+    struct Axis {
+        int start = 0, step = 0, leftPad = 0, rightPad = 0, from = 0, to = 0;
+        void At(int i, int& index, int& frac) const;
+    };
+    Axis columns_, rows_;
+    SDL_Rect part_{};
+    int firstColumn_ = 0, lastColumn_ = 0;
+    std::vector<int> columnIndex_,
+        columnWeights_;              // per part column: source column, (frac << 16) | (128 - frac)
+    std::vector<int16_t> vertical_;  // a row of source columns, weighted between two rows
+    std::vector<uint32_t> row_;
+
+    static Axis MakeAxis(int from, int to);
+    bool Prepare(int srcW, int srcH, int dstW, int dstH, const SDL_Rect& part);
+    const uint32_t* MakeRow(PixelRows src, int y);
+};
+
 // Textures whose pixels the software copies can read: streaming ones on the software renderer
 // (their pixels are SDL's own surface, read where they are), static ones elsewhere.
 SDL_TextureAccess PixelTextureAccess(SDL_Renderer* renderer);
@@ -75,7 +105,7 @@ class SoftTarget {
     SDL_Surface* surface_ = nullptr;
     uint32_t keep_ = 0;
     uint64_t copies_ = 0, stretches_ = 0;
-    std::vector<uint32_t> stretched_;
+    Stretcher stretcher_;
 
     // The texture's pixels and tint, when they can be read here: an ARGB8888 streaming texture,
     // drawn in a mode made here (a tint only with blending, onto XRGB8888).

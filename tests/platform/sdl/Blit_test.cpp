@@ -110,3 +110,49 @@ TEST(SoftBlit, TintedRowsBlendAsSdlsGenericBlenderDoes) {
         }
     }
 }
+
+// A stretched copy is SDL's linear stretch to the bit, whether made whole or a part at a time
+// (a copy reaching past the window's edge is made only where it shows).
+TEST(SoftBlit, StretchedRowsAreSdlsLinearStretch) {
+    std::mt19937 random(5);
+    struct Case {
+        int srcW, srcH, dstW, dstH;
+    };
+    for (Case c : {Case{199, 199, 196, 196},
+                   {38, 12, 39, 12},
+                   {100, 60, 347, 201},
+                   {300, 200, 97, 33},
+                   {2, 2, 9, 7},
+                   {2, 5, 2, 11},
+                   {17, 3, 17, 40},
+                   {64, 64, 64, 31}}) {
+        SCOPED_TRACE(std::to_string(c.srcW) + "x" + std::to_string(c.srcH) + " to " + std::to_string(c.dstW) +
+                     "x" + std::to_string(c.dstH));
+        // The source lies inside a larger picture, as a picture does in an atlas page.
+        const int pitch = c.srcW + 9;
+        std::vector<uint32_t> page = Picture(pitch, c.srcH + 4, random);
+        std::vector<uint32_t> bySdl(static_cast<size_t>(c.dstW) * c.dstH);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(page.data(), pitch, c.srcH + 4, 32, pitch * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* d = SDL_CreateRGBSurfaceWithFormatFrom(bySdl.data(), c.dstW, c.dstH, 32, c.dstW * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(s && d);
+        const SDL_Rect from{5, 2, c.srcW, c.srcH};
+        ASSERT_EQ(SDL_SoftStretchLinear(s, &from, d, nullptr), 0);
+        SDL_FreeSurface(s);
+        SDL_FreeSurface(d);
+        const PixelRows src{page.data() + 2 * pitch + 5, pitch};
+        Stretcher stretcher;
+        for (SDL_Rect part : {SDL_Rect{0, 0, c.dstW, c.dstH},
+                              SDL_Rect{c.dstW / 3, c.dstH / 2, c.dstW - c.dstW / 3, (c.dstH + 1) / 2}}) {
+            int rows = 0;
+            stretcher.Run(src, c.srcW, c.srcH, c.dstW, c.dstH, part, [&](const uint32_t* row, int y) {
+                ASSERT_EQ(y, rows++);
+                for (int x = 0; x < part.w; ++x)
+                    ASSERT_EQ(row[x], bySdl[static_cast<size_t>(part.y + y) * c.dstW + part.x + x])
+                        << "at " << part.x + x << "," << part.y + y;
+            });
+            EXPECT_EQ(rows, part.h);
+        }
+    }
+}
