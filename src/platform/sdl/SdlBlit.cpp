@@ -171,6 +171,8 @@ void Stretcher::Axis::At(int i, int& index, int& frac) const {
 
 bool Stretcher::Prepare(int srcW, int srcH, int dstW, int dstH, const SDL_Rect& part) {
     if (srcW < 2 || srcH < 2 || dstW <= 0 || dstH <= 0 || part.w <= 0 || part.h <= 0) return false;
+    if (std::max({srcW, srcH, dstW, dstH}) > kMaxSide) return false;  // 16.16 fixed point, as SDL's
+    if (part.x < 0 || part.y < 0 || part.x + part.w > dstW || part.y + part.h > dstH) return false;
     columns_ = MakeAxis(srcW, dstW);
     rows_ = MakeAxis(srcH, dstH);
     part_ = part;
@@ -324,7 +326,6 @@ void SoftTarget::Put(PixelRows src, const SDL_Rect& shown, SDL_BlendMode mode, S
         BlendRows(src, dst, shown.w, shown.h);
     else
         CopyRows(src, dst, shown.w, shown.h, keep_);
-    ++copies_;
 }
 
 bool SoftTarget::Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode mode,
@@ -342,6 +343,7 @@ bool SoftTarget::Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect
     SDL_RenderFlush(renderer_);
     Put({pixels.pixels + static_cast<ptrdiff_t>(source.y) * pixels.pitch + source.x, pixels.pitch}, shown,
         mode, tint);
+    ++copies_;
     return true;
 }
 
@@ -368,9 +370,12 @@ bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_F
     const SDL_Rect part{shown.x - to.x, shown.y - to.y, shown.w, shown.h};
     const PixelRows source{pixels.pixels + static_cast<ptrdiff_t>(from.y) * pixels.pitch + from.x,
                            pixels.pitch};
-    stretcher_.Run(source, from.w, from.h, to.w, to.h, part, [&](const uint32_t* row, int y) {
-        Put({row, shown.w}, {shown.x, shown.y + y, shown.w, 1}, mode, tint);
-    });
+    const bool made =
+        stretcher_.Run(source, from.w, from.h, to.w, to.h, part, [&](const uint32_t* row, int y) {
+            Put({row, shown.w}, {shown.x, shown.y + y, shown.w, 1}, mode, tint);
+        });
+    if (!made) return false;  // left to SDL, which draws after what came before
+    ++copies_;
     ++stretches_;
     return true;
 }

@@ -39,15 +39,18 @@ void BlendRowsTinted(PixelRows src, TargetRows dst, int w, int h, SDL_Color tint
 void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep);
 
 // Linear stretching with the arithmetic of SDL's (its x86 path): a source of srcW x srcH pixels
-// (srcW, srcH >= 2) stretched to dstW x dstH, of which only `part` (inside the stretched picture)
-// is made, row by row, each row handed to `put(row, y)` (the part's rows from the top, `row` its
-// part.w pixels). The same pixels SDL_SoftStretchLinear makes for them.
+// stretched to dstW x dstH, of which only `part` (inside the stretched picture) is made, row by
+// row, each row handed to `put(row, y)` (the part's rows from the top, `row` its part.w pixels).
+// The same pixels SDL_SoftStretchLinear makes for them. False, with nothing made, for a source
+// under 2 pixels a side or a side over kMaxSide.
 class Stretcher {
   public:
+    static constexpr int kMaxSide = 16384;
     template <class Put>
-    void Run(PixelRows src, int srcW, int srcH, int dstW, int dstH, const SDL_Rect& part, Put&& put) {
-        if (!Prepare(srcW, srcH, dstW, dstH, part)) return;
+    bool Run(PixelRows src, int srcW, int srcH, int dstW, int dstH, const SDL_Rect& part, Put&& put) {
+        if (!Prepare(srcW, srcH, dstW, dstH, part)) return false;
         for (int y = 0; y < part.h; ++y) put(MakeRow(src, part.y + y), y);
+        return true;
     }
 
   private:
@@ -89,10 +92,10 @@ class SoftTarget {
     bool Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode mode,
               const SDL_Rect& clip);
     // A copy of `from` stretched to `to` (truncated to whole pixels, as SDL's software renderer
-    // does) with SDL's own linear stretch into a buffer kept for the next, then blended or copied
-    // as above: the pixels SDL would draw, without the surfaces SDL makes and frees on every such
-    // copy and its generic blender. Where `to` lies inside the target but not inside the clip,
-    // SDL stretches only the part inside, and such a copy is left to it.
+    // does) by a Stretcher, row by row straight into the blend, and only where it shows: the
+    // pixels SDL would draw, without the surfaces SDL makes and frees on every such copy and its
+    // generic blender. Where `to` lies inside the target but not inside the clip, SDL stretches
+    // only the part inside (sampling differently), and such a copy is left to it.
     bool Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& to, SDL_BlendMode mode,
                  const SDL_Rect& clip);
     // Copies made here so far, and of them stretched ones.
