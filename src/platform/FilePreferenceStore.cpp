@@ -105,7 +105,8 @@ void FilePreferenceStore::Load() {
 bool FilePreferenceStore::Save() {
     if (writeBlocked_) return false;
     std::string error;
-    if (WriteFileAtomically(file_, SerializePreferences(values_), &error, hook_)) return true;
+    unsaved_ = !WriteFileAtomically(file_, SerializePreferences(values_), &error, hook_);
+    if (!unsaved_) return true;
     Debug::LogError("Preferences not saved: " + error);
     return false;
 }
@@ -121,7 +122,9 @@ bool FilePreferenceStore::SetString(const std::string& key, const std::string& v
         Debug::LogError("Preference '" + key + "' not stored: key and value must be UTF-8 text");
         return false;
     }
-    values_[key] = value;
+    auto [it, added] = values_.try_emplace(key, value);
+    if (!added && it->second == value && !unsaved_ && !writeBlocked_) return true;  // the file holds it already
+    it->second = value;
     return Save();
 }
 

@@ -26,9 +26,10 @@ public:
     explicit FilePreferenceStore(std::filesystem::path folder, std::string fileName = kDefaultFileName);
 
     std::optional<std::string> GetString(const std::string& key) const override;
-    // Writes the whole store before returning. A key or value that is not valid UTF-8 is refused
-    // (error logged, nothing changes, false); a failed write is logged and returns false, the
-    // value staying in memory for this run.
+    // Writes the whole store before returning (nothing to write when the file already holds the
+    // value). A key or value that is not valid UTF-8 is refused (error logged, nothing changes,
+    // false); a failed write is logged and returns false, the value staying in memory for this
+    // run and the next setting writing again, whatever its value.
     bool SetString(const std::string& key, const std::string& value) override;
     bool HasKey(const std::string& key) const override;
     void DeleteKey(const std::string& key) override;
@@ -48,6 +49,7 @@ private:
     std::map<std::string, std::string> values_;
     std::optional<std::filesystem::path> setAside_;
     bool writeBlocked_ = false;
+    bool unsaved_ = false;  // the last write failed: the file is behind the values
     WriteStepHook hook_;
 };
 

@@ -179,6 +179,29 @@ TEST_F(PrefStore, AFailedWriteReturnsFalseAndKeepsTheValueInMemory) {
     EXPECT_EQ(ParsePreferences(Read(File()))->at("a"), "1") << "the old contents are intact";
 }
 
+// Setting the value the file already holds writes nothing (the game stores its values again at
+// every exit); after a failed write the same value is written again.
+TEST_F(PrefStore, AnUnchangedValueIsNotWrittenAgainUnlessTheLastWriteFailed) {
+    FilePreferenceStore store(folder);
+    int writes = 0;
+    store.SetWriteHook([&writes](WriteStep s) { writes += s == WriteStep::BeforeTempWrite; });
+    ASSERT_TRUE(store.SetString("a", "1"));
+    EXPECT_TRUE(store.SetString("a", "1"));
+    EXPECT_EQ(writes, 1);
+    fs::path blocker = folder / (TempPrefixFor(File()) + std::to_string(::getpid()));
+    fs::create_directories(blocker);
+    std::ofstream(blocker / "x") << "x";
+    LogCapture log;
+    EXPECT_FALSE(store.SetString("a", "2"));
+    EXPECT_FALSE(store.SetString("a", "2")) << "tried again, not taken as stored";
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    fs::remove_all(blocker);
+    EXPECT_TRUE(store.SetString("a", "2"));
+    EXPECT_EQ(ParsePreferences(Read(File()))->at("a"), "2");
+    EXPECT_TRUE(store.SetString("a", "2"));
+    EXPECT_EQ(ParsePreferences(Read(File()))->at("a"), "2");
+}
+
 TEST_F(PrefStore, AFolderThatCannotBeWrittenIsReportedOnEverySave) {
     // A regular file where the folder should be: nothing can be created under it, even by root.
     fs::create_directories(folder);
