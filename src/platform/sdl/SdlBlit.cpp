@@ -10,6 +10,14 @@ namespace Platform::Sdl {
 
 namespace {
 
+// Calls row(s, d) for each of the h rows of the source and the target.
+template <class Row>
+inline void ForRows(PixelRows src, TargetRows dst, int h, Row&& row) {
+    for (int y = 0; y < h; ++y)
+        row(src.pixels + static_cast<ptrdiff_t>(y) * src.pitch,
+            dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch);
+}
+
 inline uint32_t BlendPixel(uint32_t s, uint32_t d) {
     const uint32_t a = s >> 24;
     if (a == 0) return d;
@@ -26,9 +34,7 @@ inline uint32_t BlendPixel(uint32_t s, uint32_t d) {
 }  // namespace
 
 void BlendRows(PixelRows src, TargetRows dst, int w, int h) {
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.pitch;
-        uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+    ForRows(src, dst, h, [&](const uint32_t* s, uint32_t* d) {
         int x = 0;
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), ff16 = _mm_set1_epi16(255);
@@ -60,7 +66,7 @@ void BlendRows(PixelRows src, TargetRows dst, int w, int h) {
         }
 #endif
         for (; x < w; ++x) d[x] = BlendPixel(s[x], d[x]);
-    }
+    });
 }
 
 namespace {
@@ -94,9 +100,7 @@ inline uint32_t BlendTintedPixel(uint32_t s, uint32_t d, SDL_Color tint) {
 }  // namespace
 
 void BlendRowsTinted(PixelRows src, TargetRows dst, int w, int h, SDL_Color tint) {
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.pitch;
-        uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+    ForRows(src, dst, h, [&](const uint32_t* s, uint32_t* d) {
         int x = 0;
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
@@ -117,13 +121,11 @@ void BlendRowsTinted(PixelRows src, TargetRows dst, int w, int h, SDL_Color tint
         }
 #endif
         for (; x < w; ++x) d[x] = BlendTintedPixel(s[x], d[x], tint);
-    }
+    });
 }
 
 void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep) {
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.pitch;
-        uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+    ForRows(src, dst, h, [&](const uint32_t* s, uint32_t* d) {
         int x = 0;
 #if defined(__SSE2__)
         const __m128i mask = _mm_set1_epi32(static_cast<int>(keep));
@@ -132,7 +134,7 @@ void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep) {
                              _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), mask));
 #endif
         for (; x < w; ++x) d[x] = s[x] & keep;
-    }
+    });
 }
 
 // SDL's stretch works in 16.16 fixed point with 7-bit weights; the first destination pixel's

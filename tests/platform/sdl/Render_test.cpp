@@ -399,17 +399,20 @@ TEST_F(RenderTest, TintedMirroredOrResizedCopiesAreMadeOnceAndLookTheSame) {
     EXPECT_EQ(drawing->Bakes().Kept(), 0u);
 }
 
-// The landscape's layers drawn 1:1, the meadow's opaque ground over the hills' lower part and
-// the near hills over the far ones: what is covered is not drawn, opaque runs are copied, and the
-// frame is the frame of every picture drawn whole, by copies and by batched triangles alike.
-TEST_F(RenderTest, PicturesCoveredByOpaqueGroundAreLeftOutAndTheFrameIsUnchanged) {
-    ASSERT_TRUE(Load(R"(
+// The landscape's layers, the far hills under the near ones (mirrored) under the meadow.
+constexpr const char* kLandscape = R"(
         {"name": "Far", "position": [0.5, 0.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_far.svg",
             "size": [12, 4]}]},
         {"name": "Near", "position": [-1, -0.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_near.svg",
             "size": [12, 4], "flipX": true, "sortingOrder": 1}]},
         {"name": "Meadow", "position": [0, -3.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/meadow.svg",
-            "size": [18, 6], "sortingOrder": 2}]})"));
+            "size": [18, 6], "sortingOrder": 2}]})";
+
+// The landscape's layers drawn 1:1, the meadow's opaque ground over the hills' lower part and
+// the near hills over the far ones: what is covered is not drawn, opaque runs are copied, and the
+// frame is the frame of every picture drawn whole, by copies and by batched triangles alike.
+TEST_F(RenderTest, PicturesCoveredByOpaqueGroundAreLeftOutAndTheFrameIsUnchanged) {
+    ASSERT_TRUE(Load(kLandscape));
     DrawScreen(320, 180);
     const Image copied = DrawScreen(320, 180);
     EXPECT_GT(GraphicsDevice::Current()->LastFrameStats().leftOut, 0);
@@ -446,13 +449,7 @@ TEST_F(RenderTest, TheBackgroundShowsWhereverTheSkyLeavesTheViewUncovered) {
 // backend's own blitter: the frame is the frame SDL draws, to the bit, with the letterbox's bars
 // cutting what lies outside the display area.
 TEST_F(RenderTest, CopiesOntoTheWindowDrawTheFrameThatSdlDraws) {
-    ASSERT_TRUE(Load(R"(
-        {"name": "Far", "position": [0.5, 0.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_far.svg",
-            "size": [12, 4]}]},
-        {"name": "Near", "position": [-1, -0.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_near.svg",
-            "size": [12, 4], "flipX": true, "sortingOrder": 1}]},
-        {"name": "Meadow", "position": [0, -3.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/meadow.svg",
-            "size": [18, 6], "sortingOrder": 2}]},
+    ASSERT_TRUE(Load(std::string(kLandscape) + R"(,
         {"name": "Star", "position": [-8.9, 1], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star.svg",
             "color": "#FF8040", "size": [3, 3], "sortingOrder": 3}]},
         {"name": "Star2", "position": [-10.5, -1], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star.svg",
