@@ -67,6 +67,7 @@ std::string FrameStats::Report() const {
         std::snprintf(line, sizeof line, "stats: %.1f frames per second over %.2f s\n", n / loop_, loop_);
         out += line;
     }
+    if (!renderer_.empty()) out += "stats: renderer " + renderer_ + "\n";
     for (const auto& [name, at] : phases_) {
         std::snprintf(line, sizeof line, "stats: %s at %.1f ms\n", name.c_str(), at * 1e3);
         out += line;

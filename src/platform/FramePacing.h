@@ -63,6 +63,8 @@ public:
     void SetLoopSeconds(double wall) { loop_ = wall; }
     // A start-up phase: its name and seconds since the process started, in the order they happen.
     void AddPhase(std::string name, double atSeconds) { phases_.emplace_back(std::move(name), atSeconds); }
+    // The renderer that drew the frames (SDL's name for it: "software", "opengl", ...).
+    void SetRenderer(std::string name) { renderer_ = std::move(name); }
 
     size_t Frames() const { return frames_.size(); }
     // The p-th percentile (0..100) of the frame times, nearest rank; 0 without frames.
@@ -75,7 +77,8 @@ public:
     }
 
     // The lines printed at exit: frame-time p50/p99/max and CPU per frame in milliseconds, the
-    // frames per second of the loop, then each phase with its time since start in milliseconds.
+    // frames per second of the loop, the renderer, then each phase with its time since start in
+    // milliseconds.
     std::string Report() const;
 
 private:
@@ -83,6 +86,7 @@ private:
     std::vector<std::pair<std::string, double>> phases_;
     double cpu_ = 0;
     double loop_ = 0;
+    std::string renderer_;
     double first_ = 0;
     bool haveFirst_ = false;
 };

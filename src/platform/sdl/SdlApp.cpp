@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -34,6 +35,28 @@
 #include "platform/ui/EventSystem.h"
 
 namespace Platform::Sdl {
+
+bool IsSoftwareRasterizer(std::string_view glRenderer) {
+    std::string lower(glRenderer);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer"})
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
+}
+
+namespace {
+// The GL_RENDERER string of the OpenGL context an OpenGL renderer made current; empty for other
+// renderers.
+std::string OpenGlRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : std::string();
+}
+}  // namespace
 
 namespace {
 
@@ -175,6 +198,13 @@ int RunApp(const AppOptions& options) {
     const bool wantVsync = paced && !options.headless && interval <= 1.0 / (refreshHz > 0 ? refreshHz : 60) + 1e-9;
     const Uint32 vsyncFlag = wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
+    if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        if (const std::string gl = OpenGlRendererName(renderer); IsSoftwareRasterizer(gl)) {
+            std::fprintf(stderr, "brindle: OpenGL here is drawn on the CPU (%s); using the software renderer\n", gl.c_str());
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
+    }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsyncFlag);
     if (!renderer) {
         std::fprintf(stderr, "brindle: cannot create a renderer: %s\n", SDL_GetError());
@@ -184,8 +214,9 @@ int RunApp(const AppOptions& options) {
     }
     bool vsync = false;
     {
-        SDL_RendererInfo info;
+        SDL_RendererInfo info{};
         vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+        if (info.name) stats.SetRenderer(info.name);
     }
     FramePacer pacer(interval, vsync);
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Platform {
 class Image;
@@ -49,6 +50,12 @@ struct AppOptions {
 
 // Whether a real display can be opened (SDL's video starts with a driver other than the dummy).
 bool DisplayAvailable();
+
+// Whether an OpenGL renderer string (GL_RENDERER) names a rasterizer that runs on the CPU (Mesa's
+// llvmpipe and softpipe, its old swrast, SwiftShader). On such a machine SDL's software renderer,
+// fed as this backend feeds it, draws the same frames for a tenth of the CPU, so it is the one
+// used unless a renderer is asked for (SDL_RENDER_DRIVER).
+bool IsSoftwareRasterizer(std::string_view glRenderer);
 
 // Runs the game; returns the process exit code.
 int RunApp(const AppOptions& options);
