@@ -48,7 +48,7 @@ namespace {
 // The GL_RENDERER string of the OpenGL context an OpenGL renderer made current; empty for other
 // renderers.
 std::string OpenGlRendererName(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
+    SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
     if (!SDL_GL_GetCurrentContext()) return {};
     using GetString = const unsigned char* (*)(unsigned int);
@@ -56,9 +56,6 @@ std::string OpenGlRendererName(SDL_Renderer* renderer) {
     const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
     return name ? reinterpret_cast<const char*>(name) : std::string();
 }
-}  // namespace
-
-namespace {
 
 bool IsDummyDriver(const char* driver) {
     return !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0 ||
