@@ -249,10 +249,13 @@ const uint32_t* Stretcher::MakeRow(PixelRows src, int y) {
     return row_.data();
 }
 
+bool IsSoftwareRenderer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
 SDL_TextureAccess PixelTextureAccess(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    return software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    return IsSoftwareRenderer(renderer) ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
 }
 
 SDL_Texture* CreatePixelTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
@@ -270,10 +273,8 @@ SDL_Texture* CreatePixelTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
     return t;
 }
 
-SoftTarget::SoftTarget(SDL_Renderer* renderer) : renderer_(renderer) {
-    SDL_RendererInfo info;
-    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-}
+SoftTarget::SoftTarget(SDL_Renderer* renderer)
+    : renderer_(renderer), software_(IsSoftwareRenderer(renderer)) {}
 
 bool SoftTarget::Begin() {
     surface_ = nullptr;

@@ -71,6 +71,9 @@ class Stretcher {
     const uint32_t* MakeRow(PixelRows src, int y);
 };
 
+// Whether the renderer is SDL's software one (false for a null renderer).
+bool IsSoftwareRenderer(SDL_Renderer* renderer);
+
 // Textures whose pixels the software copies can read: streaming ones on the software renderer
 // (their pixels are SDL's own surface, read where they are), static ones elsewhere.
 SDL_TextureAccess PixelTextureAccess(SDL_Renderer* renderer);

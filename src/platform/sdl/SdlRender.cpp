@@ -57,8 +57,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Runtime& runtime, std::fi
     sprites_.SetAtlas(&texts_.Atlas());
     // The software renderer draws an upright rectangle fastest as a copy (a blit when 1:1);
     // batching buys it nothing.
-    SDL_RendererInfo info;
-    directCopy_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    directCopy_ = IsSoftwareRenderer(renderer_);
     quads_.reserve(1024);
     vertices_.reserve(4096);
     indices_.reserve(6144);

@@ -140,8 +140,7 @@ constexpr bool kThreads = true;
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path diskCache)
     : renderer_(renderer), root_(std::move(assetRoot)), disk_(std::move(diskCache)) {
-    SDL_RendererInfo info{};
-    textureMemory_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    textureMemory_ = IsSoftwareRenderer(renderer_);
     if (disk_.empty()) return;
     if (kThreads)
         pruner_ = std::thread([folder = disk_] { PruneDiskCache(folder, diskCacheBytes); });
