@@ -1,8 +1,10 @@
-// The software renderer's copies onto the window: the backend's blitter against SDL's own, on the
-// same pixels in the same run (a landscape-like picture: runs of clear, opaque and soft pixels).
+// The software renderer's copies onto the window: the backend's blitter and rasterizer against
+// SDL's own, on the same pixels in the same run (a landscape-like picture: runs of clear, opaque
+// and soft pixels).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -96,13 +98,69 @@ void BM_StretchBlend_Own(benchmark::State& state) {
     }
 }
 
+// A picture turned 7 degrees (an animal swaying), drawn onto a 640x360 window by the software
+// renderer: SDL's triangle rasterizer against the backend's.
+struct TurnedQuad {
+    TurnedQuad() {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        window = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+        SDL_UpdateTexture(texture, nullptr, pictures.source.data(), kW * 4);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        const float a = 7.0f * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+        const float dx[4] = {-1, 1, 1, -1}, dy[4] = {-1, -1, 1, 1};
+        const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            const float x = dx[i] * kW * 0.35f, y = dy[i] * kH * 0.35f;
+            quad[i] = {{kW / 2.0f + x * c - y * s, kH / 2.0f + x * s + y * c}, {255, 255, 255, 255}, uv[i]};
+        }
+    }
+    ~TurnedQuad() {
+        SDL_DestroyTexture(texture);
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    Pictures pictures;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    SDL_Vertex quad[4];
+};
+void BM_TurnedQuad_Sdl(benchmark::State& state) {
+    TurnedQuad q;
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    for (auto _ : state) {
+        SDL_RenderGeometry(q.renderer, q.texture, q.quad, 4, indices, 6);
+        SDL_RenderFlush(q.renderer);
+    }
+}
+void BM_TurnedQuad_Own(benchmark::State& state) {
+    TurnedQuad q;
+    Platform::Sdl::SoftTarget soft(q.renderer);
+    const SDL_Rect clip{0, 0, kW, kH};
+    for (auto _ : state) {
+        if (!soft.Begin() || !soft.Quad(q.texture, q.quad, SDL_BLENDMODE_BLEND, clip)) {
+            state.SkipWithError("the backend did not draw the quad");
+            break;
+        }
+        soft.End();
+    }
+}
+
 BENCHMARK(BM_Blend_Sdl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Blend_Own)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StretchBlend_Sdl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StretchBlend_Own)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnedQuad_Sdl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnedQuad_Own)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 BRINDLE_RATIO("blended copy 640x360, backend / SDL", "BM_Blend_Own", "BM_Blend_Sdl", 0, true)
 BRINDLE_RATIO("stretched blended copy 640x360 -> 662x372, backend / SDL", "BM_StretchBlend_Own",
               "BM_StretchBlend_Sdl", 0, true)
+BRINDLE_RATIO("quad 448x252 turned 7 degrees, backend / SDL", "BM_TurnedQuad_Own",
+              "BM_TurnedQuad_Sdl", 0, true)

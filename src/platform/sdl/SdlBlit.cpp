@@ -1,6 +1,9 @@
 #include "platform/sdl/SdlBlit.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -297,25 +300,29 @@ bool SoftTarget::Begin() {
     return true;
 }
 
-bool SoftTarget::Readable(SDL_Texture* texture, SDL_BlendMode mode, PixelRows& pixels, int& w, int& h,
-                          SDL_Color& tint) const {
-    if (!surface_ || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE)) return false;
+bool SoftTarget::Pixels(SDL_Texture* texture, PixelRows& pixels, int& w, int& h) {
     Uint32 format = 0;
     int access = 0;
-    Uint8 r = 0, g = 0, b = 0, a = 0;
     if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
         format != SDL_PIXELFORMAT_ARGB8888)
         return false;
-    if (SDL_GetTextureColorMod(texture, &r, &g, &b) != 0 || SDL_GetTextureAlphaMod(texture, &a) != 0)
-        return false;
-    tint = {r, g, b, a};
-    if ((r & g & b & a) != 255 && (mode != SDL_BLENDMODE_BLEND || keep_ != 0x00FFFFFFu)) return false;
     void* p = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &p, &pitch) != 0) return false;
     SDL_UnlockTexture(texture);  // the software renderer's pixels stay where they are
     pixels = {static_cast<const uint32_t*>(p), pitch / 4};
     return true;
+}
+
+bool SoftTarget::Readable(SDL_Texture* texture, SDL_BlendMode mode, PixelRows& pixels, int& w, int& h,
+                          SDL_Color& tint) const {
+    if (!surface_ || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE)) return false;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    if (SDL_GetTextureColorMod(texture, &r, &g, &b) != 0 || SDL_GetTextureAlphaMod(texture, &a) != 0)
+        return false;
+    tint = {r, g, b, a};
+    if ((r & g & b & a) != 255 && (mode != SDL_BLENDMODE_BLEND || keep_ != 0x00FFFFFFu)) return false;
+    return Pixels(texture, pixels, w, h);
 }
 
 void SoftTarget::Put(PixelRows src, const SDL_Rect& shown, SDL_BlendMode mode, SDL_Color tint) {
@@ -381,6 +388,152 @@ bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_F
     ++copies_;
     ++stretches_;
     return true;
+}
+
+namespace {
+
+// Floor division for a positive divisor.
+inline int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+
+// The part of a texture coordinate along a row: quotient and remainder of a numerator growing by
+// a fixed step, so the division SDL makes at every pixel is made once a row.
+struct Stepper {
+    int64_t q = 0, r = 0, dq = 0, dr = 0, d = 1;
+    Stepper(int64_t n, int64_t step, int64_t area) : q(n / area), r(n % area), dq(FloorDiv(step, area)), d(area) {
+        dr = step - dq * area;
+    }
+    void Next() {
+        q += dq;
+        r += dr;
+        if (r >= d) {
+            r -= d;
+            ++q;
+        }
+    }
+};
+
+}  // namespace
+
+bool SoftTarget::Quad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], SDL_BlendMode mode,
+                      const SDL_Rect& clip) {
+    // Onto XRGB8888 only: the generic blender keeps a target's alpha differently.
+    if (!surface_ || keep_ != 0x00FFFFFFu || !texture) return false;
+    if (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE) return false;
+    const SDL_Color colour = corners[0].color;
+    for (const SDL_Vertex& v : corners)
+        if (v.color.r != colour.r || v.color.g != colour.g || v.color.b != colour.b || v.color.a != colour.a)
+            return false;
+    if (mode == SDL_BLENDMODE_NONE && (colour.r & colour.g & colour.b & colour.a) != 255) return false;
+    // SDL copies two triangles making a rectangle instead; no two corners of a quad drawn here
+    // share a row or a column. Positions stay where the cross products below fit in an int, as
+    // SDL computes them; texture coordinates within the texture, as SDL requires.
+    constexpr float kMaxPosition = 4096.0f;
+    for (int i = 0; i < 4; ++i) {
+        const SDL_FPoint p = corners[i].position, t = corners[i].tex_coord;
+        if (!(std::fabs(p.x) <= kMaxPosition && std::fabs(p.y) <= kMaxPosition)) return false;
+        if (!(t.x >= 0.0f && t.x <= 1.0f && t.y >= 0.0f && t.y <= 1.0f)) return false;
+        for (int j = 0; j < i; ++j)
+            if (p.x == corners[j].position.x || p.y == corners[j].position.y) return false;
+    }
+    PixelRows pixels;
+    int tw = 0, th = 0;
+    if (!Pixels(texture, pixels, tw, th) || tw <= 0 || th <= 0) return false;
+    // As SDL queues them: positions truncated to whole pixels, then in half pixels (a pixel's
+    // centre is a whole point), texels truncated.
+    Corner at[4], texel[4];
+    for (int i = 0; i < 4; ++i) {
+        at[i] = {static_cast<int>(corners[i].position.x) * 2, static_cast<int>(corners[i].position.y) * 2};
+        texel[i] = {static_cast<int>(corners[i].tex_coord.x * static_cast<float>(tw)),
+                    static_cast<int>(corners[i].tex_coord.y * static_cast<float>(th))};
+    }
+    // Each triangle's texels as SDL takes them: those on its texel box's far edges one less, as
+    // its interpolation reaches them.
+    const int order[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    Corner pos[2][3], tex[2][3];
+    for (int t = 0; t < 2; ++t) {
+        int minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+        for (int k = 0; k < 3; ++k) {
+            pos[t][k] = at[order[t][k]];
+            tex[t][k] = texel[order[t][k]];
+            minX = std::min(minX, tex[t][k].x), maxX = std::max(maxX, tex[t][k].x);
+            minY = std::min(minY, tex[t][k].y), maxY = std::max(maxY, tex[t][k].y);
+        }
+        for (Corner& c : tex[t]) {
+            if (maxX > minX && c.x == maxX) --c.x;
+            if (maxY > minY && c.y == maxY) --c.y;
+            if (c.x < 0 || c.y < 0 || c.x >= tw || c.y >= th) return false;  // SDL would read past it
+        }
+    }
+    const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&clip, &bounds, &inside)) return true;
+    SDL_RenderFlush(renderer_);
+    for (int t = 0; t < 2; ++t) Triangle(pixels, pos[t], tex[t], inside, mode, colour);
+    ++copies_;
+    ++quads_;
+    return true;
+}
+
+void SoftTarget::Triangle(PixelRows texture, const Corner (&d)[3], const Corner (&s)[3], const SDL_Rect& inside,
+                          SDL_BlendMode mode, SDL_Color colour) {
+    // The edge functions of SDL's rasterizer: cross products, stepped by whole pixels.
+    auto cross = [](Corner a, Corner b, int x, int y) {
+        return static_cast<int64_t>(b.x - a.x) * (y - a.y) - static_cast<int64_t>(b.y - a.y) * (x - a.x);
+    };
+    int64_t area = cross(d[0], d[1], d[2].x, d[2].y);
+    if (area == 0) return;
+    const int minX = std::min({d[0].x, d[1].x, d[2].x}), maxX = std::max({d[0].x, d[1].x, d[2].x});
+    const int minY = std::min({d[0].y, d[1].y, d[2].y}), maxY = std::max({d[0].y, d[1].y, d[2].y});
+    const SDL_Rect box{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1};
+    SDL_Rect drawn;
+    if (!SDL_IntersectRect(&box, &inside, &drawn)) return;
+    const bool clockwise = area > 0;
+    const int64_t sign = clockwise ? 1 : -1;
+    area = std::abs(area);
+    // Per pixel across and down, for the edges facing corners 0, 1 and 2.
+    const int64_t across[3] = {sign * 2 * (d[1].y - d[2].y), sign * 2 * (d[2].y - d[0].y), sign * 2 * (d[0].y - d[1].y)};
+    const int64_t down[3] = {sign * 2 * (d[2].x - d[1].x), sign * 2 * (d[0].x - d[2].x), sign * 2 * (d[1].x - d[0].x)};
+    const int px = drawn.x * 2 + 1, py = drawn.y * 2 + 1;
+    int64_t w[3] = {sign * cross(d[1], d[2], px, py), sign * cross(d[2], d[0], px, py), sign * cross(d[0], d[1], px, py)};
+    // The top-left rule: a pixel centre on an edge belongs to the triangle on that edge's top or
+    // left side only.
+    auto topLeft = [clockwise](Corner a, Corner b) {
+        return clockwise ? (a.y == b.y && a.x < b.x) || b.y < a.y : (a.y == b.y && b.x < a.x) || a.y < b.y;
+    };
+    const int64_t bias[3] = {topLeft(d[1], d[2]) ? 0 : -1, topLeft(d[2], d[0]) ? 0 : -1, topLeft(d[0], d[1]) ? 0 : -1};
+    // A texel is the weighted mean of the corners' texels: (w0 s0 + w1 s1 + w2 s2) / area, truncated.
+    const int64_t s20x = s[0].x - s[2].x, s21x = s[1].x - s[2].x, s20y = s[0].y - s[2].y, s21y = s[1].y - s[2].y;
+    const int targetPitch = surface_->pitch / 4;
+    uint32_t* targetRow = static_cast<uint32_t*>(surface_->pixels) + static_cast<ptrdiff_t>(drawn.y) * targetPitch;
+    if (row_.size() < static_cast<size_t>(drawn.w)) row_.resize(static_cast<size_t>(drawn.w));
+    for (int y = 0; y < drawn.h; ++y, targetRow += targetPitch) {
+        // The pixels of this row inside all three edges: w + bias >= 0 for each.
+        int64_t from = 0, to = drawn.w - 1;
+        for (int e = 0; e < 3; ++e) {
+            const int64_t start = w[e] + bias[e];
+            if (across[e] > 0)
+                from = std::max(from, FloorDiv(-start + across[e] - 1, across[e]));
+            else if (across[e] < 0)
+                to = std::min(to, FloorDiv(start, -across[e]));
+            else if (start < 0)
+                to = -1;
+        }
+        if (from <= to) {
+            const int64_t w0 = w[0] + from * across[0], w1 = w[1] + from * across[1];
+            Stepper u(w0 * s20x + w1 * s21x + s[2].x * area, across[0] * s20x + across[1] * s21x, area);
+            Stepper v(w0 * s20y + w1 * s21y + s[2].y * area, across[0] * s20y + across[1] * s21y, area);
+            const int n = static_cast<int>(to - from + 1);
+            for (int i = 0; i < n; ++i, u.Next(), v.Next())
+                row_[static_cast<size_t>(i)] = texture.pixels[v.q * texture.pitch + u.q];
+            const TargetRows target{targetRow + drawn.x + from, targetPitch};
+            // The generic blender, tinted or not (white leaves every channel as it is).
+            if (mode == SDL_BLENDMODE_BLEND)
+                BlendRowsTinted({row_.data(), n}, target, n, 1, colour);
+            else
+                CopyRows({row_.data(), n}, target, n, 1, keep_);
+        }
+        for (int e = 0; e < 3; ++e) w[e] += down[e];
+    }
 }
 
 }  // namespace Platform::Sdl

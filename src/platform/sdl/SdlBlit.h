@@ -101,22 +101,40 @@ class SoftTarget {
     // only the part inside (sampling differently), and such a copy is left to it.
     bool Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& to, SDL_BlendMode mode,
                  const SDL_Rect& clip);
-    // Copies made here so far, and of them stretched ones.
+    // A turned quad of the texture (corners in order, positions and texture coordinates as
+    // SDL_RenderGeometry takes them), drawn as the triangles 0-1-2 and 0-2-3, one colour at every
+    // corner, blended or (white) replacing: the pixels SDL's triangle rasterizer draws (the texel
+    // under each pixel centre inside a triangle by its fill rule, then its generic blender),
+    // without its two 64-bit divisions a pixel. False, with nothing done, where SDL would draw the
+    // quad some other way (as a rectangle: two corners in one row or column) or this cannot.
+    bool Quad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], SDL_BlendMode mode, const SDL_Rect& clip);
+    // Copies made here so far, and of them stretched ones and turned quads.
     uint64_t Copies() const { return copies_; }
     uint64_t Stretches() const { return stretches_; }
+    uint64_t Quads() const { return quads_; }
 
   private:
     SDL_Renderer* renderer_;
     bool software_ = false;
     SDL_Surface* surface_ = nullptr;
     uint32_t keep_ = 0;
-    uint64_t copies_ = 0, stretches_ = 0;
+    uint64_t copies_ = 0, stretches_ = 0, quads_ = 0;
     Stretcher stretcher_;
+    std::vector<uint32_t> row_;  // a turned quad's row of texels
+
+    // A triangle's corners on the target in half pixels and in the texture in texels.
+    struct Corner {
+        int x = 0, y = 0;
+    };
+    void Triangle(PixelRows texture, const Corner (&at)[3], const Corner (&texel)[3], const SDL_Rect& inside,
+                  SDL_BlendMode mode, SDL_Color colour);
 
     // The texture's pixels and tint, when they can be read here: an ARGB8888 streaming texture,
     // drawn in a mode made here (a tint only with blending, onto XRGB8888).
     bool Readable(SDL_Texture* texture, SDL_BlendMode mode, PixelRows& pixels, int& w, int& h,
                   SDL_Color& tint) const;
+    // The pixels of an ARGB8888 streaming texture, where they are.
+    static bool Pixels(SDL_Texture* texture, PixelRows& pixels, int& w, int& h);
     void Put(PixelRows src, const SDL_Rect& shown, SDL_BlendMode mode, SDL_Color tint);
 };
 

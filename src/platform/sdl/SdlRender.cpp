@@ -332,15 +332,31 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
         if (!ClipToArea(corners, uv, clip_)) return;  // entirely outside what is drawn
         if (directCopy_ && DrawBaked(texture, blend, inCorners, inUv, color, targetH, stats)) return;
         if (directCopy_ && DirectCopy(texture, blend, corners, uv, color, targetH, stats)) return;
+        const SDL_Color c = ToSdl(color);
+        auto vertex = [&](const Vector2& at, const SDL_FPoint& tex) {
+            return SDL_Vertex{{at.x, static_cast<float>(targetH) - at.y}, c, tex};
+        };
+        // A turned picture (an animal swaying) onto the window: the backend's rasterizer.
+        if (directCopy_ && texture && !AxisAligned(corners)) {
+            const SDL_Vertex quad[4] = {vertex(corners[0], uv[0]), vertex(corners[1], uv[1]), vertex(corners[2], uv[2]),
+                                        vertex(corners[3], uv[3])};
+            Flush(stats);
+            if (soft_.Quad(texture, quad, blend, softClip_)) {
+                ++stats.drawCalls;
+                ++stats.quads;
+                if (texture != lastDrawn_) ++stats.textureChanges;
+                lastDrawn_ = texture;
+                return;
+            }
+        }
         if (texture != batchTexture_ || blend != batchBlend_) {
             Flush(stats);
             batchTexture_ = texture;
             batchBlend_ = blend;
         }
-        SDL_Color c = ToSdl(color);
         auto push = [&](const Vector2 (&at)[4], const SDL_FPoint (&tex)[4]) {
             const int base = static_cast<int>(vertices_.size());
-            for (int i = 0; i < 4; ++i) vertices_.push_back(SDL_Vertex{{at[i].x, static_cast<float>(targetH) - at[i].y}, c, tex[i]});
+            for (int i = 0; i < 4; ++i) vertices_.push_back(vertex(at[i], tex[i]));
             for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
         };
         ++stats.quads;

@@ -2,7 +2,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -155,4 +157,88 @@ TEST(SoftBlit, StretchedRowsAreSdlsLinearStretch) {
             EXPECT_EQ(rows, part.h);
         }
     }
+}
+
+// A turned quad onto the window is the quad SDL's triangle rasterizer draws, to the bit: every
+// angle's edges (the fill rule between the two triangles and on the window's and the clip's
+// borders), either winding (a mirrored picture), a part of a larger texture, tinted, faded or
+// replacing; a quad SDL would copy as a rectangle is left to it.
+TEST(SoftBlit, TurnedQuadsAreTheTrianglesSdlDraws) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 97, 61, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_TRUE(surface && surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch == 97 * 4);
+    std::mt19937 random(11);
+    const int tw = 53, th = 41;
+    std::vector<uint32_t> texels = Picture(tw, th, random);
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(SDL_UpdateTexture(texture, nullptr, texels.data(), tw * 4), 0);
+    const std::vector<uint32_t> under = Picture(97, 61, random);
+    auto frame = [&](auto&& draw) {
+        std::memcpy(surface->pixels, under.data(), under.size() * 4);
+        draw();
+        SDL_RenderFlush(renderer);
+        const auto* p = static_cast<const uint32_t*>(surface->pixels);
+        std::vector<uint32_t> out(p, p + under.size());
+        for (uint32_t& v : out) v &= 0xFFFFFF;
+        return out;
+    };
+    struct Case {
+        float cx, cy, halfW, halfH, degrees;
+        bool mirrored, part;
+        SDL_Color colour;
+        SDL_BlendMode mode;
+        SDL_Rect clip;
+    };
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Rect whole{0, 0, 97, 61}, bar{12, 0, 73, 61};
+    Platform::Sdl::SoftTarget soft(renderer);
+    uint64_t drawn = 0;
+    for (const Case& c : {Case{48.3f, 30.6f, 26, 20, 3.0f, false, false, white, SDL_BLENDMODE_BLEND, whole},
+                          {48.5f, 30.5f, 26, 20, -7.5f, false, true, white, SDL_BLENDMODE_BLEND, whole},
+                          {40.0f, 25.2f, 20.5f, 15.25f, 45.0f, true, false, white, SDL_BLENDMODE_BLEND, whole},
+                          {90.7f, 5.1f, 30, 24, 120.0f, false, true, {255, 128, 64, 255}, SDL_BLENDMODE_BLEND, whole},
+                          {10.2f, 58.9f, 25, 25, -200.0f, false, false, {255, 255, 255, 90}, SDL_BLENDMODE_BLEND, bar},
+                          {48.0f, 30.0f, 60, 45, 10.0f, true, false, white, SDL_BLENDMODE_NONE, bar},
+                          {30.0f, 30.0f, 3, 2, 33.0f, false, false, {40, 30, 20, 200}, SDL_BLENDMODE_BLEND, whole}}) {
+        SCOPED_TRACE(std::to_string(c.degrees) + " degrees at " + std::to_string(c.cx) + "," + std::to_string(c.cy));
+        // Corners top-left, top-right, bottom-right, bottom-left, turned about the centre.
+        const float a = c.degrees * 3.14159265f / 180.0f, cs = std::cos(a), sn = std::sin(a);
+        const float m = c.mirrored ? -1.0f : 1.0f;
+        const float dx[4] = {-c.halfW * m, c.halfW * m, c.halfW * m, -c.halfW * m}, dy[4] = {-c.halfH, -c.halfH, c.halfH, c.halfH};
+        const float u0 = c.part ? 7.0f / tw : 0.0f, u1 = c.part ? 40.0f / tw : 1.0f, v0 = c.part ? 3.0f / th : 0.0f,
+                    v1 = c.part ? 30.0f / th : 1.0f;
+        const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        SDL_Vertex quad[4];
+        for (int i = 0; i < 4; ++i)
+            quad[i] = {{c.cx + dx[i] * cs - dy[i] * sn, c.cy + dx[i] * sn + dy[i] * cs}, c.colour, uv[i]};
+        SDL_SetTextureBlendMode(texture, c.mode);
+        SDL_RenderSetClipRect(renderer, &c.clip);
+        const std::vector<uint32_t> bySdl = frame([&] {
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            SDL_RenderGeometry(renderer, texture, quad, 4, indices, 6);
+        });
+        const std::vector<uint32_t> ours = frame([&] {
+            ASSERT_TRUE(soft.Begin());
+            EXPECT_TRUE(soft.Quad(texture, quad, c.mode, c.clip));
+            soft.End();
+        });
+        EXPECT_NE(bySdl, frame([] {})) << "the quad shows";
+        for (size_t i = 0; i < ours.size(); ++i)
+            ASSERT_EQ(ours[i], bySdl[i]) << "at " << i % 97 << "," << i / 97;
+        EXPECT_EQ(soft.Quads(), ++drawn);
+    }
+    // Two corners in one column: SDL copies it as a rectangle.
+    const SDL_Vertex upright[4] = {{{10, 10}, white, {0, 0}}, {{30, 10}, white, {1, 0}}, {{30, 40}, white, {1, 1}}, {{10, 40}, white, {0, 1}}};
+    ASSERT_TRUE(soft.Begin());
+    EXPECT_FALSE(soft.Quad(texture, upright, SDL_BLENDMODE_BLEND, whole));
+    soft.End();
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
 }

@@ -445,9 +445,9 @@ TEST_F(RenderTest, TheBackgroundShowsWhereverTheSkyLeavesTheViewUncovered) {
     EXPECT_NE(RGBAt(uncovered, 160, 179), 0xFF0000u);
 }
 
-// Onto the window, the software renderer's copies (1:1, tinted, stretched) are made by the
-// backend's own blitter: the frame is the frame SDL draws, to the bit, with the letterbox's bars
-// cutting what lies outside the display area.
+// Onto the window, the software renderer's copies (1:1, tinted, stretched, turned) are made by
+// the backend's own blitter: the frame is the frame SDL draws, to the bit, with the letterbox's
+// bars cutting what lies outside the display area.
 TEST_F(RenderTest, CopiesOntoTheWindowDrawTheFrameThatSdlDraws) {
     ASSERT_TRUE(Load(std::string(kLandscape) + R"(,
         {"name": "Star", "position": [-8.9, 1], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star.svg",
@@ -458,6 +458,10 @@ TEST_F(RenderTest, CopiesOntoTheWindowDrawTheFrameThatSdlDraws) {
             "size": [5, 1.5], "sortingOrder": 4}]},
         {"name": "Tinted", "position": [4, 1], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/rounded.svg",
             "color": "#FF8000C0", "size": [5, 1.5], "sortingOrder": 4}]},
+        {"name": "Swaying", "position": [-3, -2], "rotation": 7.5, "components": [{"type": "SpriteRenderer",
+            "sprite": "art/showcase/star.svg", "size": [4, 4], "sortingOrder": 5}]},
+        {"name": "Turned", "position": [9.5, -4], "rotation": -33, "components": [{"type": "SpriteRenderer",
+            "sprite": "art/showcase/rounded.svg", "color": "#4080FFA0", "size": [5, 1.5], "sortingOrder": 5}]},
         {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
             {"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [300, 80], "anchoredPosition": [0, 200]},
                 {"type": "Text", "text": "Numbers", "color": "#FFFFFF"}]},
@@ -469,9 +473,10 @@ TEST_F(RenderTest, CopiesOntoTheWindowDrawTheFrameThatSdlDraws) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         // Exact rasters for the new size once it has rested, copies made.
         for (uint64_t i = 0; i < SpriteCache::restFrames + SpriteCache::resultLatency + 3; ++i) DrawWindow(w, h);
-        const uint64_t before = drawing->Soft().Copies();
+        const uint64_t before = drawing->Soft().Copies(), turned = drawing->Soft().Quads();
         const Image own = DrawWindow(w, h);
         EXPECT_GT(drawing->Soft().Copies(), before);
+        EXPECT_EQ(drawing->Soft().Quads(), turned + 2);
         drawing->SetSoftCopies(false);
         const uint64_t unused = drawing->Soft().Copies();
         const Image sdl = DrawWindow(w, h);
