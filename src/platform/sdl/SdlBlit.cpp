@@ -231,17 +231,31 @@ const uint32_t* Stretcher::MakeRow(PixelRows src, int y) {
                                          ((r1[c] >> (8 * ch)) & 0xFF) * lower);
     // Then across: (left * (128 - frac) + right * frac) >> 14 for each channel.
     const int16_t* base = vertical_.data() - static_cast<ptrdiff_t>(firstColumn_) * 4;
-    for (int x = 0; x < part_.w; ++x) {
-        const int16_t* p = base + static_cast<ptrdiff_t>(columnIndex_[static_cast<size_t>(x)]) * 4;
+    int x = 0;
+#if defined(__SSE2__)
+    // A pixel's two neighbouring columns (left, right), weighted channel by channel; four pixels
+    // at a time, then the rest one by one.
+    auto weigh = [&](int at, __m128i weights) {
+        const __m128i pair = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(base + static_cast<ptrdiff_t>(columnIndex_[static_cast<size_t>(at)]) * 4));
+        return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), weights), 14);
+    };
+    for (; x + 4 <= part_.w; x += 4) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnWeights_.data() + x));
+        const __m128i a = weigh(x, _mm_shuffle_epi32(w, 0x00)), b = weigh(x + 1, _mm_shuffle_epi32(w, 0x55));
+        const __m128i c = weigh(x + 2, _mm_shuffle_epi32(w, 0xAA)), d = weigh(x + 3, _mm_shuffle_epi32(w, 0xFF));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row_.data() + x),
+                         _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+    }
+#endif
+    for (; x < part_.w; ++x) {
         const int weights = columnWeights_[static_cast<size_t>(x)];
 #if defined(__SSE2__)
-        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));  // left, right
-        const __m128i sum =
-            _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), _mm_set1_epi32(weights));
-        const __m128i out = _mm_srli_epi32(sum, 14);
+        const __m128i out = weigh(x, _mm_set1_epi32(weights));
         row_[static_cast<size_t>(x)] =
             static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(out, out), zero)));
 #else
+        const int16_t* p = base + static_cast<ptrdiff_t>(columnIndex_[static_cast<size_t>(x)]) * 4;
         const int wl = weights & 0xFFFF, wr = weights >> 16;
         uint32_t px = 0;
         for (int ch = 0; ch < 4; ++ch)
