@@ -258,11 +258,14 @@ bool SdlRenderer::DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vec
     if (!BakedCopies::Worthwhile(key)) return false;
     // A picture shown in its own proportions at another size is rasterized at that size once it
     // rests there, and then drawn 1:1: its copy is made only if it rests longer than that takes
-    // (a text, which no raster follows). At the end of a zoom the landscape's copies of its last
-    // sizes, made and dropped at once, cost a frame 15 ms.
+    // (a text, which no raster follows), and never while a raster of it is being made. At the
+    // end of a zoom the landscape's copies of its last sizes, made and dropped at once, cost a
+    // frame 15 ms; made while the exact raster was still coming (frames drawn faster than the
+    // workers rasterize), 12-22 ms.
     // (Each side within a pixel and a half of the other's proportion: the shown size is truncated.)
     const bool proportional = 2 * std::abs(shown.w * src.h - shown.h * src.w) <= 3 * (src.w + src.h);
     const bool resized = shown.w != src.w || shown.h != src.h;
+    if (proportional && resized && drawnSprite_ && sprites_.Coming(*drawnSprite_)) return false;
     const uint64_t frames = proportional && resized ? SpriteCache::restFrames + SpriteCache::resultLatency + 2 : 2;
     const BakedCopies::MadeCopy baked = bakes_.Find(key, frames);
     if (!baked.texture) return false;
@@ -474,6 +477,7 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
         const DrawQuad& q = quads[i];
         SDL_BlendMode blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         cover_ = nullptr;
+        drawnSprite_ = q.text ? nullptr : q.sprite;
         SDL_FPoint uv[4];
         if (q.text) {
             const TextRenderer::Rendered* r = nullptr;

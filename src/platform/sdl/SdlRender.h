@@ -120,6 +120,7 @@ private:
     std::vector<PlacedStrip> bakedStrips_;  // a resized copy's strips where it is drawn
     std::vector<std::pair<int, int>> spans_;
     const CoverItem* cover_ = nullptr;  // the quad being drawn's, when its strips may be left out
+    const std::string* drawnSprite_ = nullptr;  // the picture the quad being drawn shows, if any
     static constexpr int kFillStripRows = 8;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

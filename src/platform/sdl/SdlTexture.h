@@ -89,6 +89,8 @@ public:
     size_t TextureCount() const { return textures_.size(); }
     // Worker jobs asked for and not yet taken.
     size_t Pending() const { return pending_.size(); }
+    // Whether a raster of the picture is being made.
+    bool Coming(const std::string& path) const { return pendingPaths_.count(path) > 0; }
 
     static constexpr uint64_t keepFrames = 240;
     // The disk cache is kept under this size: beyond it, the pictures used longest ago go first.
