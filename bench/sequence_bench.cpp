@@ -1,7 +1,10 @@
 // A sequence resumed once per frame against a hand-written state machine ticked by a virtual
-// call, 100 of each; and the heap allocations of a warm sequence start and wait.
+// call, 100 of each, and against a bare coroutine; and the heap allocations of a warm sequence
+// start and wait.
 #include <benchmark/benchmark.h>
 
+#include <coroutine>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -59,6 +62,56 @@ BENCHMARK(BM_StateMachineTick);
 
 BRINDLE_RATIO("sequence resume / virtual state-machine tick (100 each)", "BM_SequenceResume", "BM_StateMachineTick",
               2.0, true)
+
+// The floor under any scheduler of coroutines: the same walk as a bare coroutine that puts its
+// handle on a list at each wait and is resumed from it, with nothing else kept (no owner, no
+// generations, no stop requests, no clocks).
+struct BareTask {
+    struct promise_type {
+        BareTask get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+std::vector<std::coroutine_handle<>>* g_bareNext = nullptr;
+struct BareNextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const { g_bareNext->push_back(h); }
+    void await_resume() const noexcept {}
+};
+int g_bareSteps = 0;
+BareTask BareWalk() {
+    for (;;) {
+        ++g_bareSteps;
+        co_await BareNextFrame{};
+        g_bareSteps += 2;
+        co_await BareNextFrame{};
+    }
+}
+
+void BM_BareCoroutineResume(benchmark::State& state) {
+    std::vector<std::coroutine_handle<>> due, next;
+    due.reserve(kCount);
+    next.reserve(kCount);
+    std::vector<BareTask> tasks;
+    for (int i = 0; i < kCount; ++i) due.push_back(tasks.emplace_back(BareWalk()).handle);
+    for (auto _ : state) {
+        next.clear();
+        g_bareNext = &next;
+        for (std::coroutine_handle<> h : due) h.resume();
+        due.swap(next);
+    }
+    benchmark::DoNotOptimize(g_bareSteps);
+    for (BareTask& t : tasks) t.handle.destroy();
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_BareCoroutineResume);
+
+BRINDLE_RATIO("bare coroutine resume / virtual state-machine tick (100 each)", "BM_BareCoroutineResume",
+              "BM_StateMachineTick", 0, true)
 
 // Heap allocations per warm start and per wait; reported as figures (expected 0).
 void BM_SequenceAllocations(benchmark::State& state) {
