@@ -371,25 +371,33 @@ bool SoftTarget::Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect
     return true;
 }
 
-bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& toF, SDL_BlendMode mode,
-                         const SDL_Rect& clip) {
-    const SDL_Rect to{static_cast<int>(toF.x), static_cast<int>(toF.y), static_cast<int>(toF.w),
-                      static_cast<int>(toF.h)};
-    if (to.w == from.w && to.h == from.h) return Copy(texture, from, to, mode, clip);
-    PixelRows pixels;
+bool SoftTarget::Stretchable(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode mode,
+                             const SDL_Rect& clip, PixelRows& pixels, SDL_Color& tint, SDL_Rect& shown) const {
     int tw = 0, th = 0;
-    SDL_Color tint;
     SDL_ScaleMode scale = SDL_ScaleModeNearest;
-    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0 ||
+    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0 || (to.w == from.w && to.h == from.h) ||
         !Readable(texture, mode, pixels, tw, th, tint) || SDL_GetTextureScaleMode(texture, &scale) != 0 ||
         scale != SDL_ScaleModeLinear)
         return false;
     if (from.x < 0 || from.y < 0 || from.x + from.w > tw || from.y + from.h > th) return false;
     const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
-    SDL_Rect inside, shown;
+    SDL_Rect inside;
+    shown = {0, 0, 0, 0};
     if (!SDL_IntersectRect(&clip, &bounds, &inside) || !SDL_IntersectRect(&to, &inside, &shown)) return true;
     const bool withinTarget = to.x >= 0 && to.y >= 0 && to.x + to.w <= bounds.w && to.y + to.h <= bounds.h;
-    if (withinTarget && !SDL_RectEquals(&shown, &to)) return false;
+    return !(withinTarget && !SDL_RectEquals(&shown, &to));
+}
+
+bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& toF, SDL_BlendMode mode,
+                         const SDL_Rect& clip, const SDL_Rect* only) {
+    const SDL_Rect to{static_cast<int>(toF.x), static_cast<int>(toF.y), static_cast<int>(toF.w),
+                      static_cast<int>(toF.h)};
+    if (to.w == from.w && to.h == from.h && !only) return Copy(texture, from, to, mode, clip);
+    PixelRows pixels;
+    SDL_Color tint;
+    SDL_Rect shown;
+    if (!Stretchable(texture, from, to, mode, clip, pixels, tint, shown)) return false;
+    if (SDL_RectEmpty(&shown) || (only && !SDL_IntersectRect(&shown, only, &shown))) return true;
     SDL_RenderFlush(renderer_);
     const SDL_Rect part{shown.x - to.x, shown.y - to.y, shown.w, shown.h};
     const PixelRows source{pixels.pixels + static_cast<ptrdiff_t>(from.y) * pixels.pitch + from.x,
@@ -402,6 +410,18 @@ bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_F
     ++copies_;
     ++stretches_;
     return true;
+}
+
+bool SoftTarget::CanStretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& toF, SDL_BlendMode mode,
+                            const SDL_Rect& clip) const {
+    const SDL_Rect to{static_cast<int>(toF.x), static_cast<int>(toF.y), static_cast<int>(toF.w),
+                      static_cast<int>(toF.h)};
+    PixelRows pixels;
+    SDL_Color tint;
+    SDL_Rect shown;
+    return Stretchable(texture, from, to, mode, clip, pixels, tint, shown) &&
+           from.w >= 2 && from.h >= 2 && from.w <= Stretcher::kMaxSide && from.h <= Stretcher::kMaxSide &&
+           to.w <= Stretcher::kMaxSide && to.h <= Stretcher::kMaxSide;
 }
 
 namespace {

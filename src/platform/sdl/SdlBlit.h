@@ -99,8 +99,14 @@ class SoftTarget {
     // pixels SDL would draw, without the surfaces SDL makes and frees on every such copy and its
     // generic blender. Where `to` lies inside the target but not inside the clip, SDL stretches
     // only the part inside (sampling differently), and such a copy is left to it.
+    // `only`: of the stretched copy, only what lies in this part of the target is drawn (a
+    // picture's bands that nothing hides), the same pixels as in the whole copy.
     bool Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& to, SDL_BlendMode mode,
-                 const SDL_Rect& clip);
+                 const SDL_Rect& clip, const SDL_Rect* only = nullptr);
+    // Whether Stretch makes this stretched copy (of a size other than its source's), whatever
+    // part of it is asked for.
+    bool CanStretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& to, SDL_BlendMode mode,
+                    const SDL_Rect& clip) const;
     // A turned quad of the texture (corners in order, positions and texture coordinates as
     // SDL_RenderGeometry takes them), drawn as the triangles 0-1-2 and 0-2-3, one colour at every
     // corner, blended or (white) replacing: the pixels SDL's triangle rasterizer draws (the texel
@@ -136,6 +142,10 @@ class SoftTarget {
     // The pixels of an ARGB8888 streaming texture, where they are.
     static bool Pixels(SDL_Texture* texture, PixelRows& pixels, int& w, int& h);
     void Put(PixelRows src, const SDL_Rect& shown, SDL_BlendMode mode, SDL_Color tint);
+    // Stretch's checks: false when the copy is SDL's to make; `shown`, what of it lands on the
+    // target within the clip (empty: nothing).
+    bool Stretchable(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode mode,
+                     const SDL_Rect& clip, PixelRows& pixels, SDL_Color& tint, SDL_Rect& shown) const;
 };
 
 }  // namespace Platform::Sdl

@@ -1,6 +1,8 @@
 #include "platform/sdl/SdlCover.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace Platform::Sdl {
@@ -60,6 +62,51 @@ void PlaceStrips(const std::vector<Strip>& strips, const SDL_Rect& at, bool flip
         const int o0 = flipX ? at.w - st.o1 : st.o0, o1 = flipX ? at.w - st.o0 : st.o1;
         const int y0 = flipY ? at.h - st.y1 : st.y0;
         out.push_back({{at.x + x0, at.y + y0, x1 - x0, st.y1 - st.y0}, at.x + o0, at.x + o1});
+    }
+}
+
+void PlaceStretchedStrips(const std::vector<Strip>& strips, const SDL_Rect& from, const SDL_Rect& to,
+                          std::vector<PlacedStrip>& out) {
+    if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return;
+    // Target pixel t (from the rectangle's start) samples the source near (t + 0.5) * scale - 0.5,
+    // weighing that pixel and the next: the source pixels t reaches, give or take the margin.
+    const double sx = static_cast<double>(from.w) / to.w, sy = static_cast<double>(from.h) / to.h;
+    const double m = kStretchMargin;
+    auto sourceOf = [](int t, double scale) { return (t + 0.5) * scale - 0.5; };
+    // The target columns whose samples reach source columns [a, b), and those all of whose
+    // samples lie in them; both relative to the part's start, cut to the target rectangle.
+    auto reaching = [&](int a, int b, int& x0, int& x1) {
+        x0 = std::max(0, static_cast<int>(std::floor((a - 1 + 0.5) / sx - 0.5 - m)));
+        x1 = std::min(to.w, static_cast<int>(std::ceil((b + 0.5) / sx - 0.5 + m)));
+    };
+    auto within = [&](int a, int b, int& x0, int& x1) {
+        x0 = std::max(0, static_cast<int>(std::ceil((a + 0.5) / sx - 0.5 + m)));
+        x1 = std::min(to.w, static_cast<int>(std::floor((b - 1 + 0.5) / sx - 0.5 - m)));
+    };
+    size_t first = 0;  // the first strip that may reach the band (strips run down the picture)
+    for (int t0 = 0; t0 < to.h; t0 += kBandRows) {
+        const int t1 = std::min(to.h, t0 + kBandRows);
+        // The raster rows the band's samples reach, and those that every margin keeps.
+        const int r0 = from.y + static_cast<int>(std::floor(sourceOf(t0, sy) - m * sy)) - 1;
+        const int r1 = from.y + static_cast<int>(std::ceil(sourceOf(t1 - 1, sy) + m * sy)) + 2;
+        while (first < strips.size() && strips[first].y1 <= r0) ++first;
+        int v0 = INT32_MAX, v1 = INT32_MIN, o0 = INT32_MIN, o1 = INT32_MAX, coveredTo = r0;
+        for (size_t i = first; i < strips.size() && strips[i].y0 < r1; ++i) {
+            const Strip& st = strips[i];
+            v0 = std::min(v0, st.x0), v1 = std::max(v1, st.x1);
+            // Opaque only while the strips cover every row without a gap.
+            if (st.y0 > coveredTo) o0 = o1 = 0;
+            coveredTo = std::max(coveredTo, st.y1);
+            o0 = std::max(o0, st.o0), o1 = std::min(o1, st.o1);
+        }
+        if (v1 <= v0) continue;  // every row it reaches is clear
+        if (coveredTo < r1 || o1 <= o0) o0 = o1 = 0;
+        int x0 = 0, x1 = 0, p0 = 0, p1 = 0;
+        reaching(v0 - from.x, v1 - from.x, x0, x1);
+        if (x1 <= x0) continue;
+        if (o1 > o0) within(o0 - from.x, o1 - from.x, p0, p1);
+        if (p1 <= p0) p0 = p1 = 0;
+        out.push_back({{to.x + x0, to.y + t0, x1 - x0, t1 - t0}, p1 > p0 ? to.x + p0 : 0, p1 > p0 ? to.x + p1 : 0});
     }
 }
 

@@ -39,6 +39,17 @@ struct PlacedStrip {
 // Appends a picture's strips as drawn at `at` (its whole rectangle on the target), mirrored as asked.
 void PlaceStrips(const std::vector<Strip>& strips, const SDL_Rect& at, bool flipX, bool flipY, std::vector<PlacedStrip>& out);
 
+// Appends the strips of a picture drawn stretched, by linear filtering, from `from` (a part of its
+// raster, in the raster's pixels, whose strips are given) to `to` on the target: bands of
+// kBandRows rows, each band's columns every column its rows draw, its opaque ones only columns
+// opaque in every row of it. The bounds hold for any stretch of a part of the raster within a
+// few pixels of `from` to a rectangle within a few pixels of `to` (a copy of the whole picture
+// made at the shown size, a part cut to the screen): kStretchMargin target pixels more on each
+// side for what is drawn, as many fewer for what is opaque.
+constexpr int kBandRows = 16, kStretchMargin = 5;
+void PlaceStretchedStrips(const std::vector<Strip>& strips, const SDL_Rect& from, const SDL_Rect& to,
+                          std::vector<PlacedStrip>& out);
+
 // Calls draw(a, b) for what of the columns [x0, x1) lies outside the strip's cut.
 template <class Draw>
 void ForUncut(const PlacedStrip& st, int x0, int x1, Draw&& draw) {
@@ -51,9 +62,10 @@ void ForUncut(const PlacedStrip& st, int x0, int x1, Draw&& draw) {
 }
 
 struct CoverItem {
-    bool cullable = false;      // its strips may be left out (it is drawn 1:1 or row by row)
+    bool cullable = false;      // its strips may be left out (it is drawn 1:1, row by row or stretched)
     bool hides = false;         // its opaque columns hide what is under them (full alpha, not added)
     size_t first = 0, count = 0;  // its strips in the list passed to FindHiddenStrips
+    bool stretched = false;     // its strips are the bands of a stretched picture
 };
 
 // Marks every strip that later items' opaque columns cover across its whole visible width within

@@ -271,7 +271,7 @@ bool SdlRenderer::DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vec
     if (!baked.texture) return false;
     Flush(stats);
     // Drawn 1:1 where the picture is: its own strips, hidden ones left out; resized: the copy's.
-    if (cover_) {
+    if (cover_ && !cover_->stretched) {
         CopyStrips(baked.texture, {0, 0, shown.w, shown.h}, shown, blend, strips_.data() + cover_->first, cover_->count);
     } else {
         bakedStrips_.clear();
@@ -311,7 +311,7 @@ bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Ve
         if (flip == SDL_FLIP_NONE && exact)
             CopyStrips(texture, src, whole, blend, cover_ ? strips_.data() + cover_->first : nullptr, cover_ ? cover_->count : 0);
         else if (flip == SDL_FLIP_NONE) {
-            if (!soft_.Stretch(texture, src, dst, blend, softClip_)) SDL_RenderCopyF(renderer_, texture, &src, &dst);
+            if (!StretchShown(texture, src, dst, blend)) SDL_RenderCopyF(renderer_, texture, &src, &dst);
         } else {
             SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr, flip);
         }
@@ -322,6 +322,20 @@ bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Ve
     ++stats.quads;
     if (texture != lastDrawn_) ++stats.textureChanges;
     lastDrawn_ = texture;
+    return true;
+}
+
+bool SdlRenderer::StretchShown(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_BlendMode blend) {
+    if (!cover_ || !cover_->stretched) return soft_.Stretch(texture, src, dst, blend, softClip_);
+    if (!soft_.CanStretch(texture, src, dst, blend, softClip_)) return false;
+    for (size_t i = cover_->first; i < cover_->first + cover_->count; ++i) {
+        const PlacedStrip& st = strips_[i];
+        if (st.hidden) continue;
+        ForUncut(st, st.shown.x, st.shown.x + st.shown.w, [&](int a, int b) {
+            const SDL_Rect piece{a, st.shown.y, b - a, st.shown.h};
+            soft_.Stretch(texture, src, dst, blend, softClip_, &piece);
+        });
+    }
     return true;
 }
 
@@ -455,6 +469,23 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f, strips_.size(), region.strips->size()};
             const SDL_Rect at{static_cast<int>(left), static_cast<int>(h - top), region.rect.w, region.rect.h};
             PlaceStrips(*region.strips, at, q.flipX, q.flipY, strips_);
+        } else if (directCopy_ && upright && wholeImage && !q.flipX && !q.flipY && region.strips) {
+            // Stretched (a camera moving, a size not yet rasterized): its bands, where what is
+            // drawn after it may hide it and it may hide what is under it, as drawn 1:1. The
+            // copy it is drawn with is the one DirectCopy makes: cut to the drawn area first.
+            Vector2 cut[4] = {c[0], c[1], c[2], c[3]};
+            SDL_FPoint uv[4];
+            regionUv(region, uv);
+            SDL_Rect src;
+            SDL_RendererFlip flip;
+            bool flat = true;
+            if (!ClipToArea(cut, uv, clip_) || !CopySource(region.page, uv, src, flip, flat) || flat || flip != SDL_FLIP_NONE)
+                continue;
+            const SDL_Rect to{static_cast<int>(cut[0].x), static_cast<int>(h - cut[0].y), static_cast<int>(cut[1].x - cut[0].x),
+                              static_cast<int>(cut[0].y - cut[3].y)};
+            cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f, strips_.size(), 0, true};
+            PlaceStretchedStrips(*region.strips, {src.x - region.rect.x, src.y - region.rect.y, src.w, src.h}, to, strips_);
+            cover.count = strips_.size() - cover.first;
         }
     }
     if (leaveOut_) FindHiddenStrips(covers_, strips_, area, spans_);

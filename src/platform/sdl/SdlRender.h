@@ -71,6 +71,9 @@ private:
     void DrawWorld(const Camera& camera, Vector2 targetSize, int targetH, RenderStats& stats);
     void DrawQuads(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats);
     void Flush(RenderStats& stats);
+    // A stretched copy made by the software target: whole, or of a picture with bands, the bands
+    // nothing hides less their cut columns. False, with nothing drawn, when it is SDL's to make.
+    bool StretchShown(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_BlendMode blend);
     // Software renderer: an upright quad drawn as a copy or a filled rectangle; false for others.
     bool DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4],
                     const Color& color, int targetH, RenderStats& stats);

@@ -4,10 +4,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/sdl/SdlBlit.h"
 #include "platform/sdl/SdlCover.h"
 
 using Platform::Sdl::CoverItem;
@@ -138,3 +140,67 @@ TEST(HiddenStrips, StripsThatLaterOpaqueRunsCoverAreHiddenOrCut) {
 }
 
 }  // namespace
+
+// A picture stretched by linear filtering, in bands: every pixel the stretch makes visible lies in
+// a band, every pixel a band calls opaque is opaque, also in stretches a few pixels off the one
+// the bands were placed for (a part cut to the screen where a copy of the whole is drawn).
+TEST(StretchedStrips, BandsHoldWhateverPixelsTheStretchMakes) {
+    // A dome over clear sky; two opaque ledges with a clear gap between them.
+    SDL_Surface* dome = Picture(200, 100, [](int x, int y) {
+        const int dx = x - 100, dy = y - 100, d2 = dx * dx + dy * dy;
+        return d2 < 80 * 80 ? 255 : d2 < 82 * 82 ? 128 : 0;
+    });
+    SDL_Surface* ledges = Picture(200, 100, [](int, int y) { return y < 45 || y >= 49 ? 255 : 0; });
+    for (SDL_Surface* picture : {dome, ledges}) {
+        const std::vector<Strip> strips = FindStrips(picture);
+        const Platform::Sdl::PixelRows pixels{static_cast<const uint32_t*>(picture->pixels),
+                                              picture->pitch / 4};
+        struct Case {
+            SDL_Rect from, to;
+        };
+        for (const Case& c : {Case{{0, 0, 200, 100}, {0, 0, 206, 103}},     // 3% larger
+                              Case{{0, 0, 200, 100}, {7, 3, 150, 75}},      // three quarters
+                              Case{{30, 20, 150, 70}, {0, 0, 155, 72}}}) {  // a part, cut to the screen
+            std::vector<PlacedStrip> bands;
+            Platform::Sdl::PlaceStretchedStrips(strips, c.from, c.to, bands);
+            ASSERT_FALSE(bands.empty());
+            int opaque = 0;
+            for (const PlacedStrip& b : bands) opaque += std::max(0, b.o1 - b.o0) * b.shown.h;
+            EXPECT_GT(opaque, c.to.w * c.to.h / 8) << "the ground is opaque";
+            // The stretch itself, and stretches of the source a pixel off and to sizes two off.
+            for (int shift : {-1, 0, 1})
+                for (int grow : {-2, 0, 2}) {
+                    SCOPED_TRACE("from " + std::to_string(c.from.w) + "x" + std::to_string(c.from.h) +
+                                 " shifted " + std::to_string(shift) + ", to " + std::to_string(c.to.w) +
+                                 " grown " + std::to_string(grow));
+                    SDL_Rect from = c.from;
+                    from.x = std::clamp(from.x + shift, 0, picture->w - from.w);
+                    from.y = std::clamp(from.y + shift, 0, picture->h - from.h);
+                    const int w = c.to.w + grow, h = c.to.h + grow;
+                    const int x0 = c.to.x - grow / 2, y0 = c.to.y - grow / 2;
+                    Platform::Sdl::Stretcher stretcher;
+                    const Platform::Sdl::PixelRows src{pixels.pixels + from.y * pixels.pitch + from.x,
+                                                       pixels.pitch};
+                    ASSERT_TRUE(stretcher.Run(
+                        src, from.w, from.h, w, h, {0, 0, w, h}, [&](const uint32_t* row, int y) {
+                            for (int x = 0; x < w; ++x) {
+                                const uint32_t a = row[x] >> 24;
+                                const int tx = x0 + x, ty = y0 + y;
+                                const PlacedStrip* in = nullptr;
+                                for (const PlacedStrip& b : bands)
+                                    if (ty >= b.shown.y && ty < b.shown.y + b.shown.h) in = &b;
+                                if (a != 0 && shift == 0 && grow == 0) {
+                                    ASSERT_TRUE(in && tx >= in->shown.x && tx < in->shown.x + in->shown.w)
+                                        << "visible outside the bands at " << tx << "," << ty;
+                                }
+                                if (in && tx >= in->o0 && tx < in->o1) {
+                                    ASSERT_EQ(a, 255u) << "called opaque at " << tx << "," << ty;
+                                }
+                            }
+                        }));
+                }
+        }
+    }
+    SDL_FreeSurface(dome);
+    SDL_FreeSurface(ledges);
+}

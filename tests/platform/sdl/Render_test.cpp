@@ -429,6 +429,37 @@ TEST_F(RenderTest, PicturesCoveredByOpaqueGroundAreLeftOutAndTheFrameIsUnchanged
     EXPECT_EQ(Mismatches(copied, batched, 3), 0);
 }
 
+// Stretched (a zoom, sizes not yet rasterized), the landscape's layers are drawn in bands: what
+// the meadow's ground and the near hills hide is left out, and the frame is the frame of every
+// layer stretched whole by SDL.
+TEST_F(RenderTest, AStretchedLandscapeLeavesOutWhatIsHiddenAndTheFrameIsUnchanged) {
+    ASSERT_TRUE(Load(R"(
+        {"name": "Far", "position": [0.5, 0.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_far.svg",
+            "size": [12, 4]}]},
+        {"name": "Near", "position": [-1, -0.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_near.svg",
+            "size": [12, 4], "sortingOrder": 1}]},
+        {"name": "Knoll", "position": [4.5, 0.3], "components": [{"type": "SpriteRenderer", "sprite": "art/world/hills_near.svg",
+            "size": [4.5, 1.5], "sortingOrder": 1}]},
+        {"name": "Meadow", "position": [0, -3.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/meadow.svg",
+            "size": [18, 6], "sortingOrder": 2}]})"));
+    for (uint64_t i = 0; i < SpriteCache::restFrames + SpriteCache::resultLatency + 3; ++i) DrawWindow(640, 360);
+    // A step of a zoom: every layer 3% larger than its raster. A knoll ends inside the view, over
+    // the far hills; the meadow reaches past the view's edges.
+    for (const char* name : {"/Far", "/Near", "/Knoll", "/Meadow"}) f.Find(name)->SetLocalScale({1.03f, 1.03f, 1});
+    const uint64_t stretches = drawing->Soft().Stretches();
+    const Image own = DrawWindow(640, 360);
+    EXPECT_GT(drawing->Soft().Stretches(), stretches + 3) << "drawn in bands";
+    EXPECT_GT(GraphicsDevice::Current()->LastFrameStats().leftOut, 0);
+    drawing->SetSoftCopies(false);
+    const Image whole = DrawWindow(640, 360);
+    drawing->SetSoftCopies(true);
+#if defined(__x86_64__)
+    EXPECT_EQ(Mismatches(own, whole, 0), 0);
+#else
+    EXPECT_EQ(Mismatches(own, whole, 1), 0);
+#endif
+}
+
 // The background is not filled under a sky that covers the whole view first, and is where the
 // sky leaves any of it uncovered (never last frame's pixels).
 TEST_F(RenderTest, TheBackgroundShowsWhereverTheSkyLeavesTheViewUncovered) {
