@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlBlit.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -178,9 +179,13 @@ bool Stretcher::Prepare(int srcW, int srcH, int dstW, int dstH, const SDL_Rect& 
     if (srcW < 2 || srcH < 2 || dstW <= 0 || dstH <= 0 || part.w <= 0 || part.h <= 0) return false;
     if (std::max({srcW, srcH, dstW, dstH}) > kMaxSide) return false;  // 16.16 fixed point, as SDL's
     if (part.x < 0 || part.y < 0 || part.x + part.w > dstW || part.y + part.h > dstH) return false;
-    columns_ = MakeAxis(srcW, dstW);
     rows_ = MakeAxis(srcH, dstH);
     part_ = part;
+    // The columns as the last time when they are the same (a picture's bands, one after another).
+    const std::array<int, 4> columns{srcW, dstW, part.x, part.w};
+    if (columns == madeColumns_) return true;
+    madeColumns_ = columns;
+    columns_ = MakeAxis(srcW, dstW);
     columnIndex_.resize(static_cast<size_t>(part.w));
     columnWeights_.resize(static_cast<size_t>(part.w));
     for (int x = 0; x < part.w; ++x) {

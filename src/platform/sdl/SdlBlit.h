@@ -11,6 +11,7 @@
 // target or texture this cannot read, is left to SDL.
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +64,7 @@ class Stretcher {
     int firstColumn_ = 0, lastColumn_ = 0;
     std::vector<int> columnIndex_,
         columnWeights_;              // per part column: source column, (frac << 16) | (128 - frac)
+    std::array<int, 4> madeColumns_{-1, -1, -1, -1};  // the tables' srcW, dstW, part.x, part.w
     std::vector<int16_t> vertical_;  // a row of source columns, weighted between two rows
     std::vector<uint32_t> row_;
 

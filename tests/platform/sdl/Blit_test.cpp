@@ -145,8 +145,11 @@ TEST(SoftBlit, StretchedRowsAreSdlsLinearStretch) {
         SDL_FreeSurface(d);
         const PixelRows src{page.data() + 2 * pitch + 5, pitch};
         Stretcher stretcher;
+        // Whole, then a part, then the rows above it in the same columns (bands, one by one).
         for (SDL_Rect part : {SDL_Rect{0, 0, c.dstW, c.dstH},
-                              SDL_Rect{c.dstW / 3, c.dstH / 2, c.dstW - c.dstW / 3, (c.dstH + 1) / 2}}) {
+                              SDL_Rect{c.dstW / 3, c.dstH / 2, c.dstW - c.dstW / 3, (c.dstH + 1) / 2},
+                              SDL_Rect{c.dstW / 3, 0, c.dstW - c.dstW / 3, c.dstH / 2}}) {
+            if (part.h <= 0) continue;
             int rows = 0;
             stretcher.Run(src, c.srcW, c.srcH, c.dstW, c.dstH, part, [&](const uint32_t* row, int y) {
                 ASSERT_EQ(y, rows++);
