@@ -176,8 +176,7 @@ void Stretcher::Axis::At(int i, int& index, int& frac) const {
 }
 
 bool Stretcher::Prepare(int srcW, int srcH, int dstW, int dstH, const SDL_Rect& part) {
-    if (srcW < 2 || srcH < 2 || dstW <= 0 || dstH <= 0 || part.w <= 0 || part.h <= 0) return false;
-    if (std::max({srcW, srcH, dstW, dstH}) > kMaxSide) return false;  // 16.16 fixed point, as SDL's
+    if (!Makes(srcW, srcH, dstW, dstH) || part.w <= 0 || part.h <= 0) return false;
     if (part.x < 0 || part.y < 0 || part.x + part.w > dstW || part.y + part.h > dstH) return false;
     rows_ = MakeAxis(srcH, dstH);
     part_ = part;
@@ -376,57 +375,45 @@ bool SoftTarget::Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect
     return true;
 }
 
-bool SoftTarget::Stretchable(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode mode,
-                             const SDL_Rect& clip, PixelRows& pixels, SDL_Color& tint, SDL_Rect& shown) const {
+bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& toF, SDL_BlendMode mode,
+                         const SDL_Rect& clip, const std::vector<SDL_Rect>* only) {
+    const SDL_Rect to{static_cast<int>(toF.x), static_cast<int>(toF.y), static_cast<int>(toF.w),
+                      static_cast<int>(toF.h)};
+    if (to.w == from.w && to.h == from.h && !only) return Copy(texture, from, to, mode, clip);
+    PixelRows pixels;
     int tw = 0, th = 0;
+    SDL_Color tint;
     SDL_ScaleMode scale = SDL_ScaleModeNearest;
     if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0 || (to.w == from.w && to.h == from.h) ||
         !Readable(texture, mode, pixels, tw, th, tint) || SDL_GetTextureScaleMode(texture, &scale) != 0 ||
         scale != SDL_ScaleModeLinear)
         return false;
     if (from.x < 0 || from.y < 0 || from.x + from.w > tw || from.y + from.h > th) return false;
+    if (!Stretcher::Makes(from.w, from.h, to.w, to.h)) return false;
     const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
-    SDL_Rect inside;
-    shown = {0, 0, 0, 0};
+    SDL_Rect inside, shown;
     if (!SDL_IntersectRect(&clip, &bounds, &inside) || !SDL_IntersectRect(&to, &inside, &shown)) return true;
     const bool withinTarget = to.x >= 0 && to.y >= 0 && to.x + to.w <= bounds.w && to.y + to.h <= bounds.h;
-    return !(withinTarget && !SDL_RectEquals(&shown, &to));
-}
-
-bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& toF, SDL_BlendMode mode,
-                         const SDL_Rect& clip, const SDL_Rect* only) {
-    const SDL_Rect to{static_cast<int>(toF.x), static_cast<int>(toF.y), static_cast<int>(toF.w),
-                      static_cast<int>(toF.h)};
-    if (to.w == from.w && to.h == from.h && !only) return Copy(texture, from, to, mode, clip);
-    PixelRows pixels;
-    SDL_Color tint;
-    SDL_Rect shown;
-    if (!Stretchable(texture, from, to, mode, clip, pixels, tint, shown)) return false;
-    if (SDL_RectEmpty(&shown) || (only && !SDL_IntersectRect(&shown, only, &shown))) return true;
+    if (withinTarget && !SDL_RectEquals(&shown, &to)) return false;
     SDL_RenderFlush(renderer_);
-    const SDL_Rect part{shown.x - to.x, shown.y - to.y, shown.w, shown.h};
     const PixelRows source{pixels.pixels + static_cast<ptrdiff_t>(from.y) * pixels.pitch + from.x,
                            pixels.pitch};
-    const bool made =
+    // Each part is made as the whole stretch would make it.
+    auto make = [&](const SDL_Rect& at) {
+        SDL_Rect drawn;
+        if (!SDL_IntersectRect(&shown, &at, &drawn)) return;
+        const SDL_Rect part{drawn.x - to.x, drawn.y - to.y, drawn.w, drawn.h};
         stretcher_.Run(source, from.w, from.h, to.w, to.h, part, [&](const uint32_t* row, int y) {
-            Put({row, shown.w}, {shown.x, shown.y + y, shown.w, 1}, mode, tint);
+            Put({row, drawn.w}, {drawn.x, drawn.y + y, drawn.w, 1}, mode, tint);
         });
-    if (!made) return false;  // left to SDL, which draws after what came before
+        ++stretches_;
+    };
+    if (only)
+        for (const SDL_Rect& at : *only) make(at);
+    else
+        make(shown);
     ++copies_;
-    ++stretches_;
     return true;
-}
-
-bool SoftTarget::CanStretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& toF, SDL_BlendMode mode,
-                            const SDL_Rect& clip) const {
-    const SDL_Rect to{static_cast<int>(toF.x), static_cast<int>(toF.y), static_cast<int>(toF.w),
-                      static_cast<int>(toF.h)};
-    PixelRows pixels;
-    SDL_Color tint;
-    SDL_Rect shown;
-    return Stretchable(texture, from, to, mode, clip, pixels, tint, shown) &&
-           from.w >= 2 && from.h >= 2 && from.w <= Stretcher::kMaxSide && from.h <= Stretcher::kMaxSide &&
-           to.w <= Stretcher::kMaxSide && to.h <= Stretcher::kMaxSide;
 }
 
 namespace {
@@ -455,6 +442,13 @@ struct Stepper {
 
 bool SoftTarget::Quad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], SDL_BlendMode mode,
                       const SDL_Rect& clip) {
+    if (!PrepareQuad(texture, corners, mode, clip)) return false;
+    DrawQuad();
+    return true;
+}
+
+bool SoftTarget::PrepareQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], SDL_BlendMode mode,
+                             const SDL_Rect& clip) {
     // Onto XRGB8888 only: the generic blender keeps a target's alpha differently.
     if (!surface_ || keep_ != 0x00FFFFFFu || !texture) return false;
     if (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE) return false;
@@ -488,7 +482,9 @@ bool SoftTarget::Quad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], SDL_
     // Each triangle's texels as SDL takes them: those on its texel box's far edges one less, as
     // its interpolation reaches them.
     const int order[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    Corner pos[2][3], tex[2][3];
+    Prepared& q = prepared_;
+    auto& pos = q.at;
+    auto& tex = q.texel;
     for (int t = 0; t < 2; ++t) {
         int minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
         for (int k = 0; k < 3; ++k) {
@@ -504,13 +500,20 @@ bool SoftTarget::Quad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], SDL_
         }
     }
     const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
-    SDL_Rect inside;
-    if (!SDL_IntersectRect(&clip, &bounds, &inside)) return true;
+    q.shows = SDL_IntersectRect(&clip, &bounds, &q.inside);
+    q.texture = pixels;
+    q.mode = mode;
+    q.colour = colour;
+    return true;
+}
+
+void SoftTarget::DrawQuad() {
+    const Prepared& q = prepared_;
+    if (!q.shows) return;
     SDL_RenderFlush(renderer_);
-    for (int t = 0; t < 2; ++t) Triangle(pixels, pos[t], tex[t], inside, mode, colour);
+    for (int t = 0; t < 2; ++t) Triangle(q.texture, q.at[t], q.texel[t], q.inside, q.mode, q.colour);
     ++copies_;
     ++quads_;
-    return true;
 }
 
 void SoftTarget::Triangle(PixelRows texture, const Corner (&d)[3], const Corner (&s)[3], const SDL_Rect& inside,

@@ -11,6 +11,7 @@
 // target or texture this cannot read, is left to SDL.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -46,7 +47,11 @@ void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep);
 // under 2 pixels a side or a side over kMaxSide.
 class Stretcher {
   public:
-    static constexpr int kMaxSide = 16384;
+    static constexpr int kMaxSide = 16384;  // 16.16 fixed point, as SDL's
+    // Whether such a stretch is made (any part of it inside the stretched picture).
+    static bool Makes(int srcW, int srcH, int dstW, int dstH) {
+        return srcW >= 2 && srcH >= 2 && dstW > 0 && dstH > 0 && std::max({srcW, srcH, dstW, dstH}) <= kMaxSide;
+    }
     template <class Put>
     bool Run(PixelRows src, int srcW, int srcH, int dstW, int dstH, const SDL_Rect& part, Put&& put) {
         if (!Prepare(srcW, srcH, dstW, dstH, part)) return false;
@@ -101,14 +106,10 @@ class SoftTarget {
     // pixels SDL would draw, without the surfaces SDL makes and frees on every such copy and its
     // generic blender. Where `to` lies inside the target but not inside the clip, SDL stretches
     // only the part inside (sampling differently), and such a copy is left to it.
-    // `only`: of the stretched copy, only what lies in this part of the target is drawn (a
+    // `only`: of the stretched copy, only what lies in these parts of the target is drawn (a
     // picture's bands that nothing hides), the same pixels as in the whole copy.
     bool Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& to, SDL_BlendMode mode,
-                 const SDL_Rect& clip, const SDL_Rect* only = nullptr);
-    // Whether Stretch makes this stretched copy (of a size other than its source's), whatever
-    // part of it is asked for.
-    bool CanStretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& to, SDL_BlendMode mode,
-                    const SDL_Rect& clip) const;
+                 const SDL_Rect& clip, const std::vector<SDL_Rect>* only = nullptr);
     // A turned quad of the texture (corners in order, positions and texture coordinates as
     // SDL_RenderGeometry takes them), drawn as the triangles 0-1-2 and 0-2-3, one colour at every
     // corner, blended or (white) replacing: the pixels SDL's triangle rasterizer draws (the texel
@@ -116,6 +117,10 @@ class SoftTarget {
     // without its two 64-bit divisions a pixel. False, with nothing done, where SDL would draw the
     // quad some other way (as a rectangle: two corners in one row or column) or this cannot.
     bool Quad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], SDL_BlendMode mode, const SDL_Rect& clip);
+    // The same in two steps, for a caller with drawing of its own to send first only when the
+    // quad is drawn here: true when it will be, by the DrawQuad that follows.
+    bool PrepareQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], SDL_BlendMode mode, const SDL_Rect& clip);
+    void DrawQuad();
     // Copies made here so far, and of them stretched ones and turned quads.
     uint64_t Copies() const { return copies_; }
     uint64_t Stretches() const { return stretches_; }
@@ -136,6 +141,15 @@ class SoftTarget {
     };
     void Triangle(PixelRows texture, const Corner (&at)[3], const Corner (&texel)[3], const SDL_Rect& inside,
                   SDL_BlendMode mode, SDL_Color colour);
+    // The quad PrepareQuad accepted: its two triangles, where they may show, how they are drawn.
+    struct Prepared {
+        Corner at[2][3], texel[2][3];
+        PixelRows texture;
+        SDL_Rect inside{};
+        bool shows = false;
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_Color colour{};
+    } prepared_;
 
     // The texture's pixels and tint, when they can be read here: an ARGB8888 streaming texture,
     // drawn in a mode made here (a tint only with blending, onto XRGB8888).
@@ -144,10 +158,6 @@ class SoftTarget {
     // The pixels of an ARGB8888 streaming texture, where they are.
     static bool Pixels(SDL_Texture* texture, PixelRows& pixels, int& w, int& h);
     void Put(PixelRows src, const SDL_Rect& shown, SDL_BlendMode mode, SDL_Color tint);
-    // Stretch's checks: false when the copy is SDL's to make; `shown`, what of it lands on the
-    // target within the clip (empty: nothing).
-    bool Stretchable(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode mode,
-                     const SDL_Rect& clip, PixelRows& pixels, SDL_Color& tint, SDL_Rect& shown) const;
 };
 
 }  // namespace Platform::Sdl

@@ -92,6 +92,12 @@ bool AxisAligned(const Vector2 (&c)[4]) {
 // Axis-aligned and not mirrored: left before right, top above bottom (y up).
 bool Upright(const Vector2 (&c)[4]) { return AxisAligned(c) && c[1].x > c[0].x && c[0].y > c[3].y; }
 
+// Where SDL's software renderer puts a copy of an upright quad (y down): it truncates each figure.
+SDL_Rect CopiedRect(const Vector2 (&c)[4], int targetH) {
+    return {static_cast<int>(c[0].x), static_cast<int>(static_cast<float>(targetH) - c[0].y), static_cast<int>(c[1].x - c[0].x),
+            static_cast<int>(c[0].y - c[3].y)};
+}
+
 // Software rasterizing walks a triangle's whole extent, on screen or not, so a quad much larger
 // than the screen (a sky, a zoomed landscape) costs far more than what shows. An axis-aligned quad
 // (corners top-left, top-right, bottom-right, bottom-left) is cut to `area`, its texture
@@ -250,10 +256,9 @@ bool SdlRenderer::DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vec
     SDL_RendererFlip flip;
     bool flat = true;
     if (!CopySource(texture, uv, src, flip, flat) || flat || src.w <= 0 || src.h <= 0) return false;
-    // Where SDL's software renderer puts the copy of the whole quad (it truncates each figure);
-    // the renderer's clip rectangle cuts what lies outside the drawn area.
-    const SDL_Rect shown{static_cast<int>(c[0].x), static_cast<int>(static_cast<float>(targetH) - c[0].y),
-                         static_cast<int>(c[1].x - c[0].x), static_cast<int>(c[0].y - c[3].y)};
+    // Where SDL's software renderer puts the copy of the whole quad; the renderer's clip
+    // rectangle cuts what lies outside the drawn area.
+    const SDL_Rect shown = CopiedRect(c, targetH);
     const BakedCopies::Key key{texture, src, shown.w, shown.h, flip, ToSdl(color)};
     if (!BakedCopies::Worthwhile(key)) return false;
     // A picture shown in its own proportions at another size is rasterized at that size once it
@@ -327,16 +332,13 @@ bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Ve
 
 bool SdlRenderer::StretchShown(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_BlendMode blend) {
     if (!cover_ || !cover_->stretched) return soft_.Stretch(texture, src, dst, blend, softClip_);
-    if (!soft_.CanStretch(texture, src, dst, blend, softClip_)) return false;
+    pieces_.clear();
     for (size_t i = cover_->first; i < cover_->first + cover_->count; ++i) {
         const PlacedStrip& st = strips_[i];
         if (st.hidden) continue;
-        ForUncut(st, st.shown.x, st.shown.x + st.shown.w, [&](int a, int b) {
-            const SDL_Rect piece{a, st.shown.y, b - a, st.shown.h};
-            soft_.Stretch(texture, src, dst, blend, softClip_, &piece);
-        });
+        ForUncut(st, st.shown.x, st.shown.x + st.shown.w, [&](int a, int b) { pieces_.push_back({a, st.shown.y, b - a, st.shown.h}); });
     }
-    return true;
+    return soft_.Stretch(texture, src, dst, blend, softClip_, &pieces_);
 }
 
 void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats) {
@@ -357,8 +359,9 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
         if (directCopy_ && texture && !AxisAligned(corners)) {
             const SDL_Vertex quad[4] = {vertex(corners[0], uv[0]), vertex(corners[1], uv[1]), vertex(corners[2], uv[2]),
                                         vertex(corners[3], uv[3])};
-            Flush(stats);
-            if (soft_.Quad(texture, quad, blend, softClip_)) {
+            if (soft_.PrepareQuad(texture, quad, blend, softClip_)) {
+                Flush(stats);
+                soft_.DrawQuad();
                 ++stats.drawCalls;
                 ++stats.quads;
                 if (texture != lastDrawn_) ++stats.textureChanges;
@@ -481,8 +484,7 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
             bool flat = true;
             if (!ClipToArea(cut, uv, clip_) || !CopySource(region.page, uv, src, flip, flat) || flat || flip != SDL_FLIP_NONE)
                 continue;
-            const SDL_Rect to{static_cast<int>(cut[0].x), static_cast<int>(h - cut[0].y), static_cast<int>(cut[1].x - cut[0].x),
-                              static_cast<int>(cut[0].y - cut[3].y)};
+            const SDL_Rect to = CopiedRect(cut, targetH);
             cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f, strips_.size(), 0, true};
             PlaceStretchedStrips(*region.strips, {src.x - region.rect.x, src.y - region.rect.y, src.w, src.h}, to, strips_);
             cover.count = strips_.size() - cover.first;

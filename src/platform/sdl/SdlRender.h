@@ -121,6 +121,7 @@ private:
     std::vector<CoverItem> covers_;
     std::vector<PlacedStrip> strips_;
     std::vector<PlacedStrip> bakedStrips_;  // a resized copy's strips where it is drawn
+    std::vector<SDL_Rect> pieces_;          // a stretched picture's bands that nothing hides
     std::vector<std::pair<int, int>> spans_;
     const CoverItem* cover_ = nullptr;  // the quad being drawn's, when its strips may be left out
     const std::string* drawnSprite_ = nullptr;  // the picture the quad being drawn shows, if any
