@@ -180,6 +180,10 @@ int main(int argc, char** argv) {
     auto* cacheOption = app.add_option("--sprite-cache", spriteCache,
                                        "Folder for rasterized pictures kept between runs; \"\" for none "
                                        "(default: ~/.cache/brindle/sprites)");
+    std::string audioCache;
+    auto* audioCacheOption = app.add_option("--audio-cache", audioCache,
+                                            "Folder for decoded sounds kept between runs; \"\" for none "
+                                            "(default: ~/.cache/brindle/audio)");
     app.add_flag("--stats", options.stats,
                  "At exit, print frame-time p50/p99/max, CPU time per frame and the start-up phases");
     app.add_flag("--fullscreen", options.fullscreen,
@@ -217,6 +221,7 @@ int main(int argc, char** argv) {
     if (maxFps >= 0) options.maxFps = maxFps;
     options.started = started;
     if (cacheOption->count() > 0) options.spriteCache = spriteCache;
+    if (audioCacheOption->count() > 0) options.audioCache = audioCache;
 
     // The Java side of the television check. Android has the real one. The desktop has no Java:
     // without --tv the check finds none and the game runs as on a phone; with it a stand-in for

@@ -87,8 +87,10 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-std::filesystem::path SpriteCacheFolder(const AppOptions& options) {
-    if (options.spriteCache) return *options.spriteCache;
+}  // namespace
+
+std::filesystem::path CacheFolder(const std::optional<std::string>& chosen, const char* kind) {
+    if (chosen) return *chosen;
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
     std::filesystem::path base;
@@ -98,10 +100,8 @@ std::filesystem::path SpriteCacheFolder(const AppOptions& options) {
         base = std::filesystem::path(home) / ".cache";
     else
         return {};
-    return base / "brindle" / "sprites";
+    return base / "brindle" / kind;
 }
-
-}  // namespace
 
 // On the Linux desktop a display is named by DISPLAY or WAYLAND_DISPLAY; without either (and
 // without a video driver asked for by name) SDL would only try drivers that fail noisily.
@@ -257,7 +257,7 @@ int RunApp(const AppOptions& options) {
     {
         Runtime runtime(options.assets);
         runtime.SetFixedDelta(options.fixedDt);
-        SdlRenderer drawing(renderer, runtime, SpriteCacheFolder(options));
+        SdlRenderer drawing(renderer, runtime, CacheFolder(options.spriteCache, "sprites"));
         ScopedGraphicsDevice graphics(&drawing);
         EventSystem events(runtime);
         SdlInput input;

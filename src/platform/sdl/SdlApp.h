@@ -2,6 +2,7 @@
 // The SDL backend's main loop: window (or SDL's dummy drivers when headless), input, the frame
 // loop, rendering and the screenshot.
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ struct AppOptions {
     // Folder where rasterized pictures are kept between runs (unset: the user's cache folder,
     // $XDG_CACHE_HOME or ~/.cache, under brindle/sprites; empty: no disk cache).
     std::optional<std::string> spriteCache;
+    // Folder where decoded sounds are kept between runs (unset: the user's cache folder, under
+    // brindle/audio; empty: none).
+    std::optional<std::string> audioCache;
     bool stats = false;      // print frame times, CPU per frame and start-up phases at exit
     // When the process started (main's entry), for the start-up phases; unset: RunApp's entry.
     std::optional<std::chrono::steady_clock::time_point> started;
@@ -47,6 +51,10 @@ struct AppOptions {
     // The audio device does not pull the mix: onFrame does (a recording renders sound offline).
     bool audioPulledByApp = false;
 };
+
+// The folder a cache is kept in: the one chosen (empty: none), else `kind` ("sprites") under
+// brindle in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache); empty without either.
+std::filesystem::path CacheFolder(const std::optional<std::string>& chosen, const char* kind);
 
 // Whether a real display can be opened (SDL's video starts with a driver other than the dummy).
 bool DisplayAvailable();

@@ -322,6 +322,25 @@ void SdlAudioDevice::Callback(void* device, unsigned char* stream, int bytes) {
     m.Render(reinterpret_cast<float*>(stream), frames);
 }
 
+std::string SdlAudioDecoder::Recipe() {
+    // Raised whenever this file changes what a file decodes to.
+    std::string recipe = "decoder 1";
+    SDL_version sdl;
+    SDL_GetVersion(&sdl);
+    recipe += " SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." + std::to_string(sdl.patch);
+#if BRINDLE_VORBISFILE
+    recipe += std::string(" ") + vorbis_version_string();
+#else
+    const SDL_version* mixer = Mix_Linked_Version();
+    recipe += " SDL_mixer " + std::to_string(mixer->major) + "." + std::to_string(mixer->minor) + "." +
+              std::to_string(mixer->patch);
+#endif
+#if BRINDLE_SOXR
+    recipe += std::string(" soxr ") + soxr_version() + " HQ";
+#endif
+    return recipe;
+}
+
 std::shared_ptr<const AudioClip> SdlAudioDecoder::Decode(const std::string& contents, AudioFileType type,
                                                          const std::string& name) {
     if (!SizeFitsAClip(contents)) return nullptr;

@@ -46,6 +46,9 @@ public:
     explicit SdlAudioDecoder(int sampleRate) : sampleRate_(sampleRate) {}
     std::shared_ptr<const AudioClip> Decode(const std::string& contents, AudioFileType type,
                                             const std::string& name) override;
+    // How this build decodes (its libraries, their versions and settings), for a cache of
+    // decoded clips: it changes whenever what a file decodes to may change.
+    static std::string Recipe();
 
 private:
     std::shared_ptr<const AudioClip> DecodeWav(const std::string& contents, const std::string& name);

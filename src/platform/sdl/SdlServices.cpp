@@ -2,6 +2,7 @@
 
 #include "platform/AssetFiles.h"
 #include "platform/AudioMixer.h"
+#include "platform/ClipCache.h"
 #include "platform/ResourceStore.h"
 #include "platform/Services.h"
 #include "platform/sdl/SdlAudio.h"
@@ -12,7 +13,17 @@ namespace Platform::Sdl {
 
 namespace {
 constexpr int kMixRate = 48000;
+
+std::filesystem::path ClipFolder(const AppOptions& options) {
+#if defined(__EMSCRIPTEN__)
+    // A page keeps no files between visits: the decoded clips would only be held twice.
+    (void)options;
+    return {};
+#else
+    return CacheFolder(options.audioCache, "audio");
+#endif
 }
+}  // namespace
 
 // Members are destroyed in reverse order: the services are uninstalled first, the device is
 // closed (no more callbacks) before the mixer goes.
@@ -22,13 +33,14 @@ struct ServiceHost::Impl {
           mixer(kMixRate, 2),
           device(mixer),
           decoder(kMixRate),
+          keptClips(decoder, ClipFolder(options), SdlAudioDecoder::Recipe(), kMixRate),
           assets(options.assets),
           resources(options.assets),
           prefs(OpenPreferenceStore(options.prefs)),
           system(!options.headless),
           installed(Make(*this)) {}
     static Services Make(Impl& self) {
-        self.resources.SetAudioDecoder(&self.decoder);
+        self.resources.SetAudioDecoder(&self.keptClips);
         if (self.audioPulledByApp) self.device.Detach();
         Services s = Services::Get();
         s.assets = &self.assets;
@@ -42,6 +54,7 @@ struct ServiceHost::Impl {
     AudioMixer mixer;
     SdlAudioDevice device;
     SdlAudioDecoder decoder;
+    CachingAudioDecoder keptClips;  // the decoder, through the folder of clips decoded before
     FolderAssetFiles assets;  // the asset folder: a package's, a build tree's or the page's bundle
     FolderResourceStore resources;
     std::unique_ptr<PreferenceStore> prefs;

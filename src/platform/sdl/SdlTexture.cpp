@@ -9,9 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include <unistd.h>
-
 #include "platform/AssetFiles.h"
+#include "platform/CacheFolder.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/sdl/SdlBlit.h"
@@ -35,15 +34,6 @@ bool EndsWith(const std::string& s, const char* suffix) {
     return true;
 }
 
-// FNV-1a, 64 bits: stable across runs and builds, so it can name files of the disk cache.
-uint64_t Fnv1a(const uint8_t* data, size_t size) {
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < size; ++i) {
-        h ^= data[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 // A quick checksum of pixel rows (whole 32-bit words), so a torn cache file is not drawn.
 uint64_t PixelSum(const uint32_t* px, size_t count) {
     uint64_t h = 0x9E3779B97F4A7C15ull;
@@ -98,11 +88,8 @@ SDL_Surface* ReadDisk(const std::filesystem::path& file, int height) {
     return s;
 }
 
-// Written to a temporary file renamed over the name, so a reader sees a whole file or none;
-// a failure leaves nothing behind and costs only the next start's rasterizing.
+// Written whole or not at all; a failure costs only the next start's rasterizing.
 void WriteDisk(const std::filesystem::path& file, SDL_Surface* s) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
     std::vector<uint32_t> pixels(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
     for (int y = 0; y < s->h; ++y)
         std::memcpy(pixels.data() + static_cast<size_t>(y) * s->w, static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
@@ -112,22 +99,8 @@ void WriteDisk(const std::filesystem::path& file, SDL_Surface* s) {
     h.width = static_cast<uint32_t>(s->w);
     h.height = static_cast<uint32_t>(s->h);
     h.checksum = PixelSum(pixels.data(), pixels.size());
-    std::filesystem::path temp = file;
-    // Unique among processes and threads writing the same picture at once.
-    temp += ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" +
-            std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
-        out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 4));
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temp, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) std::filesystem::remove(temp, ec);
+    WriteWholeFile(file, {{reinterpret_cast<const char*>(&h), sizeof h},
+                          {reinterpret_cast<const char*>(pixels.data()), pixels.size() * 4}});
 }
 // Whether this build can start threads (a browser build without thread support cannot: there
 // every picture is made on the main thread, as it is asked for).
@@ -149,29 +122,7 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot
 }
 
 void SpriteCache::PruneDiskCache(const std::filesystem::path& folder, uintmax_t bytes) {
-    struct File {
-        std::filesystem::path path;
-        std::filesystem::file_time_type used;
-        uintmax_t size;
-    };
-    std::vector<File> files;
-    uintmax_t total = 0;
-    std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
-        const auto& p = it->path();
-        if (!it->is_regular_file(ec) || p.extension() != ".argb") continue;
-        File f{p, it->last_write_time(ec), it->file_size(ec)};
-        if (ec) continue;
-        total += f.size;
-        files.push_back(std::move(f));
-    }
-    if (total <= bytes) return;
-    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.used < b.used; });
-    for (const File& f : files) {
-        if (total <= bytes) break;
-        if (std::filesystem::remove(f.path, ec)) total -= f.size;
-    }
+    TrimCacheFolder(folder, ".argb", bytes);
 }
 
 SpriteCache::~SpriteCache() {
@@ -283,9 +234,7 @@ void SpriteCache::RunDecode(Job& job) {
     std::filesystem::path file = cacheable ? DiskFile(disk_, job.contentHash, job.height) : std::filesystem::path();
     if (cacheable) {
         if (SDL_Surface* s = ReadDisk(file, job.height)) {
-            // Its time is when it was last used: the pruning keeps what starts still read.
-            std::error_code ec;
-            std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
+            MarkUsed(file);
             job.surface = s;
             job.fromDisk = true;
             ++diskHits_;
