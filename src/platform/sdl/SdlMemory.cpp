@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -174,15 +175,23 @@ void* Realloc(void* block, size_t bytes) {
 void WarmLargeBlock(size_t bytes) {
     if (!installed.load(std::memory_order_relaxed) || bytes < kLarge || bytes > SIZE_MAX - 2 * kHuge) return;
     const size_t length = MappedLengthFor(bytes);
+    // The lengths other workers are writing in now: pictures made side by side ask for the same
+    // block (an atlas page) at once, and one warmed block serves the allocation they announce.
+    static auto* warming = new std::vector<size_t>;
     {
         std::lock_guard<std::mutex> hold(Lock());
         for (const auto& [block, l] : Freed().blocks)
             if (Fits(l, length)) return;
+        for (size_t l : *warming)
+            if (Fits(l, length)) return;
+        warming->push_back(length);
     }
-    void* block = MapLarge(length, false);
-    if (!block) return;
-    std::memset(block, 0, length);  // every page written in, here
-    Free(block);
+    if (void* block = MapLarge(length, false)) {
+        std::memset(block, 0, length);  // every page written in, here
+        Free(block);
+    }
+    std::lock_guard<std::mutex> hold(Lock());
+    warming->erase(std::find(warming->begin(), warming->end(), length));
 }
 
 void UseHugePagesForLargeBlocks() {

@@ -109,6 +109,9 @@ constexpr bool kThreads = false;
 #else
 constexpr bool kThreads = true;
 #endif
+
+// What SDL allocates for an atlas page (its pixels and a little of its own).
+size_t AtlasPageBytes() { return static_cast<size_t>(TextAtlas::PageSize) * TextAtlas::PageSize * 4 + 128; }
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path diskCache)
@@ -121,12 +124,19 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot
         PruneDiskCache(disk_, diskCacheBytes);
 }
 
+void SpriteCache::SetAtlas(TextAtlas* atlas) {
+    atlas_ = atlas;
+    if (!atlas_ || !textureMemory_ || !kThreads || warmer_.joinable()) return;
+    warmer_ = std::thread([] { WarmLargeBlock(AtlasPageBytes()); });
+}
+
 void SpriteCache::PruneDiskCache(const std::filesystem::path& folder, uintmax_t bytes) {
     TrimCacheFolder(folder, ".argb", bytes);
 }
 
 SpriteCache::~SpriteCache() {
     if (pruner_.joinable()) pruner_.join();
+    if (warmer_.joinable()) warmer_.join();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -222,8 +232,7 @@ void SpriteCache::Run(Job& job) {
     if (textureMemory_) {
         const SDL_Surface* s = job.surface;
         const bool own = s->w > atlasMaxSide || s->h > atlasMaxSide;
-        const size_t page = static_cast<size_t>(TextAtlas::PageSize) * TextAtlas::PageSize * 4;
-        WarmLargeBlock((own ? static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h) : page) + 128);
+        WarmLargeBlock(own ? static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h) + 128 : AtlasPageBytes());
     }
 }
 

@@ -64,8 +64,10 @@ public:
     void Prefetch(const std::string& path, float pixelHeight);
     // Rasterizes every prefetched first size now.
     void FlushPrefetched();
-    // Images small enough go into this atlas (not owned; null: textures of their own).
-    void SetAtlas(TextAtlas* atlas) { atlas_ = atlas; }
+    // Images small enough go into this atlas (not owned; null: textures of their own). Where
+    // textures live in this process's memory, the memory of its first page is written in beside
+    // the start (the scene loading), so the first frame does not wait for it.
+    void SetAtlas(TextAtlas* atlas);
     // Takes finished worker results (at the start of a frame, before anything is drawn).
     void BeginFrame();
     // Waits for every worker job and takes its result; true when anything was taken.
@@ -180,6 +182,7 @@ private:
     std::deque<std::shared_ptr<Job>> queue_;
     std::vector<std::thread> workers_;
     std::thread pruner_;  // trims the disk cache once, beside the start
+    std::thread warmer_;  // writes in an atlas page's memory once, beside the start
     bool stopping_ = false;
 };
 
