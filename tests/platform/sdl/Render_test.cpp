@@ -442,6 +442,7 @@ TEST_F(RenderTest, AStretchedLandscapeLeavesOutWhatIsHiddenAndTheFrameIsUnchange
             "size": [4.5, 1.5], "sortingOrder": 1}]},
         {"name": "Meadow", "position": [0, -3.5], "components": [{"type": "SpriteRenderer", "sprite": "art/world/meadow.svg",
             "size": [18, 6], "sortingOrder": 2}]})"));
+    drawing->Sprites().SetDeterministic(true);
     for (uint64_t i = 0; i < SpriteCache::restFrames + SpriteCache::resultLatency + 3; ++i) DrawWindow(640, 360);
     // A step of a zoom: every layer 3% larger than its raster. A knoll ends inside the view, over
     // the far hills; the meadow reaches past the view's edges.
@@ -498,6 +499,9 @@ TEST_F(RenderTest, CopiesOntoTheWindowDrawTheFrameThatSdlDraws) {
                 {"type": "Text", "text": "Numbers", "color": "#FFFFFF"}]},
             {"name": "Dark", "components": [{"type": "RectTransform", "sizeDelta": [300, 80], "anchoredPosition": [0, -300]},
                 {"type": "Text", "text": "Colors", "color": "#FFC04080"}]}]})"));
+    // Results taken at fixed frames, so the frames compared come after the same ones on a busy
+    // machine too.
+    drawing->Sprites().SetDeterministic(true);
     // The tinted stars' made copies straddle the left edge: of the screen at 16:9, of the display
     // area (a bar beside it) at 420x120.
     for (auto [w, h] : {std::pair{320, 180}, {420, 120}}) {
