@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@ constexpr size_t kHuge = size_t(2) << 20;
 // surface of the same size in every frame of some draws (a stretch across the target's edge),
 // which would otherwise be faulted in anew each time.
 constexpr size_t kKept = size_t(24) << 20;
+// Blocks workers wrote in ahead for the main thread, up to this much: a zoom's end brings the
+// rasters of four or five landscape layers of 7 MiB each at once.
+constexpr size_t kWarmed = size_t(40) << 20;
 
 std::atomic<bool> installed{false};
 // Huge pages are asked for while the game starts only: the kernel may compact memory to find
@@ -49,6 +53,13 @@ Kept& Freed() {
     static auto* kept = new Kept;
     return *kept;
 }
+// Written in ahead by workers, taken only by the main thread: a worker's own surface of the
+// next picture must not take the block meant for the texture of the one before.
+Kept& Warmed() {
+    static auto* warmed = new Kept;
+    return *warmed;
+}
+std::atomic<std::thread::id> mainThread{};
 
 // The mapped length of a block of `bytes`: whole huge pages (the caller keeps `bytes` well below
 // SIZE_MAX).
@@ -56,10 +67,9 @@ size_t MappedLengthFor(size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHug
 // Whether a kept block of mapped length `kept` serves one of `length`: at most a huge page longer.
 bool Fits(size_t kept, size_t length) { return kept >= length && kept <= length + kHuge; }
 
-// The kept block that fits `length` best (at most one huge page longer), now in use again;
+// The block of `kept` that fits `length` best (at most one huge page longer), now in use again;
 // null when none fits. Called with the lock held.
-void* TakeKept(size_t length) {
-    Kept& kept = Freed();
+void* TakeFrom(Kept& kept, size_t length) {
     size_t best = kept.blocks.size();
     for (size_t i = 0; i < kept.blocks.size(); ++i) {
         const size_t l = kept.blocks[i].second;
@@ -73,14 +83,13 @@ void* TakeKept(size_t length) {
     return block;
 }
 
-// Keeps a freed block, giving the oldest kept ones back to the system beyond kKept. Called with
+// Keeps a block in `kept`, giving the oldest ones back to the system beyond `most`. Called with
 // the lock held; returns what to unmap (after the lock is released).
-std::vector<std::pair<void*, size_t>> Keep(void* block, size_t length) {
-    Kept& kept = Freed();
+std::vector<std::pair<void*, size_t>> Keep(Kept& kept, size_t most, void* block, size_t length) {
     kept.blocks.emplace_back(block, length);
     kept.bytes += length;
     std::vector<std::pair<void*, size_t>> released;
-    while (kept.bytes > kKept) {
+    while (kept.bytes > most) {
         released.push_back(kept.blocks.front());
         kept.bytes -= kept.blocks.front().second;
         kept.blocks.erase(kept.blocks.begin());
@@ -96,7 +105,8 @@ void* MapLarge(size_t bytes, bool zeroed) {
     void* kept = nullptr;
     {
         std::lock_guard<std::mutex> hold(Lock());
-        kept = TakeKept(length);
+        if (std::this_thread::get_id() == mainThread.load(std::memory_order_relaxed)) kept = TakeFrom(Warmed(), length);
+        if (!kept) kept = TakeFrom(Freed(), length);
     }
     if (kept) {
         if (zeroed) std::memset(kept, 0, bytes);
@@ -134,7 +144,7 @@ void Free(void* block) {
         if (it != Mapped().end()) {
             length = it->second;
             Mapped().erase(it);
-            released = Keep(block, length);
+            released = Keep(Freed(), kKept, block, length);
         }
     }
     if (!length) std::free(block);
@@ -180,21 +190,30 @@ void WarmLargeBlock(size_t bytes) {
     static auto* warming = new std::vector<size_t>;
     {
         std::lock_guard<std::mutex> hold(Lock());
-        for (const auto& [block, l] : Freed().blocks)
+        for (const auto& [block, l] : Warmed().blocks)
             if (Fits(l, length)) return;
         for (size_t l : *warming)
             if (Fits(l, length)) return;
         warming->push_back(length);
     }
-    if (void* block = MapLarge(length, false)) {
-        std::memset(block, 0, length);  // every page written in, here
-        Free(block);
+    void* block = MapLarge(length, false);
+    if (block) std::memset(block, 0, length);  // every page written in, here
+    std::vector<std::pair<void*, size_t>> released;
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        warming->erase(std::find(warming->begin(), warming->end(), length));
+        if (block) {
+            auto it = Mapped().find(block);
+            const size_t mapped = it->second;
+            Mapped().erase(it);
+            released = Keep(Warmed(), kWarmed, block, mapped);
+        }
     }
-    std::lock_guard<std::mutex> hold(Lock());
-    warming->erase(std::find(warming->begin(), warming->end(), length));
+    for (const auto& [b, l] : released) munmap(b, l);
 }
 
 void UseHugePagesForLargeBlocks() {
+    mainThread = std::this_thread::get_id();
     installed = true;
     hugePages = true;
     SDL_SetMemoryFunctions(Malloc, Calloc, Realloc, Free);

@@ -15,14 +15,16 @@
 
 namespace Platform::Sdl {
 
-// Installs the allocator into SDL. Safe at any time: a block SDL allocated before is freed by the
-// C library as before. Does nothing where huge pages cannot be asked for.
+// Installs the allocator into SDL, from the main thread: the one whose allocations take the blocks
+// workers write in ahead. Safe at any time: a block SDL allocated before is freed by the C library
+// as before. Does nothing where huge pages cannot be asked for.
 void UseHugePagesForLargeBlocks();
 // From now on new large blocks are on ordinary pages (called once the first frame is shown).
 void EndHugePages();
 // For a worker that knows what the main thread will allocate next (the texture a picture it has
 // made becomes): maps a block that size and writes its pages in on the calling thread, then keeps
-// it for that allocation, unless a kept block fits already or the allocator is not installed.
+// it for the main thread's allocations alone (another worker's surface does not take it), unless
+// such a block, or one being written in, fits already or the allocator is not installed.
 void WarmLargeBlock(size_t bytes);
 
 }  // namespace Platform::Sdl

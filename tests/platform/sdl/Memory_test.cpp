@@ -1,12 +1,18 @@
 // SDL's allocations through the large-block allocator: contents kept across every kind of
-// resize, zeroed blocks zero (kept or warmed ones too), freed blocks used again, and blocks made
-// before it was installed freed as before.
+// resize, zeroed blocks zero (kept or warmed ones too), freed blocks used again, blocks made
+// before it was installed freed as before, and blocks written in ahead kept for the main thread.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/sdl/SdlMemory.h"
 
@@ -75,3 +81,32 @@ TEST(SdlMemory, BlocksKeepTheirContentsThroughEveryResizeAndLargeOnesAreAligned)
     SDL_free(before);
     SDL_free(nullptr);
 }
+
+#if defined(__linux__)
+// A block a worker writes in ahead is the main thread's: another worker's allocation of that size
+// gets memory of its own, still to be faulted in, and the main thread's gets the written block.
+TEST(SdlMemory, ABlockWrittenInAheadServesTheMainThreadAlone) {
+    Platform::Sdl::UseHugePagesForLargeBlocks();  // from this thread: the main one
+    constexpr size_t bytes = 30 * kMiB;            // larger than any block the allocator keeps as freed
+    auto resident = [](void* block, size_t size) {
+        std::vector<unsigned char> pages((size + 4095) / 4096);
+        EXPECT_EQ(mincore(block, size, pages.data()), 0);
+        size_t in = 0;
+        for (unsigned char p : pages) in += p & 1;
+        return static_cast<double>(in) / static_cast<double>(pages.size());
+    };
+    std::thread([] { Platform::Sdl::WarmLargeBlock(bytes + kMiB / 2); }).join();
+    double workers = 1;
+    std::thread([&] {
+        void* own = SDL_malloc(bytes);
+        ASSERT_NE(own, nullptr);
+        workers = resident(own, bytes);
+        SDL_free(own);
+    }).join();
+    EXPECT_LT(workers, 0.5) << "another worker took the block written in for the main thread";
+    void* mine = SDL_malloc(bytes);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(resident(mine, bytes), 1.0);
+    SDL_free(mine);
+}
+#endif
