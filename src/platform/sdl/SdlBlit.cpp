@@ -9,10 +9,99 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// 256-bit forms of the hottest loops, for processors that have them, chosen when the program runs.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define BRINDLE_WIDE 1
+#include <immintrin.h>
+#define WIDE __attribute__((target("avx2")))
+#else
+#define BRINDLE_WIDE 0
+#endif
 
 namespace Platform::Sdl {
 
 namespace {
+
+#if BRINDLE_WIDE
+bool HasWide() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+bool wideAllowed = true;
+bool Wide() { return wideAllowed && HasWide(); }
+
+// Eight pixels at a time as BlendRows's four; returns how many were blended (a multiple of 8).
+WIDE int BlendWide(const uint32_t* s, uint32_t* d, int w) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi32(255), ff16 = _mm256_set1_epi16(255);
+    const __m256i alphaLanes = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i a = _mm256_srli_epi32(sv, 24);
+        const __m256i clear = _mm256_cmpeq_epi32(a, zero), opaque = _mm256_cmpeq_epi32(a, full);
+        const unsigned clearBits = static_cast<unsigned>(_mm256_movemask_epi8(clear));
+        const unsigned opaqueBits = static_cast<unsigned>(_mm256_movemask_epi8(opaque));
+        if (clearBits == 0xFFFFFFFFu) continue;
+        if (opaqueBits == 0xFFFFFFFFu) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), sv);
+            continue;
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+        // Unpacked and packed again within each 128-bit half: the pixels keep their order.
+        const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        const __m256i aLo = _mm256_unpacklo_epi32(a2, a2), aHi = _mm256_unpackhi_epi32(a2, a2);
+        const __m256i sLo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), _mm256_or_si256(aLo, alphaLanes));
+        const __m256i sHi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), _mm256_or_si256(aHi, alphaLanes));
+        const __m256i dLo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_xor_si256(aLo, ff16));
+        const __m256i dHi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_xor_si256(aHi, ff16));
+        const __m256i lo = _mm256_add_epi16(_mm256_srli_epi16(sLo, 8), _mm256_srli_epi16(dLo, 8));
+        const __m256i hi = _mm256_add_epi16(_mm256_srli_epi16(sHi, 8), _mm256_srli_epi16(dHi, 8));
+        __m256i out = _mm256_packus_epi16(lo, hi);
+        out = _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(clear, opaque), out),
+                              _mm256_or_si256(_mm256_and_si256(clear, dv), _mm256_and_si256(opaque, sv)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), out);
+    }
+    return x;
+}
+
+// Stretcher::MakeRow's vertical pass four columns to an instruction; returns the next column.
+WIDE int VerticalWide(const uint32_t* r0, const uint32_t* r1, int c, int end, int upper, int lower, int16_t*& v) {
+    const __m256i up = _mm256_set1_epi16(static_cast<int16_t>(upper)), low = _mm256_set1_epi16(static_cast<int16_t>(lower));
+    for (; c + 4 <= end; c += 4, v += 16) {
+        const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c)));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v), _mm256_add_epi16(_mm256_mullo_epi16(a, up), _mm256_mullo_epi16(b, low)));
+    }
+    return c;
+}
+
+// Two pixels of the horizontal pass, one to each half: their columns' two neighbours weighted.
+WIDE inline __m256i WeighTwo(const int16_t* base, const int* index, int at, __m256i pairWeights) {
+    const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + static_cast<ptrdiff_t>(index[at]) * 4));
+    const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + static_cast<ptrdiff_t>(index[at + 1]) * 4));
+    const __m256i pair = _mm256_inserti128_si256(_mm256_castsi128_si256(p0), p1, 1);
+    return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(pair, _mm256_srli_si256(pair, 8)), pairWeights), 14);
+}
+
+// Its horizontal pass eight pixels at a time; returns how many were made.
+WIDE int HorizontalWide(const int16_t* base, const int* index, const int* weights, int w, uint32_t* out) {
+    // Packing within each half leaves the pixels in the order 0 2 4 6 | 1 3 5 7.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + x));
+        const __m256i a = WeighTwo(base, index, x, _mm256_permutevar8x32_epi32(wv, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1)));
+        const __m256i b = WeighTwo(base, index, x + 2, _mm256_permutevar8x32_epi32(wv, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3)));
+        const __m256i c = WeighTwo(base, index, x + 4, _mm256_permutevar8x32_epi32(wv, _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5)));
+        const __m256i d = WeighTwo(base, index, x + 6, _mm256_permutevar8x32_epi32(wv, _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)));
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(packed, order));
+    }
+    return x;
+}
+#else
+bool Wide() { return false; }
+#endif
 
 // Calls row(s, d) for each of the h rows of the source and the target.
 template <class Row>
@@ -38,8 +127,14 @@ inline uint32_t BlendPixel(uint32_t s, uint32_t d) {
 }  // namespace
 
 void BlendRows(PixelRows src, TargetRows dst, int w, int h) {
+    const bool wide = Wide();
     ForRows(src, dst, h, [&](const uint32_t* s, uint32_t* d) {
         int x = 0;
+#if BRINDLE_WIDE
+        if (wide) x = BlendWide(s, d, w);
+#else
+        (void)wide;
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), ff16 = _mm_set1_epi16(255);
         const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
@@ -215,6 +310,10 @@ const uint32_t* Stretcher::MakeRow(PixelRows src, int y) {
     // Vertically first, each channel kept at 15 bits: c0 * upper + c1 * lower.
     int16_t* v = vertical_.data();
     int c = firstColumn_;
+    const bool wide = Wide();
+#if BRINDLE_WIDE
+    if (wide) c = VerticalWide(r0, r1, c, lastColumn_ + 1, upper, lower, v);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), up = _mm_set1_epi16(static_cast<int16_t>(upper)),
                   low = _mm_set1_epi16(static_cast<int16_t>(lower));
@@ -236,6 +335,9 @@ const uint32_t* Stretcher::MakeRow(PixelRows src, int y) {
     // Then across: (left * (128 - frac) + right * frac) >> 14 for each channel.
     const int16_t* base = vertical_.data() - static_cast<ptrdiff_t>(firstColumn_) * 4;
     int x = 0;
+#if BRINDLE_WIDE
+    if (wide) x = HorizontalWide(base, columnIndex_.data(), columnWeights_.data(), part_.w, row_.data());
+#endif
 #if defined(__SSE2__)
     // A pixel's two neighbouring columns (left, right), weighted channel by channel; four pixels
     // at a time, then the rest one by one.
@@ -268,6 +370,15 @@ const uint32_t* Stretcher::MakeRow(PixelRows src, int y) {
 #endif
     }
     return row_.data();
+}
+
+bool UseWideVectors(bool on) {
+#if BRINDLE_WIDE
+    wideAllowed = on;
+#else
+    (void)on;
+#endif
+    return Wide();
 }
 
 bool IsSoftwareRenderer(SDL_Renderer* renderer) {

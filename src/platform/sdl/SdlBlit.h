@@ -39,6 +39,10 @@ void BlendRowsTinted(PixelRows src, TargetRows dst, int w, int h, SDL_Color tint
 // dst = src & keep for w x h pixels (keep: 0x00FFFFFF onto XRGB8888, as SDL clears the unused
 // byte; all ones onto ARGB8888).
 void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep);
+// The blend and the stretch run eight pixels to an instruction where the processor can (the
+// same arithmetic, so the same pixels). For tests: off, the four-pixel forms everywhere; returns
+// whether the wide ones are used now.
+bool UseWideVectors(bool on);
 
 // Linear stretching with the arithmetic of SDL's (its x86 path): a source of srcW x srcH pixels
 // stretched to dstW x dstH, of which only `part` (inside the stretched picture) is made, row by

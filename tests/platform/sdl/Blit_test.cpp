@@ -30,7 +30,7 @@ std::vector<uint32_t> Picture(int w, int h, std::mt19937& random) {
 
 }  // namespace
 
-TEST(SoftBlit, RowsBlendAndCopyAsSdlsBlitterDoes) {
+void RowsBlendAndCopyAsSdlsBlitterDoesEither() {
     std::mt19937 random(7);
     for (Uint32 targetFormat : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
         for (int w : {1, 3, 4, 5, 8, 13, 37}) {
@@ -81,6 +81,15 @@ TEST(SoftBlit, RowsBlendAndCopyAsSdlsBlitterDoes) {
     }
 }
 
+TEST(SoftBlit, RowsBlendAndCopyAsSdlsBlitterDoes) {
+    // Eight pixels to an instruction where this processor can, and four.
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(UseWideVectors(wide) ? "eight at a time" : "four at a time");
+        RowsBlendAndCopyAsSdlsBlitterDoesEither();
+    }
+    UseWideVectors(true);
+}
+
 // A tinted copy (fading included) is SDL's generic blender's, whose divisions are exact.
 TEST(SoftBlit, TintedRowsBlendAsSdlsGenericBlenderDoes) {
     std::mt19937 random(11);
@@ -115,7 +124,7 @@ TEST(SoftBlit, TintedRowsBlendAsSdlsGenericBlenderDoes) {
 
 // A stretched copy is SDL's linear stretch to the bit, whether made whole or a part at a time
 // (a copy reaching past the window's edge is made only where it shows).
-TEST(SoftBlit, StretchedRowsAreSdlsLinearStretch) {
+void StretchedRowsAreSdlsLinearStretchEither() {
     std::mt19937 random(5);
     struct Case {
         int srcW, srcH, dstW, dstH;
@@ -160,6 +169,15 @@ TEST(SoftBlit, StretchedRowsAreSdlsLinearStretch) {
             EXPECT_EQ(rows, part.h);
         }
     }
+}
+
+TEST(SoftBlit, StretchedRowsAreSdlsLinearStretch) {
+    // Eight pixels to an instruction where this processor can, and four.
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(UseWideVectors(wide) ? "eight at a time" : "four at a time");
+        StretchedRowsAreSdlsLinearStretchEither();
+    }
+    UseWideVectors(true);
 }
 
 // A turned quad onto the window is the quad SDL's triangle rasterizer draws, to the bit: every
