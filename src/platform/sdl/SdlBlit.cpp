@@ -22,12 +22,13 @@ namespace Platform::Sdl {
 
 namespace {
 
+bool wideAllowed = true;  // cleared by tests to run the four-pixel forms
+
 #if BRINDLE_WIDE
 bool HasWide() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
-bool wideAllowed = true;
 bool Wide() { return wideAllowed && HasWide(); }
 
 // Eight pixels at a time as BlendRows's four; returns how many were blended (a multiple of 8).
@@ -100,7 +101,11 @@ WIDE int HorizontalWide(const int16_t* base, const int* index, const int* weight
     return x;
 }
 #else
+// Without them every row takes the four-pixel forms from its start.
 bool Wide() { return false; }
+int BlendWide(const uint32_t*, uint32_t*, int) { return 0; }
+int VerticalWide(const uint32_t*, const uint32_t*, int c, int, int, int, int16_t*&) { return c; }
+int HorizontalWide(const int16_t*, const int*, const int*, int, uint32_t*) { return 0; }
 #endif
 
 // Calls row(s, d) for each of the h rows of the source and the target.
@@ -129,12 +134,7 @@ inline uint32_t BlendPixel(uint32_t s, uint32_t d) {
 void BlendRows(PixelRows src, TargetRows dst, int w, int h) {
     const bool wide = Wide();
     ForRows(src, dst, h, [&](const uint32_t* s, uint32_t* d) {
-        int x = 0;
-#if BRINDLE_WIDE
-        if (wide) x = BlendWide(s, d, w);
-#else
-        (void)wide;
-#endif
+        int x = wide ? BlendWide(s, d, w) : 0;
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), ff16 = _mm_set1_epi16(255);
         const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
@@ -311,9 +311,7 @@ const uint32_t* Stretcher::MakeRow(PixelRows src, int y) {
     int16_t* v = vertical_.data();
     int c = firstColumn_;
     const bool wide = Wide();
-#if BRINDLE_WIDE
     if (wide) c = VerticalWide(r0, r1, c, lastColumn_ + 1, upper, lower, v);
-#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), up = _mm_set1_epi16(static_cast<int16_t>(upper)),
                   low = _mm_set1_epi16(static_cast<int16_t>(lower));
@@ -334,10 +332,7 @@ const uint32_t* Stretcher::MakeRow(PixelRows src, int y) {
                                          ((r1[c] >> (8 * ch)) & 0xFF) * lower);
     // Then across: (left * (128 - frac) + right * frac) >> 14 for each channel.
     const int16_t* base = vertical_.data() - static_cast<ptrdiff_t>(firstColumn_) * 4;
-    int x = 0;
-#if BRINDLE_WIDE
-    if (wide) x = HorizontalWide(base, columnIndex_.data(), columnWeights_.data(), part_.w, row_.data());
-#endif
+    int x = wide ? HorizontalWide(base, columnIndex_.data(), columnWeights_.data(), part_.w, row_.data()) : 0;
 #if defined(__SSE2__)
     // A pixel's two neighbouring columns (left, right), weighted channel by channel; four pixels
     // at a time, then the rest one by one.
@@ -373,11 +368,7 @@ const uint32_t* Stretcher::MakeRow(PixelRows src, int y) {
 }
 
 bool UseWideVectors(bool on) {
-#if BRINDLE_WIDE
     wideAllowed = on;
-#else
-    (void)on;
-#endif
     return Wide();
 }
 

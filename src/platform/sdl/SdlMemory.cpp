@@ -97,6 +97,15 @@ std::vector<std::pair<void*, size_t>> Keep(Kept& kept, size_t most, void* block,
     return released;
 }
 
+// Moves a block this allocator mapped from the blocks in use into `kept` (see Keep). Called with
+// the lock held.
+std::vector<std::pair<void*, size_t>> Retire(std::unordered_map<void*, size_t>::iterator mapped, Kept& kept,
+                                             size_t most) {
+    const auto [block, length] = *mapped;
+    Mapped().erase(mapped);
+    return Keep(kept, most, block, length);
+}
+
 // A block of `bytes` (zero-filled when `zeroed`), or null when the system has none.
 void* MapLarge(size_t bytes, bool zeroed) {
     // Rounded up, and with the huge page mapped beyond it, the length must not wrap around.
@@ -143,8 +152,7 @@ void Free(void* block) {
         auto it = Mapped().find(block);
         if (it != Mapped().end()) {
             length = it->second;
-            Mapped().erase(it);
-            released = Keep(Freed(), kKept, block, length);
+            released = Retire(it, Freed(), kKept);
         }
     }
     if (!length) std::free(block);
@@ -202,12 +210,7 @@ void WarmLargeBlock(size_t bytes) {
     {
         std::lock_guard<std::mutex> hold(Lock());
         warming->erase(std::find(warming->begin(), warming->end(), length));
-        if (block) {
-            auto it = Mapped().find(block);
-            const size_t mapped = it->second;
-            Mapped().erase(it);
-            released = Keep(Warmed(), kWarmed, block, mapped);
-        }
+        if (block) released = Retire(Mapped().find(block), Warmed(), kWarmed);
     }
     for (const auto& [b, l] : released) munmap(b, l);
 }

@@ -28,6 +28,16 @@ std::vector<uint32_t> Picture(int w, int h, std::mt19937& random) {
     return p;
 }
 
+// Runs a check with the blend and the stretch eight pixels to an instruction (where this
+// processor can) and four.
+void InBothWidths(void (*check)()) {
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(UseWideVectors(wide) ? "eight at a time" : "four at a time");
+        check();
+    }
+    UseWideVectors(true);
+}
+
 }  // namespace
 
 void RowsBlendAndCopyAsSdlsBlitterDoesEither() {
@@ -81,14 +91,7 @@ void RowsBlendAndCopyAsSdlsBlitterDoesEither() {
     }
 }
 
-TEST(SoftBlit, RowsBlendAndCopyAsSdlsBlitterDoes) {
-    // Eight pixels to an instruction where this processor can, and four.
-    for (bool wide : {true, false}) {
-        SCOPED_TRACE(UseWideVectors(wide) ? "eight at a time" : "four at a time");
-        RowsBlendAndCopyAsSdlsBlitterDoesEither();
-    }
-    UseWideVectors(true);
-}
+TEST(SoftBlit, RowsBlendAndCopyAsSdlsBlitterDoes) { InBothWidths(RowsBlendAndCopyAsSdlsBlitterDoesEither); }
 
 // A tinted copy (fading included) is SDL's generic blender's, whose divisions are exact.
 TEST(SoftBlit, TintedRowsBlendAsSdlsGenericBlenderDoes) {
@@ -171,14 +174,7 @@ void StretchedRowsAreSdlsLinearStretchEither() {
     }
 }
 
-TEST(SoftBlit, StretchedRowsAreSdlsLinearStretch) {
-    // Eight pixels to an instruction where this processor can, and four.
-    for (bool wide : {true, false}) {
-        SCOPED_TRACE(UseWideVectors(wide) ? "eight at a time" : "four at a time");
-        StretchedRowsAreSdlsLinearStretchEither();
-    }
-    UseWideVectors(true);
-}
+TEST(SoftBlit, StretchedRowsAreSdlsLinearStretch) { InBothWidths(StretchedRowsAreSdlsLinearStretchEither); }
 
 // A turned quad onto the window is the quad SDL's triangle rasterizer draws, to the bit: every
 // angle's edges (the fill rule between the two triangles and on the window's and the clip's
