@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Ratios.h"
-#include "platform/AudioMixer.h"
+#include "platform/audio/AudioMixer.h"
 #include "support/AllocationCounter.h"
 
 namespace {

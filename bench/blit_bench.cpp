@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Ratios.h"
-#include "platform/sdl/SdlBlit.h"
+#include "platform/sdl/fast/SdlBlit.h"
 
 namespace {
 

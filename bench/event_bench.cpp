@@ -16,7 +16,7 @@
 #include "Ratios.h"
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Ratios.h"
-#include "platform/Graphics.h"
+#include "platform/render/Graphics.h"
 #include "platform/sdl/SdlRender.h"
 #include "platform/ui/EventSystem.h"
 #include "support/SceneFixture.h"

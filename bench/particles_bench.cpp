@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Ratios.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Rendering.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
 #include "support/AllocationCounter.h"
 
 namespace {

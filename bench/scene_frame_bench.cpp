@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Ratios.h"
-#include "platform/Graphics.h"
+#include "platform/render/Graphics.h"
 #include "platform/sdl/SdlRender.h"
 #include "platform/ui/EventSystem.h"
 #include "support/SceneFixture.h"

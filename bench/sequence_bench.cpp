@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Ratios.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
 #include "StateMachine.h"
 #include "support/AllocationCounter.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/AudioMixer.h"
-#include "platform/ResourceStore.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/system/ResourceStore.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace Fuzz {

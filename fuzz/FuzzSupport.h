@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/ResourceStore.h"
-#include "platform/Services.h"
-#include "platform/SystemServices.h"
+#include "platform/base/Log.h"
+#include "platform/system/PreferenceStore.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/system/Services.h"
+#include "platform/system/SystemServices.h"
 
 namespace Fuzz {
 

@@ -1,9 +1,9 @@
 // Animation controller files: parsed; one that loads is bound to a small object tree and driven
 // through its triggers and time, including a zero and a huge step.
 #include "FuzzSupport.h"
-#include "platform/Animation.h"
-#include "platform/Animator.h"
-#include "platform/Runtime.h"
+#include "platform/anim/Animation.h"
+#include "platform/anim/Animator.h"
+#include "platform/scene/Runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::Env();

@@ -7,7 +7,7 @@
 
 #include "FuzzAudio.h"
 #include "FuzzSupport.h"
-#include "platform/OggCheck.h"
+#include "platform/host/OggCheck.h"
 
 namespace {
 void PutLE32(std::string& b, size_t at, uint32_t v) {

@@ -1,8 +1,8 @@
 // Scene and template files with the loader: the input as a scene (templates from the shipped
 // assets), which, when it loads, runs a few frames; and the same input as a template.
 #include "FuzzSupport.h"
-#include "platform/Runtime.h"
-#include "platform/SceneData.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::Environment& env = Fuzz::Env();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Image.h"
+#include "platform/base/Image.h"
 
 namespace App {
 

@@ -1,10 +1,10 @@
 #include "audio/AudioSourceController.h"
 
-#include "platform/AudioSource.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::Game::AudioSourceController, "AudioSourceController")
 

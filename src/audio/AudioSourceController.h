@@ -4,10 +4,10 @@
 // once and removes its own object when the clip's length has passed in game time.
 #include <memory>
 
-#include "platform/AudioClip.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Sequence.h"
+#include "platform/base/AudioClip.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Sequence.h"
 
 namespace Platform {
 class AudioSource;

@@ -4,13 +4,13 @@
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
 #include "core/UserSettings.h"
-#include "platform/AudioMixer.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
-#include "platform/Services.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/system/Services.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::Game::SoundManager, "SoundManager")
 

@@ -2,11 +2,11 @@
 
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/Rendering.h"
-#include "platform/SceneObject.h"
-#include "platform/Time.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/base/Time.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::Game::CameraController, "CameraController")
 BRINDLE_COMPONENT_NAMED(Brindle::Game::ObjectMoveCamera, "ObjectMoveCamera")

@@ -6,11 +6,11 @@
 // one and starts from wherever the camera is. Lives on the scene's orthographic camera.
 #include <memory>
 
-#include "platform/Component.h"
-#include "platform/Curve.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/Sequence.h"
+#include "platform/scene/Component.h"
+#include "platform/base/Curve.h"
+#include "platform/base/Math.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Sequence.h"
 
 class GameEvent_MoveCamera;
 class GameEvent_MoveCameraDefault;

@@ -7,11 +7,11 @@
 #include "core/GameController.h"
 #include "core/GameEvents.h"
 #include "gui/GUIController.h"  // GameController.h uses it inline
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/base/Random.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::Game::CameraRandomMover, "CameraRandomMover")
 

@@ -4,10 +4,10 @@
 // linear, uneased move whose duration is its length over moveSpeed; the mover waits that many game
 // seconds and starts the next leg, so the wander freezes with the game-time scale at 0 (an open
 // dialog) and resumes with it. Idle until Init (the main menu's game mode calls it on scene start).
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/Sequence.h"
+#include "platform/scene/Component.h"
+#include "platform/base/Math.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Sequence.h"
 
 namespace Platform {
 class SceneObject;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/SceneObject.h"
-#include "platform/Time.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/base/Random.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/base/Time.h"
 
 BRINDLE_COMPONENT(CloudController)
 

@@ -11,8 +11,8 @@
 // in [minSpawnTime, maxSpawnTime] is drawn.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace Platform {
 class SceneObject;

@@ -1,12 +1,12 @@
 #include "camera/ScreenFlowerTouchSpawner.h"
 
-#include "platform/AudioSource.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Rendering.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT(ScreenFlowerTouchSpawner)
 

@@ -6,13 +6,13 @@
 // creation as a child of this object and kept for the spawner's lifetime. Pointer positions are
 // turned into world points through the scene's main camera; only x and y follow the finger, the
 // effect keeps its own z.
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Ref.h"
-#include "platform/SceneObject.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/base/Math.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/SceneObject.h"
 
 class ScreenFlowerTouchSpawner : public Platform::Component {
 public:

@@ -6,11 +6,11 @@
 
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
-#include "platform/AtomicFile.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Graphics.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/render/Graphics.h"
+#include "platform/base/Log.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT(PhotoRenderer)
 

@@ -12,9 +12,9 @@
 // place only if the name is still free. Every failure is one error line; nothing is left behind.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Rendering.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+#include "platform/render/Rendering.h"
 
 class GameEvent_PhotoRenderer_SaveImage;
 

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "capture/PhotoRenderer.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/Rendering.h"
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT(PhotoRendererHost)
 

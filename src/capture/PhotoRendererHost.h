@@ -6,8 +6,8 @@
 // main camera's pose, size and background as they are at that moment, and its texture the size
 // of the screen's display area, so a picture shows the scene as the child sees it, without the
 // screen's buttons and captions.
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace Platform {
 class Runtime;

@@ -1,8 +1,8 @@
 #include "capture/PhotoRenderer_CameraBounds.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Gizmos.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/render/Gizmos.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT(PhotoRenderer_CameraBounds)
 BRINDLE_COMPONENT(DrawGizmo)

@@ -2,10 +2,10 @@
 // Outlines the area the capture camera covers, on the debug overlay (--gizmos): a yellow square
 // of side 2 x cameraSize centred on the camera (its aspect ratio is not taken into account). The
 // size is read once, at the first drawing, and kept.
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/Rendering.h"
+#include "platform/scene/Component.h"
+#include "platform/base/Math.h"
+#include "platform/scene/Ref.h"
+#include "platform/render/Rendering.h"
 
 class PhotoRenderer_CameraBounds : public Platform::Component {
 public:

@@ -1,8 +1,8 @@
 #include "capture/RecordVideoDirector.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Rendering.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT(UIRecordVideo)
 BRINDLE_COMPONENT(RecordVideoDirector)

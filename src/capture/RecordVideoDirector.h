@@ -1,10 +1,10 @@
 #pragma once
 // The two components of the recording set-up. They carry references only; the recording driver
 // runs the scene rule's sequence on the director, so it lives and ends with the scene.
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Rendering.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Ref.h"
+#include "platform/render/Rendering.h"
 
 // The recording's screen layer. No fields, no behaviour.
 class UIRecordVideo : public Platform::Component {};

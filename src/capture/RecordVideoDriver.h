@@ -19,8 +19,8 @@
 
 #include "capture/RecordVideoDirector.h"
 #include "capture/RecordVideo_SceneRules.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace Platform {
 class Runtime;

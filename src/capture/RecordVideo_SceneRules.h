@@ -6,7 +6,7 @@
 // calls InitData once the scene's controller and entities exist, then runs the sequence Play()
 // returns on a component that lives as long as the scene. InitData takes a snapshot of the
 // entities: later changes to the scene do not update it. All waits are game seconds.
-#include "platform/Sequence.h"
+#include "platform/scene/Sequence.h"
 
 class RecordVideo_SceneRules {
 public:

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "capture/RecordVideo_SceneRules.h"
-#include "platform/Ref.h"
+#include "platform/scene/Ref.h"
 
 class ColorEntity;
 

@@ -4,9 +4,9 @@
 
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
+#include "platform/base/Log.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
 #include "scenes/NumberEntity.h"
 #include "scenes/NumbersController.h"
 

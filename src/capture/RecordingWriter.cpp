@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/AudioMixer.h"
+#include "platform/audio/AudioMixer.h"
 
 extern char** environ;
 

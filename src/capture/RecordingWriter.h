@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Image.h"
+#include "platform/base/Image.h"
 
 namespace Platform {
 class AudioMixer;

@@ -4,9 +4,9 @@
 
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 

@@ -3,9 +3,9 @@
 // raises GameEvent_PhotoRenderer_SaveImage with the field's text exactly as typed; the panel
 // knows nothing of the renderer and gets no answer. The button stays usable, so several pictures
 // can be saved in a row under different names.
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Ref.h"
 
 namespace Platform {
 class Button;

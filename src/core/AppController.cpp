@@ -7,12 +7,12 @@
 #include "core/UserSettings.h"
 #include "gui/GUIController.h"
 #include "locale/LocaleManager.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
-#include "platform/Services.h"
-#include "platform/SystemServices.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/system/Services.h"
+#include "platform/system/SystemServices.h"
 #include "tv/AndroidTvHelper.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::Game::AppController, "AppController")

@@ -16,9 +16,9 @@
 //   "androidTv"     the AndroidTvHelper on the controller's own object
 #include <memory>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Ref.h"
 
 class AndroidTvHelper;
 

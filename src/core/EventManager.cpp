@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/Time.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/scene/Runtime.h"
+#include "platform/base/Time.h"
 
 BRINDLE_COMPONENT(EventManager)
 

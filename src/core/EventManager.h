@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "core/GameEvent.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 class EventManager : public Platform::Component {
 public:

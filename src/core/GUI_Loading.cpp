@@ -1,7 +1,7 @@
 #include "core/GUI_Loading.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Runtime.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Runtime.h"
 
 BRINDLE_COMPONENT(GUI_Loading)
 

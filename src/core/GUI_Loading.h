@@ -1,9 +1,9 @@
 #pragma once
 // The loading overlay. The first one created survives scene switches; a later duplicate removes
 // its whole scene object on creation. Show and Hide (de)activate the overlay's first child.
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/SceneObject.h"
 
 class GUI_Loading : public Platform::Component {
 public:

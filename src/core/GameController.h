@@ -3,9 +3,9 @@
 // the sound manager, the dialogs (and through them the screen GUI), the camera controller; then it
 // creates the scene's game mode from its template and initializes it; last it hides the loading
 // overlay.
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Ref.h"
 
 namespace Brindle::GUI {
 class GUIController;

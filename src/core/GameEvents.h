@@ -10,7 +10,7 @@
 #include "camera/CameraController.h"
 #include "core/GameEvent.h"
 #include "core/SceneLoader.h"
-#include "platform/Ref.h"
+#include "platform/scene/Ref.h"
 
 class AnimalsEntity;
 class ColorEntity;

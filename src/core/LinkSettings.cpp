@@ -3,10 +3,10 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/DataAsset.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/Services.h"
+#include "platform/scene/DataAsset.h"
+#include "platform/base/Log.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/system/Services.h"
 
 namespace Brindle::Game {
 

@@ -3,11 +3,11 @@
 #include "core/EventManager.h"
 #include "core/GUI_Loading.h"
 #include "core/GameEvents.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/Runtime.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Runtime.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::Game::SceneLoader, "SceneLoader")
 BRINDLE_COMPONENT_NAMED(Brindle::Game::Descarga, "Descarga")

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Sequence.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Sequence.h"
 
 class GameEvent_LoadScene;
 

@@ -4,11 +4,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/DataAsset.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/ResourceStore.h"
-#include "platform/Services.h"
+#include "platform/scene/DataAsset.h"
+#include "platform/base/Log.h"
+#include "platform/system/PreferenceStore.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/system/Services.h"
 
 namespace Brindle::Game {
 

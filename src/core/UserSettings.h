@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/UserSettingsType.h"
-#include "platform/Fields.h"
+#include "platform/scene/Fields.h"
 
 namespace Platform {
 class PreferenceStore;

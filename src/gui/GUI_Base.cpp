@@ -7,10 +7,10 @@
 #include "core/GameController.h"
 #include "core/GameEvents.h"
 #include "locale/LocaleManager.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/SceneObject.h"
-#include "platform/Runtime.h"
-#include "platform/Log.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Runtime.h"
+#include "platform/base/Log.h"
 #include "platform/ui/Button.h"
 
 BRINDLE_ABSTRACT_COMPONENT_NAMED(Brindle::GUI::GUI_Base, "GUI_Base")

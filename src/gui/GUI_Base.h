@@ -2,9 +2,9 @@
 // The screen GUI of a scene: exactly one component derived from GUI_Base per playing scene,
 // initialized once on scene start by the scene's dialogs (GUIController::Init).
 #include "gui/GUIController.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Ref.h"
 
 namespace Platform {
 class Button;

@@ -1,8 +1,8 @@
 #include "gui/GUI_Base_Section.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 
 BRINDLE_ABSTRACT_COMPONENT_NAMED(GUI_Base_Section, "GUI_Base_Section")

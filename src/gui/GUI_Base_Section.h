@@ -2,9 +2,9 @@
 // A panel of a screen GUI that opens and closes (the main menu's settings, information and
 // more-scenes panels). A section is open while its own scene object is active; its owner's Init
 // closes it, so it starts closed. Global namespace.
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Ref.h"
 
 namespace Platform {
 class Button;

@@ -12,11 +12,11 @@
 #include "gui/GUI_Main_Panels.h"
 #include "gui/PercentEncoding.h"
 #include "locale/LocaleManager.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
-#include "platform/Services.h"
-#include "platform/SystemServices.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/system/Services.h"
+#include "platform/system/SystemServices.h"
 #include "platform/ui/Button.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::GUI::GUI_Main, "GUI_Main")

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Fields.h"
-#include "platform/Math.h"
+#include "platform/scene/Fields.h"
+#include "platform/base/Math.h"
 
 namespace Platform {
 class Button;

@@ -3,9 +3,9 @@
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
 #include "locale/LocaleManager.h"
-#include "platform/Animator.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/SceneObject.h"
+#include "platform/anim/Animator.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Graphic.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::GUI::GUI_Animals, "GUI_Animals")

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "gui/GUIController.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Ref.h"
 
 namespace Platform {
 class SceneObject;

@@ -1,8 +1,8 @@
 #include "gui/UITextTranslate.h"
 
 #include "locale/LocaleManager.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Graphic.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::Translation::UITextTranslate, "UITextTranslate")

@@ -2,8 +2,8 @@
 // Translates the text label on its own object once, on creation: the label's authored text is a
 // literal key and becomes that key's literal in the language current then. A later change of
 // language is not followed.
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace Platform {
 class Text;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Fields.h"
+#include "platform/scene/Fields.h"
 
 struct LocaleData {
     std::string version;

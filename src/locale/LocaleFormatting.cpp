@@ -8,9 +8,9 @@
 #include "locale/LocaleManager.h"
 #include "locale/NumberText.h"
 #include "locale/Unicode.h"
-#include "platform/Log.h"
-#include "platform/Services.h"
-#include "platform/SystemServices.h"
+#include "platform/base/Log.h"
+#include "platform/system/Services.h"
+#include "platform/system/SystemServices.h"
 
 namespace Unicode = Brindle::Translation::Unicode;
 namespace NumberText = Brindle::Translation::NumberText;

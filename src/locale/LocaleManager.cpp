@@ -6,12 +6,12 @@
 #include <unordered_set>
 
 #include "locale/Unicode.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/ResourceStore.h"
-#include "platform/Services.h"
-#include "platform/SystemServices.h"
-#include "platform/TextResource.h"
+#include "platform/base/Log.h"
+#include "platform/system/PreferenceStore.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/system/Services.h"
+#include "platform/system/SystemServices.h"
+#include "platform/base/TextResource.h"
 
 namespace Unicode = Brindle::Translation::Unicode;
 

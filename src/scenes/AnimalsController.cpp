@@ -3,9 +3,9 @@
 #include "camera/CameraController.h"
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/scene/SceneObject.h"
 #include "scenes/AnimalsEntity.h"
 
 BRINDLE_COMPONENT(AnimalsController)

@@ -4,11 +4,11 @@
 
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT(AnimalsEntity)
 

@@ -4,9 +4,9 @@
 // and offers its animation triggers and sounds to whichever controller owns it.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Ref.h"
 
 class GameEvent_StartAnimalPerformance;
 class GameEvent_EndAnimalPerformance;

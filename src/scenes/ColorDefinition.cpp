@@ -1,9 +1,9 @@
 #include "scenes/ColorDefinition.h"
 
-#include "platform/DataAsset.h"
-#include "platform/ResourceStore.h"
-#include "platform/SceneData.h"
-#include "platform/Services.h"
+#include "platform/scene/DataAsset.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/scene/SceneData.h"
+#include "platform/system/Services.h"
 
 namespace {
 Platform::DataAssetCache<const ColorDefinition>& Loaded() {

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/AudioClip.h"
-#include "platform/Curve.h"
-#include "platform/Fields.h"
+#include "platform/base/AudioClip.h"
+#include "platform/base/Curve.h"
+#include "platform/scene/Fields.h"
 
 class ColorDefinition {
 public:

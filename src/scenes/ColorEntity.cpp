@@ -2,13 +2,13 @@
 
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/Collider2D.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/Rendering.h"
-#include "platform/SceneObject.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/Collider2D.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT(ColorEntity)
 

@@ -15,11 +15,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/Sequence.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/base/Math.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Sequence.h"
 #include "scenes/ColorDefinition.h"
 
 class GameEvent_StartColorPerformance;

@@ -2,13 +2,13 @@
 
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/Math.h"
-#include "platform/SceneObject.h"
-#include "platform/Time.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/base/Math.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/base/Time.h"
 #include "scenes/NumberShowValues.h"
 
 BRINDLE_COMPONENT(NumberEntity)

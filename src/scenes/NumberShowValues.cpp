@@ -1,7 +1,7 @@
 #include "scenes/NumberShowValues.h"
 
-#include "platform/DataAsset.h"
-#include "platform/SceneData.h"
+#include "platform/scene/DataAsset.h"
+#include "platform/scene/SceneData.h"
 
 namespace {
 

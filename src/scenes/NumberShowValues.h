@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Curve.h"
-#include "platform/Fields.h"
+#include "platform/base/Curve.h"
+#include "platform/scene/Fields.h"
 
 class NumberShowValues {
 public:

@@ -22,10 +22,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Sequence.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Sequence.h"
 
 class AnimalsEntity;
 class GameEvent_NumbersForceStartPerformance;

@@ -1,10 +1,10 @@
 #include "scenes/PresentationDirector.h"
 
-#include "platform/Animator.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/ParticleSystem.h"
-#include "platform/SceneObject.h"
+#include "platform/anim/Animator.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/SceneObject.h"
 #include "scenes/ColorsController.h"
 
 BRINDLE_COMPONENT(PresentationDirector)

@@ -25,12 +25,12 @@
 // Scene-data fields ("type": "AndroidTVCursor"):
 //   "cursor"       the cursor image's RectTransform (anchored at the canvas's lower-left corner)
 //   "cursorSpeed"  canvas units per game second
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
-#include "platform/Rect.h"
-#include "platform/Ref.h"
-#include "platform/Sequence.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/base/Math.h"
+#include "platform/base/Rect.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Sequence.h"
 
 namespace Platform {
 class Canvas;

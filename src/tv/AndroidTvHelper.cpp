@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/JavaBridge.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
-#include "platform/Services.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/system/JavaBridge.h"
+#include "platform/base/Log.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/system/Services.h"
 #include "tv/AndroidTVCursor.h"
 
 BRINDLE_COMPONENT(AndroidTvHelper)

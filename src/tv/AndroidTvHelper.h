@@ -11,9 +11,9 @@
 //   "cursorObjectTemplate"  "template:AndroidTVCursor": the cursor to create on a television
 #include <string_view>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Ref.h"
 
 namespace Platform {
 class JavaBridge;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/JavaBridge.h"
+#include "platform/system/JavaBridge.h"
 #include "tv/AndroidTvHelper.h"
 
 namespace AndroidTvStandIn {

@@ -9,10 +9,10 @@
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
 #include "core/UserSettings.h"
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/ResourceStore.h"
-#include "platform/SceneObject.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/scene/SceneObject.h"
 #include "support/SceneFixture.h"
 
 using namespace Brindle::Game;

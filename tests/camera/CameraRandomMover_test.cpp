@@ -12,9 +12,9 @@
 #include "camera/CameraController.h"
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Random.h"
-#include "platform/Rendering.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Random.h"
+#include "platform/render/Rendering.h"
 #include "support/SceneFixture.h"
 
 using namespace Brindle::Game;

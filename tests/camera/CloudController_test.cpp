@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "platform/Random.h"
-#include "platform/SceneObject.h"
+#include "platform/base/Random.h"
+#include "platform/scene/SceneObject.h"
 #include "support/SceneFixture.h"
 
 using Platform::SceneObject;

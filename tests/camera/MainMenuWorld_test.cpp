@@ -11,8 +11,8 @@
 #include "camera/CameraRandomMover.h"
 #include "camera/CloudController.h"
 #include "camera/ScreenFlowerTouchSpawner.h"
-#include "platform/Rendering.h"
-#include "platform/SceneObject.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "support/SceneFixture.h"
 

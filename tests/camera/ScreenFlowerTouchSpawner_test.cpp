@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/ParticleSystem.h"
-#include "platform/ResourceStore.h"
-#include "platform/Rendering.h"
-#include "platform/SceneObject.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/EventSystem.h"
 #include "support/SceneFixture.h"
 

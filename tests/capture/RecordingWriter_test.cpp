@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/AudioClip.h"
-#include "platform/AudioMixer.h"
+#include "platform/base/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 #include "core/UserSettings.h"
 #include "gui/GUIController.h"
 #include "locale/LocaleManager.h"
-#include "platform/Time.h"
+#include "platform/base/Time.h"
 #include "platform/ui/Graphic.h"
 #include "support/SceneFixture.h"
 

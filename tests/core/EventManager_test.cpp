@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/GameEvents.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "support/SceneFixture.h"
 
 using Platform::LogLevel;

@@ -13,7 +13,7 @@
 #include "core/GUI_Loading.h"
 #include "core/GameEvents.h"
 #include "gui/GUIController.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "scenes/AnimalsController.h"
 #include "support/SceneFixture.h"
 

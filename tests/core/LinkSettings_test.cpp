@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/Services.h"
+#include "platform/base/Log.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/system/Services.h"
 
 using Brindle::Game::LinkSettings;
 

@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/ResourceStore.h"
-#include "platform/Services.h"
+#include "platform/base/Log.h"
+#include "platform/system/PreferenceStore.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/system/Services.h"
 
 namespace {
 

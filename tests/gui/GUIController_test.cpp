@@ -7,8 +7,8 @@
 
 #include "GuiTestSupport.h"
 #include "gui/GUI_Base.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Sequence.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Sequence.h"
 #include "platform/ui/Graphic.h"
 
 using Brindle::GUI::GUIController;

@@ -11,8 +11,8 @@
 #include "core/GameEvents.h"
 #include "gui/GUI_Base_Section.h"
 #include "gui/UITextTranslate.h"
-#include "platform/Animator.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/anim/Animator.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Graphic.h"
 
 using GuiTest::GuiJournal;

@@ -3,7 +3,7 @@
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
 #include "gui/ParentGate.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Button.h"
 
 namespace GuiTest {

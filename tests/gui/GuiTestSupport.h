@@ -18,7 +18,7 @@
 #include "gui/GUIController.h"
 #include "gui/ParentGate.h"
 #include "locale/LocaleManager.h"
-#include "platform/Time.h"
+#include "platform/base/Time.h"
 #include "support/SceneFixture.h"
 
 namespace GuiTest {

@@ -13,7 +13,7 @@
 
 #include "GuiTestSupport.h"
 #include "core/GUI_Loading.h"
-#include "platform/Random.h"
+#include "platform/base/Random.h"
 #include "platform/ui/Graphic.h"
 
 using Brindle::GUI::ParentGate;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LocaleTestSupport.h"
-#include "platform/AudioClip.h"
+#include "platform/base/AudioClip.h"
 
 namespace {
 

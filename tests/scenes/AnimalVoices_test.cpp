@@ -13,7 +13,7 @@
 
 #include "locale/LocaleManager.h"
 #include "locale/LocaleTestSupport.h"
-#include "platform/AudioClip.h"
+#include "platform/base/AudioClip.h"
 
 namespace {
 

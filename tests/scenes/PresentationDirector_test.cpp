@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/ParticleSystem.h"
-#include "platform/SceneObject.h"
-#include "platform/Time.h"
+#include "platform/anim/Animator.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/base/Time.h"
 #include "platform/ui/Graphic.h"
 #include "scenes/ColorDefinition.h"
 #include "support/SceneFixture.h"

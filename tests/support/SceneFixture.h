@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "platform/AudioClip.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/ResourceStore.h"
-#include "platform/Runtime.h"
-#include "platform/Services.h"
-#include "platform/SystemServices.h"
+#include "platform/base/AudioClip.h"
+#include "platform/base/Log.h"
+#include "platform/system/PreferenceStore.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/scene/Runtime.h"
+#include "platform/system/Services.h"
+#include "platform/system/SystemServices.h"
 
 #ifndef BRINDLE_ASSETS
 #define BRINDLE_ASSETS "assets"

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/AppController.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/JavaBridge.h"
-#include "platform/Rendering.h"
-#include "platform/SceneObject.h"
-#include "platform/Time.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/system/JavaBridge.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/base/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "support/AllocationCounter.h"

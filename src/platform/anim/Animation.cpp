@@ -1,4 +1,4 @@
-#include "platform/Animation.h"
+#include "platform/anim/Animation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ResourceStore.h"
-#include "platform/Runtime.h"
-#include "platform/Services.h"
-#include "platform/TextResource.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/scene/Runtime.h"
+#include "platform/system/Services.h"
+#include "platform/base/TextResource.h"
 
 namespace Platform {
 

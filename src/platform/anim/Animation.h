@@ -67,8 +67,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Curve.h"
-#include "platform/Math.h"
+#include "platform/base/Curve.h"
+#include "platform/base/Math.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "platform/Animator.h"
+#include "platform/anim/Animator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,10 @@
 #include <tuple>
 #include <type_traits>
 
-#include "platform/AnimationDriver.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/AnimationDriver.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT_NAMED(Platform::Animator, "Animator")
 

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Animation.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/anim/Animation.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace Platform {
 

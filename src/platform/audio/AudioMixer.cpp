@@ -1,10 +1,10 @@
-#include "platform/AudioMixer.h"
+#include "platform/audio/AudioMixer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Log.h"
-#include "platform/Services.h"
+#include "platform/base/Log.h"
+#include "platform/system/Services.h"
 
 namespace Platform {
 

@@ -36,8 +36,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/AudioClip.h"
-#include "platform/Runtime.h"
+#include "platform/base/AudioClip.h"
+#include "platform/scene/Runtime.h"
 
 namespace Platform {
 

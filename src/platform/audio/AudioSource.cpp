@@ -1,12 +1,12 @@
-#include "platform/AudioSource.h"
+#include "platform/audio/AudioSource.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/Services.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/system/Services.h"
 
 BRINDLE_COMPONENT_NAMED(Platform::AudioSource, "AudioSource")
 

@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/AudioClip.h"
-#include "platform/AudioMixer.h"
-#include "platform/Component.h"
+#include "platform/base/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/scene/Component.h"
 
 namespace Platform {
 

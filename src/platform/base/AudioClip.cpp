@@ -1,4 +1,4 @@
-#include "platform/AudioClip.h"
+#include "platform/base/AudioClip.h"
 
 #include <algorithm>
 #include <cassert>

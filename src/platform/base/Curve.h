@@ -2,7 +2,7 @@
 // Keyframed curves and colour gradients, evaluated at a time. Authored in scene data.
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 namespace Platform {
 

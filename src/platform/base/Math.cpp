@@ -1,4 +1,4 @@
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 namespace Platform {
 

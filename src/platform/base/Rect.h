@@ -1,6 +1,6 @@
 #pragma once
 // An axis-aligned rectangle: the lower-left corner (x, y) and a size, y pointing up.
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 namespace Platform {
 

@@ -1,11 +1,11 @@
-#include "platform/ClipCache.h"
+#include "platform/host/ClipCache.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
-#include "platform/CacheFolder.h"
+#include "platform/system/CacheFolder.h"
 
 namespace Platform {
 

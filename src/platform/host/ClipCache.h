@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/AudioClip.h"
+#include "platform/base/AudioClip.h"
 
 namespace Platform {
 

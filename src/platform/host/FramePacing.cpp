@@ -1,4 +1,4 @@
-#include "platform/FramePacing.h"
+#include "platform/host/FramePacing.h"
 
 #include <algorithm>
 #include <cmath>

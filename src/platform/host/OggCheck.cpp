@@ -1,4 +1,4 @@
-#include "platform/OggCheck.h"
+#include "platform/host/OggCheck.h"
 
 #include <array>
 #include <cstdint>

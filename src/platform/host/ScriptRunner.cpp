@@ -1,13 +1,13 @@
-#include "platform/ScriptRunner.h"
+#include "platform/host/ScriptRunner.h"
 
 #include <sstream>
 
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/Services.h"
-#include "platform/Collider2D.h"
-#include "platform/Rendering.h"
-#include "platform/Runtime.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/system/Services.h"
+#include "platform/render/Collider2D.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 

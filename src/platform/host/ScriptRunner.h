@@ -46,9 +46,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Math.h"
+#include "platform/scene/Input.h"
+#include "platform/base/Log.h"
+#include "platform/base/Math.h"
 
 namespace Platform {
 

@@ -9,7 +9,7 @@
 // in the result's error as "class: message".
 #include <jni.h>
 
-#include "platform/JavaBridge.h"
+#include "platform/system/JavaBridge.h"
 
 namespace Platform {
 

@@ -1,10 +1,10 @@
-#include "platform/Collider2D.h"
+#include "platform/render/Collider2D.h"
 
 #include <cmath>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Rendering.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT_NAMED(Platform::BoxCollider2D, "BoxCollider2D")
 

@@ -2,8 +2,8 @@
 // 2D box colliders: the area of a scene object that pointer presses reach. A collider takes part
 // while it is enabled and its object active (SetEnabled switches it off and on). The event system
 // (ui/EventSystem.h) tests them after the UI, front to back.
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/base/Math.h"
 
 namespace Platform {
 

@@ -1,10 +1,10 @@
-#include "platform/Gizmos.h"
+#include "platform/render/Gizmos.h"
 
 #include <limits>
 
-#include "platform/Rendering.h"
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/Scene.h"
 
 namespace Platform::Gizmos {
 

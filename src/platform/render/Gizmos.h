@@ -8,7 +8,7 @@
 // lines with SetColor and DrawLine. The lines are drawn on top of the world of the main camera.
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 namespace Platform {
 

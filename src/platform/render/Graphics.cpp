@@ -1,6 +1,6 @@
-#include "platform/Graphics.h"
+#include "platform/render/Graphics.h"
 
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 
 namespace Platform {
 

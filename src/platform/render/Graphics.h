@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/Rendering.h"
+#include "platform/base/Image.h"
+#include "platform/render/Rendering.h"
 
 namespace Platform {
 

@@ -1,10 +1,10 @@
-#include "platform/ParticleSystem.h"
+#include "platform/render/ParticleSystem.h"
 
 #include <cmath>
 
-#include "platform/AnimationDriver.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/AnimationDriver.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT_NAMED(Platform::ParticleSystem, "ParticleSystem")
 

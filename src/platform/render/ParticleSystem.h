@@ -35,9 +35,9 @@
 // advancing, emitting and drawing allocate nothing. Emission beyond the pool is dropped.
 #include <vector>
 
-#include "platform/Curve.h"
-#include "platform/Random.h"
-#include "platform/Rendering.h"
+#include "platform/base/Curve.h"
+#include "platform/base/Random.h"
+#include "platform/render/Rendering.h"
 
 namespace Platform {
 

@@ -1,11 +1,11 @@
-#include "platform/Rendering.h"
+#include "platform/render/Rendering.h"
 
 #include <algorithm>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Graphics.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/render/Graphics.h"
+#include "platform/base/Log.h"
+#include "platform/scene/Runtime.h"
 
 BRINDLE_COMPONENT_NAMED(Platform::Camera, "Camera")
 BRINDLE_COMPONENT_NAMED(Platform::SpriteRenderer, "SpriteRenderer")

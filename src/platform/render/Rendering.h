@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Rect.h"
+#include "platform/scene/Component.h"
+#include "platform/base/Math.h"
+#include "platform/base/Rect.h"
 
 namespace Platform {
 

@@ -5,7 +5,7 @@
 // font of the fallback chain.
 #include <string>
 
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 namespace Platform {
 

@@ -9,8 +9,8 @@
 // an object) are advanced from the next frame on.
 #include <vector>
 
-#include "platform/Ref.h"
-#include "platform/Runtime.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Runtime.h"
 
 namespace Platform {
 

@@ -1,8 +1,8 @@
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
 
 namespace Platform {
 

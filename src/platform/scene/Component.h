@@ -18,9 +18,9 @@
 //                 where one is wanted (a remote's cursor) ask it
 #include <string>
 
-#include "platform/Fields.h"
-#include "platform/Object.h"
-#include "platform/Sequence.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Sequence.h"
 
 namespace Platform {
 

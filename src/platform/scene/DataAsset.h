@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/Services.h"
-#include "platform/TextResource.h"
+#include "platform/base/Log.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/system/Services.h"
+#include "platform/base/TextResource.h"
 
 namespace Platform {
 

@@ -11,9 +11,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/Curve.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
+#include "platform/base/Curve.h"
+#include "platform/base/Math.h"
+#include "platform/scene/Ref.h"
 
 namespace Platform {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/AudioSource.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/Services.h"
-#include "platform/SceneData.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/base/Log.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/system/Services.h"
+#include "platform/scene/SceneData.h"
 
 namespace Platform {
 

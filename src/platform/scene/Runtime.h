@@ -21,12 +21,12 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/AssetFiles.h"
-#include "platform/Fields.h"
-#include "platform/Input.h"
-#include "platform/Scene.h"
-#include "platform/Sequence.h"
-#include "platform/Time.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Sequence.h"
+#include "platform/base/Time.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace Platform {
 

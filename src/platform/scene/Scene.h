@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/SceneObject.h"
+#include "platform/scene/SceneObject.h"
 
 namespace Platform {
 

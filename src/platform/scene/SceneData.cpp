@@ -1,4 +1,4 @@
-#include "platform/SceneData.h"
+#include "platform/scene/SceneData.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/TextResource.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/base/TextResource.h"
 
 namespace Platform {
 

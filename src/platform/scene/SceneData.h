@@ -30,7 +30,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 
 namespace Platform {
 

@@ -1,9 +1,9 @@
-#include "platform/SceneObject.h"
+#include "platform/scene/SceneObject.h"
 
 #include <cassert>
 
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/Scene.h"
 
 namespace Platform {
 

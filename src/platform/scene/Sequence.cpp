@@ -1,10 +1,10 @@
-#include "platform/Sequence.h"
+#include "platform/scene/Sequence.h"
 
 #include <cassert>
 #include <cstdlib>
 #include <new>
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace Platform {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 
 namespace Platform::Sdl {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/OggCheck.h"
+#include "platform/base/Log.h"
+#include "platform/host/OggCheck.h"
 
 #if BRINDLE_VORBISFILE
 #include <vorbis/vorbisfile.h>

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/AudioClip.h"
-#include "platform/AudioMixer.h"
+#include "platform/base/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
 
 namespace Platform::Sdl {
 

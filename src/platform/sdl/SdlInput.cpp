@@ -1,6 +1,6 @@
 #include "platform/sdl/SdlInput.h"
 
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 
 namespace Platform::Sdl {
 

@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "platform/Input.h"
+#include "platform/scene/Input.h"
 
 namespace Platform::Sdl {
 

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "platform/FilePreferenceStore.h"
-#include "platform/Log.h"
+#include "platform/system/FilePreferenceStore.h"
+#include "platform/base/Log.h"
 
 namespace Platform::Sdl {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/PreferenceStore.h"
+#include "platform/system/PreferenceStore.h"
 
 namespace Platform::Sdl {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Gizmos.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "platform/render/Gizmos.h"
+#include "platform/base/Log.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/UITree.h"
 
 namespace Platform::Sdl {

@@ -21,10 +21,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Graphics.h"
-#include "platform/sdl/SdlBake.h"
-#include "platform/sdl/SdlBlit.h"
-#include "platform/sdl/SdlCover.h"
+#include "platform/render/Graphics.h"
+#include "platform/sdl/fast/SdlBake.h"
+#include "platform/sdl/fast/SdlBlit.h"
+#include "platform/sdl/fast/SdlCover.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlTexture.h"
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/AtomicFile.h"
-#include "platform/Log.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/base/Log.h"
 
 namespace Platform::Sdl {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The device's services through SDL: the preferred UI language, opening links, files.
-#include "platform/SystemServices.h"
+#include "platform/system/SystemServices.h"
 
 namespace Platform::Sdl {
 

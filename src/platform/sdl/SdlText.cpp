@@ -7,10 +7,10 @@
 #include <initializer_list>
 #include <optional>
 
-#include "platform/AssetFiles.h"
-#include "platform/Log.h"
-#include "platform/Services.h"
-#include "platform/sdl/SdlBlit.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/base/Log.h"
+#include "platform/system/Services.h"
+#include "platform/sdl/fast/SdlBlit.h"
 
 namespace Platform::Sdl {
 

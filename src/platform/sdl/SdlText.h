@@ -22,8 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/TextBlock.h"
-#include "platform/sdl/SdlCover.h"
+#include "platform/render/TextBlock.h"
+#include "platform/sdl/fast/SdlCover.h"
 
 namespace Platform::Sdl {
 

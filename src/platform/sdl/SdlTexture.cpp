@@ -9,12 +9,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/AssetFiles.h"
-#include "platform/CacheFolder.h"
-#include "platform/Log.h"
-#include "platform/Services.h"
-#include "platform/sdl/SdlBlit.h"
-#include "platform/sdl/SdlMemory.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/system/CacheFolder.h"
+#include "platform/base/Log.h"
+#include "platform/system/Services.h"
+#include "platform/sdl/fast/SdlBlit.h"
+#include "platform/sdl/fast/SdlMemory.h"
 
 namespace Platform::Sdl {
 

@@ -41,7 +41,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/SvgCheck.h"
+#include "platform/host/SvgCheck.h"
 #include "platform/sdl/SdlText.h"
 
 namespace Platform::Sdl {

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
-#include "platform/Time.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/base/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"

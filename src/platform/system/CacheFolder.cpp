@@ -1,4 +1,4 @@
-#include "platform/CacheFolder.h"
+#include "platform/system/CacheFolder.h"
 
 #include <algorithm>
 #include <fstream>

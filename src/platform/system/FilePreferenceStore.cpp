@@ -1,4 +1,4 @@
-#include "platform/FilePreferenceStore.h"
+#include "platform/system/FilePreferenceStore.h"
 
 #include <ctime>
 #include <fstream>
@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Log.h"
-#include "platform/TextResource.h"
+#include "platform/base/Log.h"
+#include "platform/base/TextResource.h"
 
 namespace Platform {
 

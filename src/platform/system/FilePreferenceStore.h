@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/AtomicFile.h"
-#include "platform/PreferenceStore.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/PreferenceStore.h"
 
 namespace Platform {
 

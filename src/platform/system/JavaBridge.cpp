@@ -1,4 +1,4 @@
-#include "platform/JavaBridge.h"
+#include "platform/system/JavaBridge.h"
 
 namespace Platform {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/PreferenceStore.h"
+#include "platform/system/PreferenceStore.h"
 
 namespace Platform {
 

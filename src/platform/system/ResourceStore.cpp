@@ -1,4 +1,4 @@
-#include "platform/ResourceStore.h"
+#include "platform/system/ResourceStore.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,9 +8,9 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/Log.h"
-#include "platform/Services.h"
-#include "platform/TextResource.h"
+#include "platform/base/Log.h"
+#include "platform/system/Services.h"
+#include "platform/base/TextResource.h"
 
 namespace Platform {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/AssetFiles.h"
-#include "platform/AudioClip.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/base/AudioClip.h"
 
 namespace Platform {
 

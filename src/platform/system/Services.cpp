@@ -1,4 +1,4 @@
-#include "platform/Services.h"
+#include "platform/system/Services.h"
 
 namespace Platform {
 Services& Services::Get() {

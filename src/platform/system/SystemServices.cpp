@@ -1,4 +1,4 @@
-#include "platform/SystemServices.h"
+#include "platform/system/SystemServices.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 // target graphic tinted pressedColor and the element scaled by pressedScale); while not
 // interactable it shows disabledColor and ignores presses (but still takes them, so they do not
 // fall through to what lies behind).
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 #include "platform/ui/Listeners.h"
 
 namespace Platform {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Rendering.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT_NAMED(Platform::Canvas, "Canvas")
 BRINDLE_COMPONENT_NAMED(Platform::RectTransform, "RectTransform")

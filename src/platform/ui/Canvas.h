@@ -13,9 +13,9 @@
 // the anchors' span plus sizeDelta, and anchoredPosition places the pivot relative to the anchor
 // point (the anchors' rectangle at the pivot's fraction). The object's local scale (x, y) scales
 // the element and its children about its pivot; its position and rotation are not used.
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Rect.h"
+#include "platform/scene/Component.h"
+#include "platform/base/Math.h"
+#include "platform/base/Rect.h"
 
 namespace Platform {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Collider2D.h"
-#include "platform/Rendering.h"
-#include "platform/SceneObject.h"
+#include "platform/render/Collider2D.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UITree.h"

@@ -12,9 +12,9 @@
 // one (text fields take focus this way); a press on nothing clears the selection.
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/Runtime.h"
+#include "platform/base/Math.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Runtime.h"
 
 namespace Platform {
 

@@ -1,8 +1,8 @@
 #include "platform/ui/Graphic.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/base/Log.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 
 BRINDLE_COMPONENT_NAMED(Platform::UIImage, "Image")

@@ -4,9 +4,9 @@
 // later elements lie in front.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Rendering.h"
-#include "platform/TextBlock.h"
+#include "platform/scene/Component.h"
+#include "platform/render/Rendering.h"
+#include "platform/render/TextBlock.h"
 
 namespace Platform {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 

@@ -7,8 +7,8 @@
 // not focused. characterLimit > 0 caps the length in characters (code points).
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 #include "platform/ui/Listeners.h"
 
 namespace Platform {

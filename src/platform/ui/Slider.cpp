@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 
 BRINDLE_COMPONENT_NAMED(Platform::Slider, "Slider")

@@ -5,8 +5,8 @@
 // onValueChanged is called with the new value only when the value actually changes (after
 // clamping and, with wholeNumbers, rounding); SetValueWithoutNotify never calls it. onRelease is
 // called when the pointer that pressed the slider lets go (the end of a change by hand).
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 #include "platform/ui/Listeners.h"
 
 namespace Platform {

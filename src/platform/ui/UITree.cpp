@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 

@@ -11,12 +11,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/Collider2D.h"
-#include "platform/Log.h"
-#include "platform/Rendering.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
-#include "platform/Services.h"
+#include "platform/render/Collider2D.h"
+#include "platform/base/Log.h"
+#include "platform/render/Rendering.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/system/Services.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRender.h"

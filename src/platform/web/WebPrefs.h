@@ -5,7 +5,7 @@
 // before a reload or a closed tab is there the next time.
 #include <memory>
 
-#include "platform/PreferenceStore.h"
+#include "platform/system/PreferenceStore.h"
 
 namespace Platform::Web {
 

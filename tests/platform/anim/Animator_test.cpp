@@ -5,11 +5,11 @@
 #include <set>
 #include <sstream>
 
-#include "platform/Animation.h"
-#include "platform/AnimationDriver.h"
-#include "platform/Animator.h"
-#include "platform/Rendering.h"
-#include "platform/Time.h"
+#include "platform/anim/Animation.h"
+#include "platform/scene/AnimationDriver.h"
+#include "platform/anim/Animator.h"
+#include "platform/render/Rendering.h"
+#include "platform/base/Time.h"
 #include "support/SceneFixture.h"
 
 using namespace Platform;

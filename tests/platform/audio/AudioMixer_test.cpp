@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AudioMixer.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/Services.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/base/Log.h"
+#include "platform/scene/Runtime.h"
+#include "platform/system/Services.h"
 
 using namespace Platform;
 

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
-#include "platform/Services.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/base/Log.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/system/Services.h"
 
 using namespace Platform;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Curve.h"
+#include "platform/base/Curve.h"
 
 using namespace Platform;
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <iterator>
 
-#include "platform/ClipCache.h"
+#include "platform/host/ClipCache.h"
 
 using namespace Platform;
 

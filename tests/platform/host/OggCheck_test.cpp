@@ -1,7 +1,7 @@
 // The check an Ogg Vorbis clip passes before the decoding libraries see it: the shipped clips all
 // pass; identification headers the mixer cannot take and setup headers with codebooks the
 // decoder could not build are refused.
-#include "platform/OggCheck.h"
+#include "platform/host/OggCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "platform/ScriptRunner.h"
+#include "platform/host/ScriptRunner.h"
 #include "platform/ui/InputField.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Services.h"
-#include "platform/Rendering.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/system/Services.h"
+#include "platform/render/Rendering.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "support/SceneFixture.h"

@@ -1,4 +1,4 @@
-#include "platform/SvgCheck.h"
+#include "platform/host/SvgCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 #include "platform/jni/JniJavaBridge.h"
 #include "platform/jni/TestJvm.h"
 #include "tv/AndroidTvHelper.h"

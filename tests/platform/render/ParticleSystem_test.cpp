@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/AnimationDriver.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Rendering.h"
-#include "platform/Time.h"
+#include "platform/scene/AnimationDriver.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Rendering.h"
+#include "platform/base/Time.h"
 #include "support/AllocationCounter.h"
 #include "support/SceneFixture.h"
 

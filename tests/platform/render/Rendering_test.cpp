@@ -1,7 +1,7 @@
 // Cameras, the aspect rule and the draw list (no backend: pure geometry).
 #include <gtest/gtest.h>
 
-#include "platform/Rendering.h"
+#include "platform/render/Rendering.h"
 #include "support/SceneFixture.h"
 
 using namespace Platform;

@@ -1,7 +1,7 @@
 // Virtual axes and buttons from keys and controllers.
 #include <gtest/gtest.h>
 
-#include "platform/Input.h"
+#include "platform/scene/Input.h"
 
 using namespace Platform;
 

@@ -1,12 +1,12 @@
-#include "platform/SceneData.h"
+#include "platform/scene/SceneData.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Collider2D.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Rendering.h"
+#include "platform/render/Collider2D.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/render/Rendering.h"
 #include "support/SceneFixture.h"
 
 using namespace Platform;

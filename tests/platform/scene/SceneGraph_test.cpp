@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Ref.h"
-#include "platform/SceneData.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/SceneData.h"
 #include "support/SceneFixture.h"
 
 using namespace Platform;

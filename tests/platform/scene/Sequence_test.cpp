@@ -1,11 +1,11 @@
-#include "platform/Sequence.h"
+#include "platform/scene/Sequence.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/SceneObject.h"
+#include "platform/scene/SceneObject.h"
 #include "support/AllocationCounter.h"
 #include "support/SceneFixture.h"
 

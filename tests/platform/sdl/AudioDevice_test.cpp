@@ -12,11 +12,11 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/AssetFiles.h"
-#include "platform/AudioMixer.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/Services.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/base/Log.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/system/Services.h"
 #include "platform/sdl/SdlAudio.h"
 
 using namespace Platform;

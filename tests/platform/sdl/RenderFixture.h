@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/Graphics.h"
+#include "platform/render/Graphics.h"
 #include "platform/sdl/SdlRender.h"
 #include "support/SceneFixture.h"
 

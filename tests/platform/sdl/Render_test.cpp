@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "platform/Rendering.h"
+#include "platform/render/Rendering.h"
 #include "platform/sdl/SdlTexture.h"
 #include "platform/sdl/RenderFixture.h"
 

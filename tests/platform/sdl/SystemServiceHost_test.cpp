@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/FilePreferenceStore.h"
-#include "platform/ResourceStore.h"
-#include "platform/Runtime.h"
-#include "platform/SceneObject.h"
-#include "platform/Services.h"
-#include "platform/SystemServices.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/system/FilePreferenceStore.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/system/Services.h"
+#include "platform/system/SystemServices.h"
 #include "platform/sdl/SdlPrefs.h"
 #include "platform/sdl/SdlServices.h"
 

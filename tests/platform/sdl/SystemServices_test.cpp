@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/Log.h"
-#include "platform/SystemServices.h"
+#include "platform/base/Log.h"
+#include "platform/system/SystemServices.h"
 #include "platform/sdl/SdlSystem.h"
 
 using namespace Platform;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/AssetFiles.h"
-#include "platform/Log.h"
-#include "platform/Services.h"
-#include "platform/TextBlock.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/base/Log.h"
+#include "platform/system/Services.h"
+#include "platform/render/TextBlock.h"
 #include "platform/sdl/RenderFixture.h"
 #include "platform/sdl/SdlText.h"
 

@@ -1,7 +1,7 @@
 // Full screen: which keys toggle it and how the choice is kept between runs.
 #include <gtest/gtest.h>
 
-#include "platform/PreferenceStore.h"
+#include "platform/system/PreferenceStore.h"
 #include "platform/sdl/SdlWindowMode.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/AssetFiles.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/Runtime.h"
-#include "platform/Services.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/base/Log.h"
+#include "platform/system/ResourceStore.h"
+#include "platform/scene/Runtime.h"
+#include "platform/system/Services.h"
 
 using namespace Platform;
 

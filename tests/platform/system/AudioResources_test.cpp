@@ -7,8 +7,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
+#include "platform/base/Log.h"
+#include "platform/system/ResourceStore.h"
 
 using namespace Platform;
 

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/FilePreferenceStore.h"
-#include "platform/Log.h"
+#include "platform/system/FilePreferenceStore.h"
+#include "platform/base/Log.h"
 
 using namespace Platform;
 namespace fs = std::filesystem;

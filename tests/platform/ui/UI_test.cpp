@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Collider2D.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Rendering.h"
+#include "platform/render/Collider2D.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/render/Rendering.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"

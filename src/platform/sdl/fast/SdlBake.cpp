@@ -1,10 +1,10 @@
-#include "platform/sdl/SdlBake.h"
+#include "platform/sdl/fast/SdlBake.h"
 
 #include <algorithm>
 #include <functional>
 #include <vector>
 
-#include "platform/sdl/SdlBlit.h"
+#include "platform/sdl/fast/SdlBlit.h"
 
 namespace Platform::Sdl {
 

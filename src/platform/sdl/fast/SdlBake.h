@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/sdl/SdlCover.h"
+#include "platform/sdl/fast/SdlCover.h"
 
 namespace Platform::Sdl {
 

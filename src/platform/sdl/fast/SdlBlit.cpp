@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlBlit.h"
+#include "platform/sdl/fast/SdlBlit.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlCover.h"
+#include "platform/sdl/fast/SdlCover.h"
 
 #include <algorithm>
 #include <climits>

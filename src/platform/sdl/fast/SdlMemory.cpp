@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlMemory.h"
+#include "platform/sdl/fast/SdlMemory.h"
 
 #include <SDL.h>
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl/SdlBlit.h"
+#include "platform/sdl/fast/SdlBlit.h"
 
 using namespace Platform::Sdl;
 

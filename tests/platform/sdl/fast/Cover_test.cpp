@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/SdlBlit.h"
-#include "platform/sdl/SdlCover.h"
+#include "platform/sdl/fast/SdlBlit.h"
+#include "platform/sdl/fast/SdlCover.h"
 
 using Platform::Sdl::CoverItem;
 using Platform::Sdl::FindHiddenStrips;

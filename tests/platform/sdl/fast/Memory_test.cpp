@@ -14,7 +14,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "platform/sdl/SdlMemory.h"
+#include "platform/sdl/fast/SdlMemory.h"
 
 namespace {
 
