@@ -21,6 +21,7 @@
 #include "capture/RecordingWriter.h"
 #include "locale/LocaleManager.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/base/Ascii.h"
 #include "platform/render/Gizmos.h"
 #include "platform/base/Image.h"
 #include "platform/scene/Runtime.h"
@@ -71,8 +72,7 @@ std::string CheckLanguage(const std::string& root, const std::string& code) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::vector<std::string> codes = LocaleManager::LanguageCodesOf(text);
     if (codes.empty()) return {};
-    std::string lower;
-    for (char c : code) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string lower = Platform::AsciiLower(code);
     std::string list;
     for (const std::string& c : codes) {
         if (c == lower) return {};

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/AmbienceType.h"
 #include "platform/base/AudioClip.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
@@ -46,8 +47,8 @@ class AudioSourceController;
 
 class SoundManager : public Platform::Component {
 public:
-    // The music mixes (spelled so).
-    enum Enviroment : int32_t { Mute = 0, Main = 1, Secondary = 2 };
+    // The music mixes (core/AmbienceType.h; spelled so).
+    using Enviroment = Brindle::Game::Enviroment;
 
     // Folder of the sound-effect clips in the resource store.
     static constexpr std::string_view SoundFXPAth = "Audio/Sound/";

@@ -6,6 +6,7 @@
 // one and starts from wherever the camera is. Lives on the scene's orthographic camera.
 #include <memory>
 
+#include "core/CameraSettings.h"
 #include "platform/scene/Component.h"
 #include "platform/base/Curve.h"
 #include "platform/base/Math.h"
@@ -24,23 +25,8 @@ namespace Brindle::Game {
 
 class CameraController : public Platform::Component {
 public:
-    // A camera pose, shared by reference between a raiser and the controller, which writes into it
-    // (the depth, and the duration when it has none).
-    struct CameraSetting {
-        Platform::Vector3 pos{0, 0, 0};         // world; only x and y take effect
-        Platform::Quaternion rot{0, 0, 0, 0};  // world
-        float cameraSize = 0;                   // orthographic size (half the visible height)
-        float moveDuration = -1;                // game seconds; zero or negative: the default
-        bool useAnimationEase = true;
-
-        void Fields(Platform::FieldVisitor& v) {
-            v("pos", pos);
-            v("rot", rot);
-            v("cameraSize", cameraSize);
-            v("moveDuration", moveDuration);
-            v("useAnimationEase", useAnimationEase);
-        }
-    };
+    // The pose record (core/CameraSettings.h), under the name the game uses.
+    using CameraSetting = Brindle::Game::CameraSetting;
 
     // The default move duration in game seconds, waited by the performances after each request.
     static inline float cameraMove_duration = 1.2f;

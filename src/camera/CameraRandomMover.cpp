@@ -6,7 +6,6 @@
 #include "core/EventManager.h"
 #include "core/GameController.h"
 #include "core/GameEvents.h"
-#include "gui/GUIController.h"  // GameController.h uses it inline
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"

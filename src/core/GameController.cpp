@@ -40,6 +40,9 @@ void GameController::Fields(Platform::FieldVisitor& v) { v("gameModeType", gameM
 
 void GameController::OnCreate() { Instance = this; }
 
+Brindle::GUI::GUIController* GameController::gui() const { return _gui.Get(); }
+CameraController* GameController::cameraController() const { return _cameraController.Get(); }
+
 void GameController::OnSceneStart() {
     if (!gameModeType) {
         Platform::Debug::LogError("gameModeType is NULL, please assign a GameMode prefab");

@@ -23,8 +23,9 @@ public:
     void OnCreate() override;
     void OnSceneStart() override;
 
-    Brindle::GUI::GUIController* gui() const { return _gui.Get(); }
-    CameraController* cameraController() const { return _cameraController.Get(); }
+    // Defined out of line, so this header needs neither subsystem's.
+    Brindle::GUI::GUIController* gui() const;
+    CameraController* cameraController() const;
 
     // Nothing in the game calls these; the dialogs set the game-time scale themselves.
     void PauseGame();

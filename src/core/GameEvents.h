@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "audio/SoundManager.h"
-#include "camera/CameraController.h"
+#include "core/AmbienceType.h"
+#include "core/CameraSettings.h"
 #include "core/GameEvent.h"
 #include "core/SceneLoader.h"
 #include "platform/scene/Ref.h"
@@ -16,8 +16,8 @@ class AnimalsEntity;
 class ColorEntity;
 
 using SceneType = Brindle::Game::SceneLoader::SceneType;
-using Enviroment = Brindle::Game::SoundManager::Enviroment;
-using CameraSetting = Brindle::Game::CameraController::CameraSetting;
+using Enviroment = Brindle::Game::Enviroment;
+using CameraSetting = Brindle::Game::CameraSetting;
 
 // Switch to this scene through the loading scene.
 class GameEvent_LoadScene : public GameEvent {

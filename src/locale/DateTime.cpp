@@ -1,6 +1,7 @@
 #include "locale/DateTime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -10,21 +11,19 @@ namespace {
 
 constexpr int64_t kMaxTicks = 3'652'059LL * DateTime::kTicksPerDay - 1;  // 31 December 9999, end of day
 
-// Days from 1 January of year 1 (day 0) for a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 306;  // shifted so that 0001-01-01 is day 0
+// Day 0 of the ticks.
+constexpr std::chrono::sys_days kDayZero{std::chrono::year{1} / 1 / 1};
+
+// Days from 1 January of year 1 (day 0) for a valid date of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int y, int m, int d) {
+    using namespace std::chrono;
+    const year_month_day date{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
+    return (sys_days{date} - kDayZero).count();
 }
 
-bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int64_t y, int m) {
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
+int DaysInMonth(int y, int m) {
+    using namespace std::chrono;
+    return static_cast<int>(static_cast<unsigned>((year{y} / month{static_cast<unsigned>(m)} / last).day()));
 }
 
 int64_t ClampTicks(long double ticks) {
@@ -87,16 +86,10 @@ DateTime DateTime::MinValue() { return DateTime(0); }
 DateTime DateTime::MaxValue() { return DateTime(kMaxTicks); }
 
 void DateTime::Civil(int& year, int& month, int& day) const {
-    // Inverse of DaysFromCivil.
-    const int64_t z = ticks_ / kTicksPerDay + 306;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2));
+    const std::chrono::year_month_day date{kDayZero + std::chrono::days{ticks_ / kTicksPerDay}};
+    year = static_cast<int>(date.year());
+    month = static_cast<int>(static_cast<unsigned>(date.month()));
+    day = static_cast<int>(static_cast<unsigned>(date.day()));
 }
 
 int DateTime::Year() const {

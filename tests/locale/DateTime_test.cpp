@@ -20,6 +20,29 @@ TEST(DateTime, CalendarParts) {
     EXPECT_EQ(DateTime::FromParts(2023, 2, 30), DateTime::FromParts(2023, 2, 28));  // clamped day
 }
 
+// Day numbers counted from 1 January of year 1, across the leap rules of the calendar (every 4th
+// year, not every 100th, every 400th), and back from the day number to the date.
+TEST(DateTime, DayNumbersAndBack) {
+    struct Case {
+        int year, month, day;
+        int64_t dayNumber;
+    } cases[] = {
+        {1, 1, 1, 0},         {1, 12, 31, 364},      {4, 2, 29, 1154},
+        {100, 3, 1, 36218},   {1600, 2, 29, 584081}, {1900, 3, 1, 693654},
+        {1970, 1, 1, 719162}, {2000, 2, 29, 730178}, {9999, 12, 31, 3652058},
+    };
+    for (const Case& c : cases) {
+        const DateTime d = DateTime::FromParts(c.year, c.month, c.day, 23, 59, 59);
+        EXPECT_EQ(d.Ticks() / DateTime::kTicksPerDay, c.dayNumber)
+            << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(d.Year(), c.year) << c.dayNumber;
+        EXPECT_EQ(d.Month(), c.month) << c.dayNumber;
+        EXPECT_EQ(d.Day(), c.day) << c.dayNumber;
+    }
+    EXPECT_EQ(DateTime::FromParts(1900, 2, 29), DateTime::FromParts(1900, 2, 28));  // no 29th in 1900
+    EXPECT_EQ(DateTime::FromParts(2000, 2, 30), DateTime::FromParts(2000, 2, 29));
+}
+
 TEST(DateTime, CalendarSteps) {
     struct Case {
         DateTime from;

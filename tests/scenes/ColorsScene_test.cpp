@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "camera/CameraController.h"
 #include "core/EventManager.h"
 #include "core/GUI_Loading.h"
 #include "core/AppController.h"

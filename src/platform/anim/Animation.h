@@ -39,9 +39,8 @@
 //                 "active"    true/false or 1/0: sets the target's activation (always a step);
 //                             meant for descendants: an animator that switches its own object
 //                             off stops with it, as it only advances while active
-//               "tint" and "alpha" act on the target's Tintable component, else on the first
-//               of its components that declares a Color field "color" (SpriteRenderer, UI
-//               images and texts). The rest colour is the colour the target had when the track
+//               "tint" and "alpha" act on the first of the target's components that declares
+//               a Color field "color" (SpriteRenderer, UI images and texts). The rest colour is the colour the target had when the track
 //               first wrote it, and again whenever something else changed it since.
 //               "keys": [time, value...] arrays (values flattened: [0.5, 0, 0.2] for a position)
 //               or {"t": time, "v": value, "ease": segment ease} objects, in ascending time.
@@ -71,17 +70,6 @@
 #include "platform/base/Math.h"
 
 namespace Platform {
-
-// Implemented by components whose colour an animation may tint but that have no plain "color"
-// field. GetTint/SetTint read and write the colour the component draws with.
-class Tintable {
-public:
-    virtual Color GetTint() const = 0;
-    virtual void SetTint(Color color) = 0;
-
-protected:
-    ~Tintable() = default;
-};
 
 enum class AnimProperty { Position, Scale, Rotation, Tint, Alpha, Active };
 

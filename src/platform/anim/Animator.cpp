@@ -1,6 +1,7 @@
 #include "platform/anim/Animator.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -134,15 +135,10 @@ void Animator::Bind() {
         b.restScale = o->LocalScale();
         if (spec.kind == AnimBindingKind::Color) {
             Component* target = nullptr;
-            for (auto& comp : o->Components())
-                if (dynamic_cast<Tintable*>(comp.get())) {
-                    target = comp.get();
-                    break;
-                }
-            if (!target) std::tie(target, b.colorField) = FindField<Color>(o, "color");
+            std::tie(target, b.colorField) = FindField<Color>(o, "color");
             if (!target) {
                 Debug::LogError("Animator on '" + self->Path() + "': '" + o->Path() +
-                                "' has nothing to tint (no Tintable component, no component with a 'color' field) "
+                                "' has nothing to tint (no component with a 'color' field) "
                                 "for '" + controller_->Name() + "'; that track is skipped");
                 b.object = Ref<SceneObject>();
                 continue;
@@ -166,22 +162,16 @@ void Animator::Unbind() {
 }
 
 bool Animator::GetColorOf(const Binding& b, Color& out) {
-    Component* c = b.component.Get();
-    if (!c) return false;
-    if (b.colorField)
-        out = *b.colorField;
-    else
-        out = dynamic_cast<Tintable*>(c)->GetTint();
+    if (!b.component.Get()) return false;
+    assert(b.colorField);
+    out = *b.colorField;
     return true;
 }
 
 void Animator::SetColorOf(const Binding& b, Color c) {
-    Component* target = b.component.Get();
-    if (!target) return;
-    if (b.colorField)
-        *b.colorField = c;
-    else
-        dynamic_cast<Tintable*>(target)->SetTint(c);
+    if (!b.component.Get()) return;
+    assert(b.colorField);
+    *b.colorField = c;
 }
 
 const std::string& Animator::CurrentStateName() const {

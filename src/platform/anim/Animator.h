@@ -63,7 +63,7 @@ public:
 private:
     struct Binding {
         Ref<SceneObject> object;   // null when the target is missing
-        // Color bindings: the Tintable, or the component whose "color" field is colorField;
+        // Color bindings: the component whose "color" field is colorField;
         // Position bindings on UI elements: the component whose "anchoredPosition" field is
         // positionField. The field pointers are used only while `component` is alive.
         Ref<Component> component;

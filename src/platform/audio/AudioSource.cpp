@@ -31,6 +31,10 @@ void AudioSource::OnCreate() {
     if (!clip_) Debug::LogError("AudioSource: Can't find audio clip -> " + clipPath_.path);
 }
 
+void AudioSource::AppendClipsToPreload(std::vector<std::string>& paths) const {
+    if (!clipPath_.empty()) paths.push_back(clipPath_.path);
+}
+
 void AudioSource::OnEnable() {
     if (playOnAwake_ && clip_) Play();
 }

@@ -15,6 +15,7 @@
 // device's clock, independent of the game-time scale.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
@@ -29,6 +30,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    // Its clip's path, when it has one.
+    void AppendClipsToPreload(std::vector<std::string>& paths) const override;
 
     // Sets the clip to play next; stops the one playing.
     void SetClip(std::shared_ptr<const AudioClip> clip);

@@ -17,6 +17,7 @@
 //                 OnRelease also says so with HandlesRelease(): deliveries that send a release only
 //                 where one is wanted (a remote's cursor) ask it
 #include <string>
+#include <vector>
 
 #include "platform/scene/Fields.h"
 #include "platform/scene/Object.h"
@@ -55,6 +56,11 @@ public:
     virtual void OnPress(Vector2 /*screen*/) {}
     virtual void OnRelease(Vector2 /*screen*/) {}
     virtual void OnDrag(Vector2 /*screen*/) {}
+    // Appends the resource paths of the audio clips this component's OnCreate will load. The
+    // runtime asks every component of a newly created batch, in creation order, just before their
+    // OnCreate calls, and has the resource store decode the clips side by side first (when there
+    // are two or more). Appends nothing by default.
+    virtual void AppendClipsToPreload(std::vector<std::string>& /*paths*/) const {}
 
     // Sequences owned by this component; they end when it is destroyed.
     SequenceHandle StartSequence(Sequence sequence);

@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/audio/AudioSource.h"
 #include "platform/base/Log.h"
 #include "platform/system/ResourceStore.h"
 #include "platform/system/Services.h"
@@ -139,12 +138,10 @@ void Runtime::Register(SceneObject* root, std::vector<Component*>& created) {
 
 // OnCreate for each new component, then OnEnable for the active ones; leaves the survivors.
 void Runtime::CreateCalls(std::vector<Component*>& created) {
-    // The clips the new audio sources will load in their OnCreate decode side by side first.
+    // The clips the new components will load in their OnCreate decode side by side first.
     if (ResourceStore* store = Services::Get().resources) {
         std::vector<std::string> clips;
-        for (Component* c : created)
-            if (auto* source = dynamic_cast<AudioSource*>(c); source && !source->ClipPath().empty())
-                clips.push_back(source->ClipPath().path);
+        for (Component* c : created) c->AppendClipsToPreload(clips);
         if (clips.size() > 1) store->PreloadAudioClips(clips);
     }
     std::vector<Ref<Component>> refs(created.begin(), created.end());

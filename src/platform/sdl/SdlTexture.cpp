@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/base/Ascii.h"
 #include "platform/system/AssetFiles.h"
 #include "platform/system/CacheFolder.h"
 #include "platform/base/Log.h"
@@ -24,13 +25,6 @@ bool SafeRelative(const std::string& path) {
     if (path.empty() || p.is_absolute() || path.find('\\') != std::string::npos) return false;
     for (const auto& part : p)
         if (part == "..") return false;
-    return true;
-}
-bool EndsWith(const std::string& s, const char* suffix) {
-    size_t n = std::char_traits<char>::length(suffix);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
     return true;
 }
 
@@ -173,9 +167,9 @@ SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
     };
     if (!SafeRelative(path)) return fail("not a path inside the asset folder");
     std::vector<std::pair<std::string, Kind>> candidates;
-    if (EndsWith(path, ".svg"))
+    if (AsciiEndsWithNoCase(path, ".svg"))
         candidates.push_back({path, Kind::Svg});
-    else if (EndsWith(path, ".png"))
+    else if (AsciiEndsWithNoCase(path, ".png"))
         candidates.push_back({path, Kind::Png});
     else if (std::filesystem::path(path).has_extension())
         return fail("unsupported image type (SVG and PNG only)");

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "platform/base/Ascii.h"
 #include "platform/base/Log.h"
 #include "platform/system/Services.h"
 #include "platform/base/TextResource.h"
@@ -93,8 +93,7 @@ std::shared_ptr<const AudioClip> FolderResourceStore::LoadAudioClipAt(const std:
 
 // The type comes from the extension alone; a path given with another extension is not a clip.
 std::optional<AudioFileType> FolderResourceStore::ClipType(const std::string& relative) {
-    std::string ext = std::filesystem::path(relative).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = AsciiLower(std::filesystem::path(relative).extension().string());
     if (ext == ".wav") return AudioFileType::Wav;
     if (ext == ".ogg") return AudioFileType::Ogg;
     return std::nullopt;

@@ -1,8 +1,9 @@
 #include "platform/system/SystemServices.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "platform/base/Ascii.h"
 
 namespace Platform {
 
@@ -44,12 +45,6 @@ constexpr LanguageEntry kLanguages[] = {
     {"th", "Thai"},       {"tr", "Turkish"},     {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
 };
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Splits "zh-Hant_TW.UTF-8@x" into its parts at '-' and '_', dropping an encoding or modifier.
 std::vector<std::string> Parts(std::string_view s) {
     if (auto cut = s.find_first_of(".@"); cut != std::string_view::npos) s = s.substr(0, cut);
@@ -68,12 +63,12 @@ std::vector<std::string> Parts(std::string_view s) {
 std::string SystemLanguageName(std::string_view language, std::string_view country) {
     std::vector<std::string> parts = Parts(language);
     if (parts.empty()) return "Unknown";
-    std::string code = Lower(parts[0]);
+    std::string code = AsciiLower(parts[0]);
     for (const std::string& p : Parts(country)) parts.push_back(p);
     std::string script, region;
     for (size_t i = 1; i < parts.size(); ++i) {
-        if (parts[i].size() == 4 && script.empty()) script = Lower(parts[i]);
-        else if ((parts[i].size() == 2 || parts[i].size() == 3) && region.empty()) region = Lower(parts[i]);
+        if (parts[i].size() == 4 && script.empty()) script = AsciiLower(parts[i]);
+        else if ((parts[i].size() == 2 || parts[i].size() == 3) && region.empty()) region = AsciiLower(parts[i]);
     }
     if (code == "zh") {
         if (script == "hans") return "ChineseSimplified";

@@ -251,7 +251,7 @@ TEST_F(AnimatorTest, TriggerLogRecordsEveryCallWithItsOutcome) {
 
 namespace {
 // Stand-ins for UI elements: a graphic with a plain "color" field and a rect placed by its
-// anchored position, and a component tinted through the Tintable interface.
+// anchored position, and a label whose only field is its "color".
 class FakeGraphic : public Component {
 public:
     void Fields(FieldVisitor& v) override {
@@ -261,10 +261,9 @@ public:
     Vector2 anchoredPosition{10, 20};
     Color color = Color(1, 1, 1, 1);
 };
-class FakeTintable : public Component, public Tintable {
+class FakeLabel : public Component {
 public:
-    Color GetTint() const override { return tint; }
-    void SetTint(Color c) override { tint = c; }
+    void Fields(FieldVisitor& v) override { v("color", tint); }
     Color tint = Color(0.5f, 0.5f, 0.5f, 1);
 };
 }  // namespace
@@ -275,7 +274,7 @@ TEST(AnimatorScene, TintsAndMovesUIStyleTargetsThroughTheirFields) {
                                          "children": [{"name": "Label"}]}]})"));
     SceneObject* caption = f.Find("/Caption");
     auto* graphic = caption->AddComponent<FakeGraphic>();
-    auto* label = f.Find("/Caption/Label")->AddComponent<FakeTintable>();
+    auto* label = f.Find("/Caption/Label")->AddComponent<FakeLabel>();
     f.runtime.Adopt(caption);
     Animator* a = caption->GetComponent<Animator>();
     a->SetController(ParseOrFail(R"({"defaultState": "S", "states": {"S": {"clip": {"tracks": [

@@ -194,3 +194,44 @@ TEST(AudioSourceScene, WithoutAMixerNothingPlaysAndNothingBreaks) {
     EXPECT_FALSE(src->IsPlaying());
     runtime.Step(0.016);
 }
+
+namespace {
+// Records the batches the runtime asks to have decoded ahead.
+class PreloadRecordingStore : public MemoryResourceStore {
+public:
+    void PreloadAudioClips(const std::vector<std::string>& paths) const override { batches.push_back(paths); }
+    mutable std::vector<std::vector<std::string>> batches;
+};
+}  // namespace
+
+TEST(AudioSourceScene, ANewSceneDecodesItsSourcesClipsAheadInCreationOrder) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        std::vector<std::vector<std::string>> batches;
+    };
+    const Case cases[] = {
+        {"a child's source before a later sibling's; a source without a clip adds nothing",
+         R"({"objects": [
+            {"name": "Panel", "children": [
+               {"name": "Button", "components": [{"type": "AudioSource", "clip": "Audio/Sound/beep"}]}]},
+            {"name": "Music", "components": [{"type": "AudioSource", "clip": "Audio/Music/theme"}]},
+            {"name": "Silent", "components": [{"type": "AudioSource"}]}]})",
+         {{"Audio/Sound/beep", "Audio/Music/theme"}}},
+        {"a single clip is simply loaded",
+         R"({"objects": [{"name": "Music", "components": [{"type": "AudioSource", "clip": "Audio/Music/theme"}]}]})",
+         {}},
+    };
+    for (const Case& c : cases) {
+        PreloadRecordingStore resources;
+        resources.clips["Audio/Sound/beep"] = AudioClip::Tone("beep", 440, 0.25, 0.5f, 48000);
+        resources.clips["Audio/Music/theme"] = AudioClip::Tone("theme", 220, 0.1, 0.5f, 48000);
+        Services s = Services::Get();
+        s.resources = &resources;
+        s.audio = nullptr;
+        ScopedServices installed(s);
+        Runtime runtime;
+        ASSERT_TRUE(runtime.LoadSceneFromText("S", c.scene, "S.json")) << c.what;
+        EXPECT_EQ(resources.batches, c.batches) << c.what;
+    }
+}
