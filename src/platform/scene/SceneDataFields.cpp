@@ -1,6 +1,5 @@
 #include "platform/scene/SceneData.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <fstream>
@@ -113,19 +112,6 @@ bool ReadRotation(const json& j, Quaternion& q) {
     size_t n;
     if (!ReadFloats(j, f, 3, 4, n)) return false;
     q = n == 3 ? Quaternion::Euler(f[0], f[1], f[2]) : Quaternion(f[0], f[1], f[2], f[3]).Normalized();
-    return true;
-}
-
-bool ParseHexColor(const std::string& s, Color& c) {
-    if (s.size() != 7 && s.size() != 9) return false;
-    if (s[0] != '#') return false;
-    uint32_t v = 0;
-    auto [p, ec] = std::from_chars(s.data() + 1, s.data() + s.size(), v, 16);
-    if (ec != std::errc() || p != s.data() + s.size()) return false;
-    if (s.size() == 7)
-        c = Color::FromRGB(v);
-    else
-        c = Color::FromRGB(v >> 8, (v & 0xff) / 255.0f);
     return true;
 }
 
