@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/render/Camera.h"
 #include "platform/render/Gizmos.h"
 #include "platform/base/Log.h"
 #include "platform/scene/Runtime.h"
