@@ -7,7 +7,8 @@
 
 #include "Ratios.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderModel.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/SceneObject.h"
 #include "support/AllocationCounter.h"

@@ -4,7 +4,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/base/Log.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/SceneObject.h"
 

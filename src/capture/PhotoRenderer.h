@@ -14,7 +14,8 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderModel.h"
 
 class GameEvent_PhotoRenderer_SaveImage;
 

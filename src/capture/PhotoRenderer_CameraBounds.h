@@ -5,7 +5,7 @@
 #include "platform/scene/Component.h"
 #include "platform/base/Math.h"
 #include "platform/scene/Ref.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
 
 class PhotoRenderer_CameraBounds : public Platform::Component {
 public:

@@ -1,7 +1,6 @@
 #include "capture/RecordVideoDirector.h"
 
 #include "platform/scene/ComponentRegistry.h"
-#include "platform/render/Rendering.h"
 #include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT(UIRecordVideo)

@@ -4,7 +4,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/Ref.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
 
 // The recording's screen layer. No fields, no behaviour.
 class UIRecordVideo : public Platform::Component {};

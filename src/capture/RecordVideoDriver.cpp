@@ -9,7 +9,7 @@
 #include "gui/GUI_Base.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/base/Log.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"

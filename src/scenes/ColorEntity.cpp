@@ -5,9 +5,9 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Collider2D.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/base/Log.h"
-#include "platform/render/Rendering.h"
 #include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT(ColorEntity)

@@ -4,7 +4,7 @@
 
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
 #include "support/SceneFixture.h"
 
 using namespace Brindle::Game;

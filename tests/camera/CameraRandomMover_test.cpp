@@ -14,7 +14,7 @@
 #include "core/GameEvents.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/base/Random.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
 #include "support/SceneFixture.h"
 
 using namespace Brindle::Game;

@@ -10,7 +10,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/system/ResourceStore.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/RenderModel.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/EventSystem.h"
 #include "support/SceneFixture.h"

@@ -17,7 +17,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/ComponentRegistry.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/RenderModel.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/system/Services.h"
 #include "platform/base/Time.h"

@@ -13,7 +13,7 @@
 #include "gui/GUI_Main.h"
 #include "gui/GUI_Main_Panels.h"
 #include "platform/anim/Animator.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/RenderModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"

@@ -8,7 +8,7 @@
 #include "core/AppController.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/system/JavaBridge.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/RenderModel.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/base/Time.h"
 #include "platform/ui/Canvas.h"

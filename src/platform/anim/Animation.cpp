@@ -13,6 +13,7 @@
 #include "platform/system/ResourceStore.h"
 #include "platform/scene/Runtime.h"
 #include "platform/system/Services.h"
+#include "platform/base/Math.h"
 #include "platform/base/TextResource.h"
 
 namespace Platform {
@@ -43,23 +44,6 @@ std::string Escape(const std::string& key) {
             out += c;
     }
     return out;
-}
-
-bool ParseHex(const std::string& s, Color& c) {
-    if (s.size() != 7 && s.size() != 9) return false;
-    if (s[0] != '#') return false;
-    uint32_t v = 0;
-    for (size_t i = 1; i < s.size(); ++i) {
-        char ch = s[i];
-        int d = (ch >= '0' && ch <= '9')   ? ch - '0'
-                : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
-                : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
-                                           : -1;
-        if (d < 0) return false;
-        v = v * 16 + static_cast<uint32_t>(d);
-    }
-    c = s.size() == 7 ? Color::FromRGB(v) : Color::FromRGB(v >> 8, (v & 0xff) / 255.0f);
-    return true;
 }
 
 struct RawKey {
@@ -375,7 +359,7 @@ private:
             items.push_back(&v);
         if (p == AnimProperty::Tint && items.size() == 1 && items[0]->is_string()) {
             Color c;
-            if (!ParseHex(items[0]->get<std::string>(), c)) {
+            if (!ParseHexColor(items[0]->get<std::string>(), c)) {
                 Error(ptr, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
                 return false;
             }

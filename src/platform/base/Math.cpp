@@ -68,4 +68,19 @@ float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
     return 2.0f * std::acos(d) * Mathf::Rad2Deg;
 }
 
+bool ParseHexColor(std::string_view text, Color& out) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+    uint32_t v = 0;
+    for (char ch : text.substr(1)) {
+        const int digit = (ch >= '0' && ch <= '9')   ? ch - '0'
+                          : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
+                          : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
+                                                     : -1;
+        if (digit < 0) return false;
+        v = v * 16 + static_cast<uint32_t>(digit);
+    }
+    out = text.size() == 7 ? Color::FromRGB(v) : Color::FromRGB(v >> 8, (v & 0xff) / 255.0f);
+    return true;
+}
+
 }  // namespace Platform

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 namespace Platform {
 
@@ -127,5 +128,9 @@ struct Color {
 private:
     static uint8_t To8(float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); }
 };
+
+// "#RRGGBB" (opaque) or "#RRGGBBAA", hex digits of either case, as scene and animation files write
+// colours. False, leaving `out` as it was, for anything else (no sign, space or "0x").
+bool ParseHexColor(std::string_view text, Color& out);
 
 }  // namespace Platform

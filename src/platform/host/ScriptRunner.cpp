@@ -6,7 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/system/Services.h"
 #include "platform/render/Collider2D.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Runtime.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/scene/ComponentRegistry.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT_NAMED(Platform::BoxCollider2D, "BoxCollider2D")

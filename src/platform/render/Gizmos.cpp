@@ -2,7 +2,8 @@
 
 #include <limits>
 
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderModel.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Scene.h"
 

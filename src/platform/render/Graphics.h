@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/base/Image.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/RenderModel.h"
 
 namespace Platform {
+
+class Camera;
 
 class GraphicsDevice {
 public:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/render/Camera.h"
 #include "platform/scene/AnimationDriver.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"

@@ -37,9 +37,12 @@
 
 #include "platform/base/Curve.h"
 #include "platform/base/Random.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/RenderModel.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace Platform {
+
+class Camera;
 
 struct ParticleBurst {
     float time = 0;    // seconds into the cycle

@@ -1,7 +1,7 @@
 #pragma once
 // This frame's input, built by the backend in frame step 1 and read by everyone afterwards.
 // Touch, mouse and pen are one primary pointer. Screen positions are pixels from the window's
-// lower-left corner, y up (see Rendering.h).
+// lower-left corner, y up (see render/RenderModel.h).
 //
 // Virtual axes and buttons (VirtualInput below maps devices to them):
 //   "Horizontal"  -1..1: Left/Right arrows, A/D, controller D-pad left/right, left stick x

@@ -24,7 +24,7 @@
 #include "platform/base/Log.h"
 #include "platform/system/OverlayPreferenceStore.h"
 #include "platform/host/ScriptRunner.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/RenderModel.h"
 #include "platform/system/ResourceStore.h"
 #include "platform/scene/Runtime.h"
 #include "platform/system/Services.h"

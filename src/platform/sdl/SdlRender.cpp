@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/render/Camera.h"
 #include "platform/render/Gizmos.h"
 #include "platform/base/Log.h"
 #include "platform/scene/Runtime.h"
@@ -341,77 +342,265 @@ bool SdlRenderer::StretchShown(SDL_Texture* texture, const SDL_Rect& src, const 
     return soft_.Stretch(texture, src, dst, blend, softClip_, &pieces_);
 }
 
+namespace {
+// The texture coordinates of an atlas region's corners: top-left, top-right, bottom-right,
+// bottom-left.
+void RegionUv(const TextAtlas::Region& r, SDL_FPoint (&uv)[4]) {
+    int tw = 1, th = 1;
+    SDL_QueryTexture(r.page, nullptr, nullptr, &tw, &th);
+    float u0 = static_cast<float>(r.rect.x) / tw, v0 = static_cast<float>(r.rect.y) / th;
+    float u1 = static_cast<float>(r.rect.x + r.rect.w) / tw,
+          v1 = static_cast<float>(r.rect.y + r.rect.h) / th;
+    uv[0] = {u0, v0};
+    uv[1] = {u1, v0};
+    uv[2] = {u1, v1};
+    uv[3] = {u0, v1};
+}
+
+// A corner as SDL draws it: y down on a target `targetH` high.
+SDL_Vertex ToVertex(const Vector2& at, const SDL_FPoint& tex, SDL_Color c, int targetH) {
+    return SDL_Vertex{{at.x, static_cast<float>(targetH) - at.y}, c, tex};
+}
+}  // namespace
+
+void SdlRenderer::Batch(const Vector2 (&at)[4], const SDL_FPoint (&tex)[4], SDL_Color c, int targetH) {
+    const int base = static_cast<int>(vertices_.size());
+    for (int i = 0; i < 4; ++i) vertices_.push_back(ToVertex(at[i], tex[i], c, targetH));
+    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+}
+
+void SdlRenderer::BatchStrips(const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4], SDL_Color c,
+                              int targetH) {
+    const float h = static_cast<float>(targetH);
+    const float left = corners[0].x, right = corners[1].x, top = h - corners[0].y, bottom = h - corners[3].y;
+    if (right - left <= 0 || bottom - top <= 0) return;
+    for (size_t i = cover_->first; i < cover_->first + cover_->count; ++i) {
+        const PlacedStrip& st = strips_[i];
+        if (st.hidden) continue;
+        const float y0 = std::max(top, static_cast<float>(st.shown.y)),
+                    y1 = std::min(bottom, static_cast<float>(st.shown.y + st.shown.h));
+        if (y1 <= y0) continue;
+        auto u = [&](float x) { return uv[0].x + (uv[1].x - uv[0].x) * (x - left) / (right - left); };
+        auto v = [&](float y) { return uv[0].y + (uv[3].y - uv[0].y) * (y - top) / (bottom - top); };
+        ForUncut(st, st.shown.x, st.shown.x + st.shown.w, [&](int a, int b) {
+            const float x0 = std::max(left, static_cast<float>(a)),
+                        x1 = std::min(right, static_cast<float>(b));
+            if (x1 <= x0) return;
+            const Vector2 at[4] = {{x0, h - y0}, {x1, h - y0}, {x1, h - y1}, {x0, h - y1}};
+            const SDL_FPoint tex[4] = {{u(x0), v(y0)}, {u(x1), v(y0)}, {u(x1), v(y1)}, {u(x0), v(y1)}};
+            Batch(at, tex, c, targetH);
+        });
+    }
+}
+
+bool SdlRenderer::DrawTurned(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4],
+                             const SDL_FPoint (&uv)[4], SDL_Color c, int targetH, RenderStats& stats) {
+    const SDL_Vertex quad[4] = {
+        ToVertex(corners[0], uv[0], c, targetH), ToVertex(corners[1], uv[1], c, targetH),
+        ToVertex(corners[2], uv[2], c, targetH), ToVertex(corners[3], uv[3], c, targetH)};
+    if (!soft_.PrepareQuad(texture, quad, blend, softClip_)) return false;
+    Flush(stats);
+    soft_.DrawQuad();
+    ++stats.drawCalls;
+    ++stats.quads;
+    if (texture != lastDrawn_) ++stats.textureChanges;
+    lastDrawn_ = texture;
+    return true;
+}
+
+void SdlRenderer::Emit(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&inCorners)[4],
+                       const SDL_FPoint (&inUv)[4], const Color& color, int targetH, RenderStats& stats) {
+    Vector2 corners[4] = {inCorners[0], inCorners[1], inCorners[2], inCorners[3]};
+    SDL_FPoint uv[4] = {inUv[0], inUv[1], inUv[2], inUv[3]};
+    // Blended or added at zero alpha, a quad changes no pixel (a faded-out overlay).
+    if (color.a <= 0.0f && blend != SDL_BLENDMODE_NONE) return;
+    if (!ClipToArea(corners, uv, clip_)) return;  // entirely outside what is drawn
+    if (directCopy_ && DrawBaked(texture, blend, inCorners, inUv, color, targetH, stats)) return;
+    if (directCopy_ && DirectCopy(texture, blend, corners, uv, color, targetH, stats)) return;
+    const SDL_Color c = ToSdl(color);
+    // A turned picture (an animal swaying) onto the window: the backend's rasterizer.
+    if (directCopy_ && texture && !AxisAligned(corners) &&
+        DrawTurned(texture, blend, corners, uv, c, targetH, stats))
+        return;
+    if (texture != batchTexture_ || blend != batchBlend_) {
+        Flush(stats);
+        batchTexture_ = texture;
+        batchBlend_ = blend;
+    }
+    ++stats.quads;
+    if (!cover_ || !Upright(corners)) return Batch(corners, uv, c, targetH);
+    // An upright picture with strips: only its visible strips' rectangles, so hidden rows and
+    // clear columns cost the rasterizer nothing (texture coordinates follow linearly).
+    BatchStrips(corners, uv, c, targetH);
+}
+
+void SdlRenderer::PlanRows(const Vector2 (&c)[4], CoverItem& cover, SpritePlan& plan, int targetH,
+                           const SDL_Rect& area) {
+    const float h = static_cast<float>(targetH);
+    plan.fillRows = directCopy_;
+    // The pixels whose centres lie inside the quad, as FillRows fills them; all opaque.
+    const int x0 = static_cast<int>(std::ceil(c[0].x - 0.5f)),
+              x1 = static_cast<int>(std::ceil(c[1].x - 0.5f));
+    const int y0 = static_cast<int>(std::ceil(h - c[0].y - 0.5f)),
+              y1 = static_cast<int>(std::ceil(h - c[3].y - 0.5f));
+    const SDL_Rect whole{x0, y0, x1 - x0, y1 - y0};
+    SDL_IntersectRect(&whole, &area, &plan.fill);
+    // Strips of rows of it, from the first row drawn, opaque across.
+    cover = {true, true, strips_.size(), 0};
+    const int top = std::max(y0, area.y), bottom = std::min(y1, area.y + area.h);
+    for (int y = top; y < bottom; y += kFillStripRows, ++cover.count)
+        strips_.push_back({{x0, y, x1 - x0, std::min(kFillStripRows, bottom - y)}, x0, x1});
+}
+
+void SdlRenderer::PlanSnapped(const DrawQuad& q, CoverItem& cover, SpritePlan& plan, int targetH) {
+    const Vector2(&c)[4] = q.corners;
+    const TextAtlas::Region& region = plan.region;
+    const float h = static_cast<float>(targetH);
+    plan.snapped = true;
+    const float left = std::round((c[0].x + c[1].x - region.rect.w) * 0.5f);
+    const float top = std::round((c[0].y + c[3].y + region.rect.h) * 0.5f);
+    plan.corners[0] = {left, top};
+    plan.corners[1] = {left + region.rect.w, top};
+    plan.corners[2] = {left + region.rect.w, top - region.rect.h};
+    plan.corners[3] = {left, top - region.rect.h};
+    if (!region.strips) return;
+    // Its strips on the target, mirrored with it; opaque pixels stay opaque under a tint of full
+    // alpha.
+    cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f, strips_.size(),
+             region.strips->size()};
+    const SDL_Rect at{static_cast<int>(left), static_cast<int>(h - top), region.rect.w, region.rect.h};
+    PlaceStrips(*region.strips, at, q.flipX, q.flipY, strips_);
+}
+
+void SdlRenderer::PlanStretched(const DrawQuad& q, CoverItem& cover, const SpritePlan& plan, int targetH) {
+    const Vector2(&c)[4] = q.corners;
+    const TextAtlas::Region& region = plan.region;
+    // The copy it is drawn with is the one DirectCopy makes: cut to the drawn area first.
+    Vector2 cut[4] = {c[0], c[1], c[2], c[3]};
+    SDL_FPoint uv[4];
+    RegionUv(region, uv);
+    SDL_Rect src;
+    SDL_RendererFlip flip;
+    bool flat = true;
+    if (!ClipToArea(cut, uv, clip_) || !CopySource(region.page, uv, src, flip, flat) || flat ||
+        flip != SDL_FLIP_NONE)
+        return;
+    const SDL_Rect to = CopiedRect(cut, targetH);
+    cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f, strips_.size(), 0, true};
+    PlaceStretchedStrips(*region.strips, {src.x - region.rect.x, src.y - region.rect.y, src.w, src.h}, to,
+                         strips_);
+    cover.count = strips_.size() - cover.first;
+}
+
+void SdlRenderer::PlanSprite(const DrawQuad& q, CoverItem& cover, SpritePlan& plan, int targetH,
+                             const SDL_Rect& area) {
+    const Vector2(&c)[4] = q.corners;
+    const float shownHeight = (c[0] - c[3]).Magnitude();
+    plan.region = sprites_.Get(*q.sprite, shownHeight,
+                               (c[1] - c[0]).Magnitude() * q.uv.height / std::max(1e-6f, q.uv.width));
+    const TextAtlas::Region& region = plan.region;
+    if (!region.page) return;
+    plan.blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    // An opaque picture of its own texture, drawn opaque, replaces what is under it.
+    if (region.opaqueAlone && plan.blend == SDL_BLENDMODE_BLEND && q.color.a >= 1.0f)
+        plan.blend = SDL_BLENDMODE_NONE;
+    const bool upright = Upright(c);
+    const bool wholeImage = q.uv.x == 0 && q.uv.y == 0 && q.uv.width == 1 && q.uv.height == 1;
+    if (region.rowColours && plan.blend == SDL_BLENDMODE_NONE && upright && wholeImage && !q.flipY)
+        return PlanRows(c, cover, plan, targetH, area);
+    // Shown at the size it was rasterized for (to within half a pixel), upright and whole: drawn
+    // on whole pixels at exactly that size, which the software renderer blits instead of
+    // stretching, and which keeps the picture's pixels as they were made.
+    const float shownW = c[1].x - c[0].x;
+    if (upright && wholeImage && std::fabs(shownHeight - region.rect.h) <= 0.5f &&
+        std::fabs(shownW - region.rect.w) <= 1.0f)
+        return PlanSnapped(q, cover, plan, targetH);
+    // Stretched (a camera moving, a size not yet rasterized): its bands, where what is drawn
+    // after it may hide it and it may hide what is under it, as drawn 1:1.
+    if (directCopy_ && upright && wholeImage && !q.flipX && !q.flipY && region.strips)
+        PlanStretched(q, cover, plan, targetH);
+}
+
+void SdlRenderer::FitSizeGroups(const std::vector<DrawQuad>& quads) {
+    groupSizes_.clear();
+    for (const DrawQuad& q : quads) {
+        if (!q.text || q.text->sizeGroup.empty() || !q.text->bestFit) continue;
+        const TextRenderer::Rendered* own = texts_.Render(*q.text);
+        if (!own) continue;
+        const float size = own->pixelSize * own->drawScale;
+        auto [it, added] = groupSizes_.try_emplace(q.text->sizeGroup, size);
+        if (!added) it->second = std::min(it->second, size);
+    }
+}
+
+const TextRenderer::Rendered* SdlRenderer::RenderGrouped(const TextBlock& text) {
+    if (auto g =
+            text.bestFit && !text.sizeGroup.empty() ? groupSizes_.find(text.sizeGroup) : groupSizes_.end();
+        g != groupSizes_.end() && g->second < text.pixelSize) {
+        TextBlock shared = text;
+        shared.pixelSize = g->second;
+        shared.minPixelSize = std::min(shared.minPixelSize, g->second);
+        return texts_.Render(shared);
+    }
+    return texts_.Render(text);
+}
+
+void SdlRenderer::DrawTextQuad(const DrawQuad& q, SDL_BlendMode blend, int targetH, RenderStats& stats) {
+    const TextRenderer::Rendered* r = RenderGrouped(*q.text);
+    if (!r || !r->region.page) return;
+    float minX = q.corners[0].x, maxX = minX, minY = q.corners[0].y, maxY = minY;
+    for (const Vector2& c : q.corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    float s = r->drawScale;
+    float cw = r->contentWidth * s, ch = r->contentHeight * s, m = r->margin * s;
+    int column = static_cast<int>(q.text->alignment) % 3, row = static_cast<int>(q.text->alignment) / 3;
+    float x0 = minX + (column == 0 ? 0 : column == 1 ? (maxX - minX - cw) * 0.5f : maxX - minX - cw);
+    float top = maxY - (row == 0 ? 0 : row == 1 ? (maxY - minY - ch) * 0.5f : maxY - minY - ch);
+    // Whole pixels keep glyphs sharp when drawn at their own size.
+    x0 = std::round(x0);
+    top = std::round(top);
+    const Vector2 corners[4] = {
+        {x0 - m, top + m}, {x0 + cw + m, top + m}, {x0 + cw + m, top - ch - m}, {x0 - m, top - ch - m}};
+    SDL_FPoint uv[4];
+    RegionUv(r->region, uv);
+    Emit(r->region.page, blend, corners, uv, q.color, targetH, stats);
+}
+
+void SdlRenderer::DrawSpriteQuad(const DrawQuad& q, size_t index, int targetH, RenderStats& stats) {
+    const SpritePlan& plan = plans_[index];
+    const TextAtlas::Region& region = plan.region;
+    SDL_Texture* texture = region.page;
+    if (!texture) return;
+    if (covers_[index].cullable) cover_ = &covers_[index];
+    if (plan.fillRows && FillRows(region, q, targetH, stats)) return;
+    // The quad's uv rectangle within the image's region of its texture.
+    SDL_FPoint whole[4];
+    RegionUv(region, whole);
+    float du = whole[1].x - whole[0].x, dv = whole[3].y - whole[0].y;
+    float u0 = whole[0].x + q.uv.x * du, v0 = whole[0].y + q.uv.y * dv;
+    float u1 = whole[0].x + (q.uv.x + q.uv.width) * du, v1 = whole[0].y + (q.uv.y + q.uv.height) * dv;
+    if (q.flipX) std::swap(u0, u1);
+    if (q.flipY) std::swap(v0, v1);
+    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    Emit(texture, plan.blend, plan.snapped ? plan.corners : q.corners, uv, q.color, targetH, stats);
+}
+
+void SdlRenderer::DrawFlatQuad(const DrawQuad& q, SDL_BlendMode blend, int targetH, RenderStats& stats) {
+    TextAtlas::Region white = texts_.Atlas().White();
+    if (!white.page) return;
+    SDL_FPoint uv[4];
+    RegionUv(white, uv);
+    // The block's centre only, so filtering never reaches past its edge.
+    SDL_FPoint centre{(uv[0].x + uv[2].x) * 0.5f, (uv[0].y + uv[2].y) * 0.5f};
+    for (auto& p : uv) p = centre;
+    Emit(white.page, blend, q.corners, uv, q.color, targetH, stats);
+}
+
 void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats) {
-    auto emit = [&](SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&inCorners)[4],
-                    const SDL_FPoint (&inUv)[4], const Color& color) {
-        Vector2 corners[4] = {inCorners[0], inCorners[1], inCorners[2], inCorners[3]};
-        SDL_FPoint uv[4] = {inUv[0], inUv[1], inUv[2], inUv[3]};
-        // Blended or added at zero alpha, a quad changes no pixel (a faded-out overlay).
-        if (color.a <= 0.0f && blend != SDL_BLENDMODE_NONE) return;
-        if (!ClipToArea(corners, uv, clip_)) return;  // entirely outside what is drawn
-        if (directCopy_ && DrawBaked(texture, blend, inCorners, inUv, color, targetH, stats)) return;
-        if (directCopy_ && DirectCopy(texture, blend, corners, uv, color, targetH, stats)) return;
-        const SDL_Color c = ToSdl(color);
-        auto vertex = [&](const Vector2& at, const SDL_FPoint& tex) {
-            return SDL_Vertex{{at.x, static_cast<float>(targetH) - at.y}, c, tex};
-        };
-        // A turned picture (an animal swaying) onto the window: the backend's rasterizer.
-        if (directCopy_ && texture && !AxisAligned(corners)) {
-            const SDL_Vertex quad[4] = {vertex(corners[0], uv[0]), vertex(corners[1], uv[1]), vertex(corners[2], uv[2]),
-                                        vertex(corners[3], uv[3])};
-            if (soft_.PrepareQuad(texture, quad, blend, softClip_)) {
-                Flush(stats);
-                soft_.DrawQuad();
-                ++stats.drawCalls;
-                ++stats.quads;
-                if (texture != lastDrawn_) ++stats.textureChanges;
-                lastDrawn_ = texture;
-                return;
-            }
-        }
-        if (texture != batchTexture_ || blend != batchBlend_) {
-            Flush(stats);
-            batchTexture_ = texture;
-            batchBlend_ = blend;
-        }
-        auto push = [&](const Vector2 (&at)[4], const SDL_FPoint (&tex)[4]) {
-            const int base = static_cast<int>(vertices_.size());
-            for (int i = 0; i < 4; ++i) vertices_.push_back(vertex(at[i], tex[i]));
-            for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
-        };
-        ++stats.quads;
-        if (!cover_ || !Upright(corners)) return push(corners, uv);
-        // An upright picture with strips: only its visible strips' rectangles, so hidden rows and
-        // clear columns cost the rasterizer nothing (texture coordinates follow linearly).
-        const float h = static_cast<float>(targetH);
-        const float left = corners[0].x, right = corners[1].x, top = h - corners[0].y, bottom = h - corners[3].y;
-        if (right - left <= 0 || bottom - top <= 0) return;
-        for (size_t i = cover_->first; i < cover_->first + cover_->count; ++i) {
-            const PlacedStrip& st = strips_[i];
-            if (st.hidden) continue;
-            const float y0 = std::max(top, static_cast<float>(st.shown.y)), y1 = std::min(bottom, static_cast<float>(st.shown.y + st.shown.h));
-            if (y1 <= y0) continue;
-            auto u = [&](float x) { return uv[0].x + (uv[1].x - uv[0].x) * (x - left) / (right - left); };
-            auto v = [&](float y) { return uv[0].y + (uv[3].y - uv[0].y) * (y - top) / (bottom - top); };
-            ForUncut(st, st.shown.x, st.shown.x + st.shown.w, [&](int a, int b) {
-                const float x0 = std::max(left, static_cast<float>(a)), x1 = std::min(right, static_cast<float>(b));
-                if (x1 <= x0) return;
-                const Vector2 at[4] = {{x0, h - y0}, {x1, h - y0}, {x1, h - y1}, {x0, h - y1}};
-                const SDL_FPoint tex[4] = {{u(x0), v(y0)}, {u(x1), v(y0)}, {u(x1), v(y1)}, {u(x0), v(y1)}};
-                push(at, tex);
-            });
-        }
-    };
-    auto regionUv = [](const TextAtlas::Region& r, SDL_FPoint (&uv)[4]) {
-        int tw = 1, th = 1;
-        SDL_QueryTexture(r.page, nullptr, nullptr, &tw, &th);
-        float u0 = static_cast<float>(r.rect.x) / tw, v0 = static_cast<float>(r.rect.y) / th;
-        float u1 = static_cast<float>(r.rect.x + r.rect.w) / tw, v1 = static_cast<float>(r.rect.y + r.rect.h) / th;
-        uv[0] = {u0, v0};
-        uv[1] = {u1, v0};
-        uv[2] = {u1, v1};
-        uv[3] = {u0, v1};
-    };
     // Pictures shown for the first time are rasterized together before anything is drawn.
     for (const DrawQuad& q : quads)
         if (q.sprite && !q.text) sprites_.Prefetch(*q.sprite, (q.corners[0] - q.corners[3]).Magnitude());
@@ -424,162 +613,25 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
     strips_.clear();
     const SDL_Rect area{static_cast<int>(std::lround(clip_.x)), static_cast<int>(std::lround(targetH - clip_.yMax())),
                         static_cast<int>(std::lround(clip_.width)), static_cast<int>(std::lround(clip_.height))};
-    for (size_t i = 0; i < quads.size(); ++i) {
-        const DrawQuad& q = quads[i];
-        if (!q.sprite || q.text) continue;
-        SpritePlan& plan = plans_[i];
-        const Vector2(&c)[4] = q.corners;
-        const float shownHeight = (c[0] - c[3]).Magnitude();
-        plan.region = sprites_.Get(*q.sprite, shownHeight, (c[1] - c[0]).Magnitude() * q.uv.height / std::max(1e-6f, q.uv.width));
-        const TextAtlas::Region& region = plan.region;
-        if (!region.page) continue;
-        plan.blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-        // An opaque picture of its own texture, drawn opaque, replaces what is under it.
-        if (region.opaqueAlone && plan.blend == SDL_BLENDMODE_BLEND && q.color.a >= 1.0f) plan.blend = SDL_BLENDMODE_NONE;
-        const bool upright = Upright(c);
-        const bool wholeImage = q.uv.x == 0 && q.uv.y == 0 && q.uv.width == 1 && q.uv.height == 1;
-        const float h = static_cast<float>(targetH);
-        CoverItem& cover = covers_[i];
-        if (region.rowColours && plan.blend == SDL_BLENDMODE_NONE && upright && wholeImage && !q.flipY) {
-            plan.fillRows = directCopy_;
-            // The pixels whose centres lie inside the quad, as FillRows fills them; all opaque.
-            const int x0 = static_cast<int>(std::ceil(c[0].x - 0.5f)), x1 = static_cast<int>(std::ceil(c[1].x - 0.5f));
-            const int y0 = static_cast<int>(std::ceil(h - c[0].y - 0.5f)), y1 = static_cast<int>(std::ceil(h - c[3].y - 0.5f));
-            const SDL_Rect whole{x0, y0, x1 - x0, y1 - y0};
-            SDL_IntersectRect(&whole, &area, &plan.fill);
-            // Strips of rows of it, from the first row drawn, opaque across.
-            cover = {true, true, strips_.size(), 0};
-            const int top = std::max(y0, area.y), bottom = std::min(y1, area.y + area.h);
-            for (int y = top; y < bottom; y += kFillStripRows, ++cover.count)
-                strips_.push_back({{x0, y, x1 - x0, std::min(kFillStripRows, bottom - y)}, x0, x1});
-            continue;
-        }
-        // Shown at the size it was rasterized for (to within half a pixel), upright and whole:
-        // drawn on whole pixels at exactly that size, which the software renderer blits
-        // instead of stretching, and which keeps the picture's pixels as they were made.
-        const float shownW = c[1].x - c[0].x;
-        if (upright && wholeImage && std::fabs(shownHeight - region.rect.h) <= 0.5f && std::fabs(shownW - region.rect.w) <= 1.0f) {
-            plan.snapped = true;
-            const float left = std::round((c[0].x + c[1].x - region.rect.w) * 0.5f);
-            const float top = std::round((c[0].y + c[3].y + region.rect.h) * 0.5f);
-            plan.corners[0] = {left, top};
-            plan.corners[1] = {left + region.rect.w, top};
-            plan.corners[2] = {left + region.rect.w, top - region.rect.h};
-            plan.corners[3] = {left, top - region.rect.h};
-            if (!region.strips) continue;
-            // Its strips on the target, mirrored with it; opaque pixels stay opaque under a tint
-            // of full alpha.
-            cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f, strips_.size(), region.strips->size()};
-            const SDL_Rect at{static_cast<int>(left), static_cast<int>(h - top), region.rect.w, region.rect.h};
-            PlaceStrips(*region.strips, at, q.flipX, q.flipY, strips_);
-        } else if (directCopy_ && upright && wholeImage && !q.flipX && !q.flipY && region.strips) {
-            // Stretched (a camera moving, a size not yet rasterized): its bands, where what is
-            // drawn after it may hide it and it may hide what is under it, as drawn 1:1. The
-            // copy it is drawn with is the one DirectCopy makes: cut to the drawn area first.
-            Vector2 cut[4] = {c[0], c[1], c[2], c[3]};
-            SDL_FPoint uv[4];
-            regionUv(region, uv);
-            SDL_Rect src;
-            SDL_RendererFlip flip;
-            bool flat = true;
-            if (!ClipToArea(cut, uv, clip_) || !CopySource(region.page, uv, src, flip, flat) || flat || flip != SDL_FLIP_NONE)
-                continue;
-            const SDL_Rect to = CopiedRect(cut, targetH);
-            cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f, strips_.size(), 0, true};
-            PlaceStretchedStrips(*region.strips, {src.x - region.rect.x, src.y - region.rect.y, src.w, src.h}, to, strips_);
-            cover.count = strips_.size() - cover.first;
-        }
-    }
+    for (size_t i = 0; i < quads.size(); ++i)
+        if (quads[i].sprite && !quads[i].text) PlanSprite(quads[i], covers_[i], plans_[i], targetH, area);
     if (leaveOut_) FindHiddenStrips(covers_, strips_, area, spans_);
     for (const PlacedStrip& st : strips_) stats.leftOut += st.hidden ? 1 : 0;
     // A sky of rows that fills the whole area first makes the background's fill needless.
     if (background_ && !quads.empty() && SDL_RectEquals(&plans_[0].fill, &area)) background_.reset();
     FillBackground();
-    // Size groups: each best-fit text of a group is fitted on its own first, and the group is
-    // drawn at the smallest of those sizes (in screen pixels), so every member fits at it.
-    groupSizes_.clear();
-    for (const DrawQuad& q : quads) {
-        if (!q.text || q.text->sizeGroup.empty() || !q.text->bestFit) continue;
-        const TextRenderer::Rendered* own = texts_.Render(*q.text);
-        if (!own) continue;
-        const float size = own->pixelSize * own->drawScale;
-        auto [it, added] = groupSizes_.try_emplace(q.text->sizeGroup, size);
-        if (!added) it->second = std::min(it->second, size);
-    }
+    FitSizeGroups(quads);
     for (size_t i = 0; i < quads.size(); ++i) {
         const DrawQuad& q = quads[i];
-        SDL_BlendMode blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        const SDL_BlendMode blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         cover_ = nullptr;
         drawnSprite_ = q.text ? nullptr : q.sprite;
-        SDL_FPoint uv[4];
-        if (q.text) {
-            const TextRenderer::Rendered* r = nullptr;
-            if (auto g = q.text->bestFit && !q.text->sizeGroup.empty() ? groupSizes_.find(q.text->sizeGroup)
-                                                                          : groupSizes_.end();
-                g != groupSizes_.end() && g->second < q.text->pixelSize) {
-                TextBlock shared = *q.text;
-                shared.pixelSize = g->second;
-                shared.minPixelSize = std::min(shared.minPixelSize, g->second);
-                r = texts_.Render(shared);
-            } else {
-                r = texts_.Render(*q.text);
-            }
-            if (!r || !r->region.page) continue;
-            float minX = q.corners[0].x, maxX = minX, minY = q.corners[0].y, maxY = minY;
-            for (const Vector2& c : q.corners) {
-                minX = std::min(minX, c.x);
-                maxX = std::max(maxX, c.x);
-                minY = std::min(minY, c.y);
-                maxY = std::max(maxY, c.y);
-            }
-            float s = r->drawScale;
-            float cw = r->contentWidth * s, ch = r->contentHeight * s, m = r->margin * s;
-            int column = static_cast<int>(q.text->alignment) % 3, row = static_cast<int>(q.text->alignment) / 3;
-            float x0 = minX + (column == 0 ? 0 : column == 1 ? (maxX - minX - cw) * 0.5f : maxX - minX - cw);
-            float top = maxY - (row == 0 ? 0 : row == 1 ? (maxY - minY - ch) * 0.5f : maxY - minY - ch);
-            // Whole pixels keep glyphs sharp when drawn at their own size.
-            x0 = std::round(x0);
-            top = std::round(top);
-            const Vector2 corners[4] = {{x0 - m, top + m}, {x0 + cw + m, top + m}, {x0 + cw + m, top - ch - m}, {x0 - m, top - ch - m}};
-            regionUv(r->region, uv);
-            emit(r->region.page, blend, corners, uv, q.color);
-            continue;
-        }
-        SDL_Texture* texture = nullptr;
-        if (q.sprite) {
-            const SpritePlan& plan = plans_[i];
-            const TextAtlas::Region& region = plan.region;
-            texture = region.page;
-            if (!texture) continue;
-            blend = plan.blend;
-            if (covers_[i].cullable) cover_ = &covers_[i];
-            if (plan.fillRows && FillRows(region, q, targetH, stats)) continue;
-            // The quad's uv rectangle within the image's region of its texture.
-            SDL_FPoint whole[4];
-            regionUv(region, whole);
-            float du = whole[1].x - whole[0].x, dv = whole[3].y - whole[0].y;
-            float u0 = whole[0].x + q.uv.x * du, v0 = whole[0].y + q.uv.y * dv;
-            float u1 = whole[0].x + (q.uv.x + q.uv.width) * du, v1 = whole[0].y + (q.uv.y + q.uv.height) * dv;
-            if (q.flipX) std::swap(u0, u1);
-            if (q.flipY) std::swap(v0, v1);
-            uv[0] = {u0, v0};
-            uv[1] = {u1, v0};
-            uv[2] = {u1, v1};
-            uv[3] = {u0, v1};
-            if (plan.snapped) {
-                emit(texture, blend, plan.corners, uv, q.color);
-                continue;
-            }
-        } else {
-            TextAtlas::Region white = texts_.Atlas().White();
-            if (!white.page) continue;
-            texture = white.page;
-            regionUv(white, uv);
-            // The block's centre only, so filtering never reaches past its edge.
-            SDL_FPoint centre{(uv[0].x + uv[2].x) * 0.5f, (uv[0].y + uv[2].y) * 0.5f};
-            for (auto& p : uv) p = centre;
-        }
-        emit(texture, blend, q.corners, uv, q.color);
+        if (q.text)
+            DrawTextQuad(q, blend, targetH, stats);
+        else if (q.sprite)
+            DrawSpriteQuad(q, i, targetH, stats);
+        else
+            DrawFlatQuad(q, blend, targetH, stats);
     }
 }
 

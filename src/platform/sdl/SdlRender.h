@@ -68,8 +68,51 @@ public:
     SDL_Renderer* Renderer() const { return renderer_; }
 
 private:
+    // A picture's quad as the frame draws it.
+    struct SpritePlan {
+        TextAtlas::Region region;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        bool fillRows = false;  // filled row by row (FillRows), `fill` of the drawn area
+        SDL_Rect fill{};
+        bool snapped = false;   // drawn 1:1 at `corners`, on whole pixels
+        Vector2 corners[4];
+    };
+
     void DrawWorld(const Camera& camera, Vector2 targetSize, int targetH, RenderStats& stats);
+    // Plans the pictures (PlanSprite), leaves out what later quads hide, fills the background,
+    // fits the size groups, then draws each quad by its kind, in order.
     void DrawQuads(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats);
+    // A picture's plan and cover item: its raster and blend, and then one of: rows of colour
+    // (PlanRows), 1:1 on whole pixels (PlanSnapped), or stretched with its bands (PlanStretched,
+    // software renderer only); none of these for the others.
+    void PlanSprite(const DrawQuad& q, CoverItem& cover, SpritePlan& plan, int targetH, const SDL_Rect& area);
+    void PlanRows(const Vector2 (&corners)[4], CoverItem& cover, SpritePlan& plan, int targetH,
+                  const SDL_Rect& area);
+    void PlanSnapped(const DrawQuad& q, CoverItem& cover, SpritePlan& plan, int targetH);
+    void PlanStretched(const DrawQuad& q, CoverItem& cover, const SpritePlan& plan, int targetH);
+    // Each best-fit text of a size group is fitted on its own, and the group is drawn at the
+    // smallest of those sizes (in screen pixels), so every member fits at it (groupSizes_).
+    void FitSizeGroups(const std::vector<DrawQuad>& quads);
+    // The text laid out at its group's size where that is smaller than its own.
+    const TextRenderer::Rendered* RenderGrouped(const TextBlock& text);
+    // One quad of the list, by kind: a text placed by its alignment, a picture by its plan, a
+    // flat colour from the atlas's white block.
+    void DrawTextQuad(const DrawQuad& q, SDL_BlendMode blend, int targetH, RenderStats& stats);
+    void DrawSpriteQuad(const DrawQuad& q, size_t index, int targetH, RenderStats& stats);
+    void DrawFlatQuad(const DrawQuad& q, SDL_BlendMode blend, int targetH, RenderStats& stats);
+    // A textured quad: nothing when it changes no pixel or lies outside the drawn area; else, on
+    // the software renderer, a made copy (DrawBaked), a copy (DirectCopy) or a turned quad
+    // (DrawTurned) where one applies; else added to the batch (Batch, or BatchStrips for an
+    // upright picture whose strips may be left out).
+    void Emit(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4],
+              const SDL_FPoint (&uv)[4], const Color& color, int targetH, RenderStats& stats);
+    // Software renderer: a quad off the pixel grid's axes drawn by SoftTarget; false, with nothing
+    // drawn, when it is SDL's to draw.
+    bool DrawTurned(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4],
+                    const SDL_FPoint (&uv)[4], SDL_Color color, int targetH, RenderStats& stats);
+    void Batch(const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4], SDL_Color color, int targetH);
+    // The quad's visible strips (cover_), each a quad of the batch.
+    void BatchStrips(const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4], SDL_Color color, int targetH);
     void Flush(RenderStats& stats);
     // A stretched copy made by the software target: whole, or of a picture with bands, the bands
     // nothing hides less their cut columns. False, with nothing drawn, when it is SDL's to make.
@@ -95,16 +138,6 @@ private:
         SDL_Color colour;
     };
     std::optional<Background> background_;  // set at the start of a frame until filled
-
-    // A picture's quad as the frame draws it.
-    struct SpritePlan {
-        TextAtlas::Region region;
-        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        bool fillRows = false;  // filled row by row (FillRows), `fill` of the drawn area
-        SDL_Rect fill{};
-        bool snapped = false;   // drawn 1:1 at `corners`, on whole pixels
-        Vector2 corners[4];
-    };
 
     SDL_Renderer* renderer_;
     const Runtime& runtime_;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/scene/ComponentRegistry.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/RenderModel.h"
 #include "platform/scene/SceneObject.h"
 
 BRINDLE_COMPONENT_NAMED(Platform::Canvas, "Canvas")

@@ -2,7 +2,7 @@
 // UI canvases and rect transforms.
 //
 // A Canvas is the root of a screen-space UI tree drawn over the world, covering the display area
-// (Rendering.h). Its units scale with the window: scaleFactor = (w / refW)^(1 - m) * (h / refH)^m
+// (RenderModel.h). Its units scale with the window: scaleFactor = (w / refW)^(1 - m) * (h / refH)^m
 // for the display area w x h, the reference resolution refW x refH and matchWidthOrHeight m, so
 // the canvas is (w, h) / scaleFactor units large. Canvas coordinates start at its lower-left
 // corner, y up; a canvas point times the scale factor, plus the display area's corner, is the

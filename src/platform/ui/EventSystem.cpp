@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/render/Collider2D.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/RenderModel.h"
 #include "platform/render/TextBlock.h"
 
 namespace Platform {

@@ -2,7 +2,7 @@
 // Walks of the UI: canvases in drawing order and their graphics in hierarchy order.
 #include <vector>
 
-#include "platform/render/Rendering.h"
+#include "platform/render/RenderModel.h"
 
 namespace Platform {
 

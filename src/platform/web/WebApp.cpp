@@ -13,7 +13,8 @@
 
 #include "platform/render/Collider2D.h"
 #include "platform/base/Log.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderModel.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/system/Services.h"

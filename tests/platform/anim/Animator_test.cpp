@@ -8,7 +8,7 @@
 #include "platform/anim/Animation.h"
 #include "platform/scene/AnimationDriver.h"
 #include "platform/anim/Animator.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/base/Time.h"
 #include "support/SceneFixture.h"
 

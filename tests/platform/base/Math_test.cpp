@@ -62,3 +62,35 @@ TEST(Random, FloatRangeIncludesBothEndsAndIntRangeExcludesTheTop) {
     for (int c : counts) EXPECT_NEAR(c, 10000, 600);
     EXPECT_EQ(Random::Range(3, 3), 3);
 }
+
+TEST(Color, HexTextIsSixOrEightDigitsAfterAHashAndNothingElse) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        Color expected;  // for accepted texts
+    };
+    const Case cases[] = {
+        {"#FF8000", true, {1, 128 / 255.0f, 0, 1}},
+        {"#ff800040", true, {1, 128 / 255.0f, 0, 64 / 255.0f}},
+        {"#aBcDeF", true, Color::FromRGB(0xABCDEF)},
+        {"#00000000", true, {0, 0, 0, 0}},
+        {"", false, {}},
+        {"#", false, {}},
+        {"FF8000", false, {}},
+        {"#FF800", false, {}},
+        {"#FF80000", false, {}},
+        {"#FF8000000", false, {}},
+        {"#GG8000", false, {}},
+        {"#-F8000", false, {}},
+        {"#+F8000", false, {}},
+        {"# F8000", false, {}},
+        {"#0xFF80", false, {}},
+        {" #FF8000", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Color out{0.25f, 0.5f, 0.75f, 0.125f};
+        EXPECT_EQ(ParseHexColor(c.text, out), c.accepted);
+        EXPECT_EQ(out, c.accepted ? c.expected : Color(0.25f, 0.5f, 0.75f, 0.125f));
+    }
+}

@@ -4,7 +4,8 @@
 
 #include "platform/scene/AnimationDriver.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderModel.h"
 #include "platform/base/Time.h"
 #include "support/AllocationCounter.h"
 #include "support/SceneFixture.h"

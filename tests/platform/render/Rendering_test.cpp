@@ -1,7 +1,9 @@
 // Cameras, the aspect rule and the draw list (no backend: pure geometry).
 #include <gtest/gtest.h>
 
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderModel.h"
+#include "platform/render/SpriteRenderer.h"
 #include "support/SceneFixture.h"
 
 using namespace Platform;

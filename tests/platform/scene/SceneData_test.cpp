@@ -6,7 +6,7 @@
 
 #include "platform/render/Collider2D.h"
 #include "platform/scene/ComponentRegistry.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/SpriteRenderer.h"
 #include "support/SceneFixture.h"
 
 using namespace Platform;

@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderModel.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/sdl/SdlTexture.h"
 #include "platform/sdl/RenderFixture.h"
 

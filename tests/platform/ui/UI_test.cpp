@@ -6,7 +6,8 @@
 
 #include "platform/render/Collider2D.h"
 #include "platform/scene/ComponentRegistry.h"
-#include "platform/render/Rendering.h"
+#include "platform/render/RenderModel.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"

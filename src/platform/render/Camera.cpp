@@ -1,54 +1,13 @@
-#include "platform/render/Rendering.h"
+#include "platform/render/Camera.h"
 
-#include <algorithm>
-
-#include "platform/scene/ComponentRegistry.h"
-#include "platform/render/Graphics.h"
 #include "platform/base/Log.h"
+#include "platform/render/Graphics.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Runtime.h"
 
 BRINDLE_COMPONENT_NAMED(Platform::Camera, "Camera")
-BRINDLE_COMPONENT_NAMED(Platform::SpriteRenderer, "SpriteRenderer")
 
 namespace Platform {
-
-namespace Display {
-namespace {
-Vector2& StoredScreenSize() {
-    static Vector2 size{1280, 720};
-    return size;
-}
-}  // namespace
-Vector2 ScreenSize() { return StoredScreenSize(); }
-void SetScreenSize(Vector2 pixels) { StoredScreenSize() = pixels; }
-
-Rect DisplayRect(Vector2 screenSize) {
-    if (screenSize.x <= 0 || screenSize.y <= 0) return {0, 0, 0, 0};
-    float aspect = screenSize.x / screenSize.y;
-    if (aspect > MaxAspect) {
-        float w = screenSize.y * MaxAspect;
-        return {(screenSize.x - w) * 0.5f, 0, w, screenSize.y};
-    }
-    if (aspect < MinAspect) {
-        float h = screenSize.x / MinAspect;
-        return {0, (screenSize.y - h) * 0.5f, screenSize.x, h};
-    }
-    return {0, 0, screenSize.x, screenSize.y};
-}
-}  // namespace Display
-
-RenderTexture::RenderTexture(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {}
-RenderTexture::~RenderTexture() {
-    if (backendHandle)
-        if (GraphicsDevice* device = GraphicsDevice::Current()) device->Release(*this);
-}
-
-void RenderTexture::Resize(int width, int height) {
-    int w = std::max(1, width), h = std::max(1, height);
-    if (w == width_ && h == height_) return;
-    width_ = w;
-    height_ = h;
-}
 
 void Camera::Fields(FieldVisitor& v) {
     v("orthographicSize", orthographicSize);
@@ -128,38 +87,6 @@ bool Camera::Render() const {
         return false;
     }
     return device->RenderCamera(*this, *targetTexture);
-}
-
-void SpriteRenderer::Fields(FieldVisitor& v) {
-    v("sprite", sprite);
-    v("color", color);
-    v("size", size);
-    v("sortingOrder", sortingOrder);
-    v("flipX", flipX);
-    v("flipY", flipY);
-}
-
-void SpriteRenderer::AppendQuads(const Camera& camera, Vector2 targetSize, std::vector<DrawQuad>& out) const {
-    SceneObject* o = Owner();
-    float hx = size.x * 0.5f, hy = size.y * 0.5f;
-    const Vector3 local[4] = {{-hx, hy, 0}, {hx, hy, 0}, {hx, -hy, 0}, {-hx, -hy, 0}};
-    DrawQuad q;
-    for (int i = 0; i < 4; ++i) q.corners[i] = camera.WorldToScreen(o->TransformPoint(local[i]), targetSize);
-    q.color = color;
-    q.sprite = sprite.empty() ? nullptr : &sprite.path;
-    q.flipX = flipX;
-    q.flipY = flipY;
-    q.sortingOrder = sortingOrder;
-    out.push_back(q);
-}
-
-void BuildDrawList(const Runtime& runtime, const Camera& camera, Vector2 targetSize, std::vector<DrawQuad>& out) {
-    out.clear();
-    for (Scene* s : runtime.LoadedScenes())
-        for (Renderable* r : s->FindComponents<Renderable>())
-            if (r->Enabled()) r->AppendQuads(camera, targetSize, out);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const DrawQuad& a, const DrawQuad& b) { return a.sortingOrder < b.sortingOrder; });
 }
 
 }  // namespace Platform

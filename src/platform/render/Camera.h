@@ -1,0 +1,60 @@
+#pragma once
+// The camera component: what part of the world a screen or render texture shows (see the
+// coordinate and aspect rule in RenderModel.h).
+#include <memory>
+
+#include "platform/base/Math.h"
+#include "platform/base/Rect.h"
+#include "platform/render/RenderModel.h"
+#include "platform/scene/Component.h"
+
+namespace Platform {
+
+// An orthographic camera looking at the xy plane. orthographicSize is half the height of the
+// design rectangle in world units; rotation about the view axis comes from the object's rotation.
+class Camera : public Component {
+  public:
+    void Fields(FieldVisitor& v) override;
+
+    float orthographicSize = 5;
+    float designAspect = 16.0f / 9.0f;
+    Color backgroundColor = Color::FromRGB(0x87CEEB);
+    int depth = 0;  // screen cameras draw in increasing depth; the lowest clears the display area
+    // Editor-set, in pixels: when both are positive the camera owns a render texture of this size
+    // (made as the field is loaded, so it exists when the scene's components are created) and
+    // draws into it instead of the screen.
+    Vector2 targetTextureSize{0, 0};
+    // The texture the camera draws into instead of the screen: its own (targetTextureSize), or
+    // one set by code, which must outlive the camera's use of it. The backend renders it every
+    // frame; Render() renders it at once.
+    RenderTexture* targetTexture = nullptr;
+    // Gives the camera its own texture of this size, or resizes the one it owns in place (the
+    // targetTexture pointer stays the same).
+    void SetTargetTextureSize(int width, int height);
+
+    // The camera tagged "MainCamera" (else the first enabled camera without a target texture)
+    // in the loaded scenes.
+    static Camera* Main();
+
+    // The pixel rectangle this camera draws into on a target of the given size.
+    Rect PixelRect(Vector2 targetSize) const;
+    // The visible world size (width, height) on a target of that size.
+    Vector2 VisibleWorldSize(Vector2 targetSize) const;
+    // Conversions on a target of the given size (pixels, origin lower-left, y up). World z is
+    // ignored going to the screen and 0 coming back.
+    Vector2 WorldToScreen(Vector3 world, Vector2 targetSize) const;
+    Vector3 ScreenToWorld(Vector2 screen, Vector2 targetSize) const;
+    // The same on this camera's own target: its texture, else the screen (Display::ScreenSize).
+    Vector2 WorldToScreen(Vector3 world) const { return WorldToScreen(world, TargetSize()); }
+    Vector3 ScreenToWorld(Vector2 screen) const { return ScreenToWorld(screen, TargetSize()); }
+    Vector2 TargetSize() const;
+
+    // Renders the world into targetTexture now, through the installed graphics device. False
+    // (and an error line) when there is no target or no device.
+    bool Render() const;
+
+  private:
+    std::unique_ptr<RenderTexture> ownTexture_;
+};
+
+}  // namespace Platform
