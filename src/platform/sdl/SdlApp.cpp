@@ -1,5 +1,4 @@
 #include "platform/sdl/SdlApp.h"
-#include "platform/sdl/SdlServices.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -9,30 +8,27 @@
 
 #include <cctype>
 #include <chrono>
-#include <ctime>
-#include <functional>
-#include <thread>
-#include <mutex>
-#include <fstream>
-#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
-#include "platform/host/FramePacing.h"
 #include "platform/base/Log.h"
-#include "platform/system/OverlayPreferenceStore.h"
-#include "platform/host/ScriptRunner.h"
-#include "platform/render/RenderModel.h"
-#include "platform/system/ResourceStore.h"
+#include "platform/host/FramePacing.h"
+#include "platform/host/HostSession.h"
 #include "platform/scene/Runtime.h"
-#include "platform/system/Services.h"
 #include "platform/sdl/SdlInput.h"
-#include "platform/sdl/fast/SdlMemory.h"
 #include "platform/sdl/SdlRender.h"
+#include "platform/sdl/SdlServices.h"
 #include "platform/sdl/SdlWindowMode.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/sdl/fast/SdlMemory.h"
+#include "platform/system/Services.h"
 
 namespace Platform::Sdl {
 
@@ -49,7 +45,8 @@ namespace {
 // renderers.
 std::string OpenGlRendererName(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return {};
     if (!SDL_GL_GetCurrentContext()) return {};
     using GetString = const unsigned char* (*)(unsigned int);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -125,10 +122,249 @@ bool DisplayAvailable() {
     return real;
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The run's figures for --stats. Printed when RunApp returns, after the audio device and SDL are
+// closed, so "exit" counts the whole teardown.
+struct RunStats {
+    explicit RunStats(const AppOptions& options)
+        : started(options.started.value_or(Clock::now())), print(options.stats) {}
+    ~RunStats() {
+        if (!print) return;
+        Phase("exit");
+        std::fputs(stats.Report().c_str(), stdout);
+        std::fflush(stdout);
+    }
+    RunStats(const RunStats&) = delete;
+    RunStats& operator=(const RunStats&) = delete;
+    void Phase(const char* name) { stats.AddPhase(name, SecondsBetween(started, Clock::now())); }
+
+    FrameStats stats;
+    Clock::time_point started;
+    bool print;
+};
+
+// SDL with the run's window and renderer. Whatever was opened is closed here, in reverse order,
+// however the run ends.
+struct Video {
+    Video() = default;
+    ~Video() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (closed) closed();
+        if (images) IMG_Quit();
+        SDL_Quit();
+    }
+    Video(const Video&) = delete;
+    Video& operator=(const Video&) = delete;
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool images = false;           // SDL_image started
+    std::function<void()> closed;  // after the window is closed, before SDL quits
+};
+
+// SDL's video and the window: 0, or exit code 2 with the line printed.
+int OpenWindow(Video& video, const AppOptions& options, RunStats& run) {
+    if (options.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
+    if ((!options.headless && NoDisplayNamed()) ||
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0 ||
+        (!options.headless && IsDummyDriver(SDL_GetCurrentVideoDriver()))) {
+        // One line a player can act on; what the video driver said would only confuse.
+        std::fprintf(stderr, "brindle: no display found: run with --headless or set DISPLAY\n");
+        return 2;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    video.images = true;
+    run.Phase("SDL init");
+    // The software renderer draws into the window's surface. On X11, SDL by default shows that
+    // surface through an OpenGL texture, every frame: with Mesa's software GL that loads LLVM
+    // (about 100 MiB more resident in all) and costs more CPU than the drawing. X11 shows the
+    // surface itself (shared memory), so it is asked to; an SDL_FRAMEBUFFER_ACCELERATION set in
+    // the environment still decides. Other drivers keep SDL's choice: some have no surface of
+    // their own to show.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is not a finger; fingers come as touch events
+
+    Uint32 windowFlags = options.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    video.window = SDL_CreateWindow("Brindle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                    options.height, windowFlags);
+    if (!video.window) {
+        std::fprintf(stderr, "brindle: cannot open a window: %s\n", SDL_GetError());
+        return 2;
+    }
+    return 0;
+}
+
+// An accelerated renderer, unless its OpenGL is drawn on the CPU (and no renderer is asked for),
+// else the software one; null when there is none.
+SDL_Renderer* CreateRenderer(SDL_Window* window, Uint32 vsyncFlag) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
+    if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        if (const std::string gl = OpenGlRendererName(renderer); IsSoftwareRasterizer(gl)) {
+            std::fprintf(stderr,
+                         "brindle: OpenGL here is drawn on the CPU (%s); using the software renderer\n",
+                         gl.c_str());
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsyncFlag);
+    return renderer;
+}
+
+// The window's renderer and the pacer of its frames; nothing, with the line printed, when no
+// renderer can be made.
+std::optional<FramePacer> OpenRenderer(Video& video, const AppOptions& options, FrameStats& stats) {
+    // Pacing: runs with a fixed delta go as fast as they can; otherwise frames follow the display
+    // (vsync where the renderer offers it and no lower cap is asked for), else a sleep to its rate.
+    int refreshHz = 0;
+    {
+        SDL_DisplayMode mode;
+        int display = SDL_GetWindowDisplayIndex(video.window);
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) refreshHz = mode.refresh_rate;
+    }
+    const bool paced = !options.fixedDt && options.maxFps.value_or(1) != 0;
+    const double interval = paced ? PacingInterval(refreshHz, options.maxFps.value_or(0)) : 0;
+    const bool wantVsync =
+        paced && !options.headless && interval <= 1.0 / (refreshHz > 0 ? refreshHz : 60) + 1e-9;
+    video.renderer = CreateRenderer(video.window, wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (!video.renderer) {
+        std::fprintf(stderr, "brindle: cannot create a renderer: %s\n", SDL_GetError());
+        return std::nullopt;
+    }
+    SDL_RendererInfo info{};
+    const bool vsync =
+        SDL_GetRendererInfo(video.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    if (info.name) stats.SetRenderer(info.name);
+    return FramePacer(interval, vsync);
+}
+
+// The desktop's side of the session: the window's drawable, SDL's events, the drawing.
+class SdlPort : public HostPort {
+  public:
+    SdlPort(const Video& video, const AppOptions& options)
+        : window_(video.window),
+          renderer_(video.renderer),
+          headless_(options.headless),
+          spriteCache_(options.spriteCache) {}
+
+    std::unique_ptr<GraphicsDevice> OpenGraphics(const Runtime& runtime) override {
+        auto drawing =
+            std::make_unique<SdlRenderer>(renderer_, runtime, CacheFolder(spriteCache_, "sprites"));
+        drawing_ = drawing.get();
+        return drawing;
+    }
+    void OpenInput() override { input_.emplace(); }
+    Vector2 OutputSize() override {
+        SDL_GetRendererOutputSize(renderer_, &w_, &h_);
+        return {static_cast<float>(w_), static_cast<float>(h_)};
+    }
+    void PollInput(Runtime& runtime) override {
+        int windowW, windowH;
+        SDL_GetWindowSize(window_, &windowW, &windowH);
+        const Vector2 window{static_cast<float>(windowW), static_cast<float>(windowH)};
+        const Vector2 output{static_cast<float>(w_), static_cast<float>(h_)};
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_QUIT) runtime.Quit();
+            if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && IsFullscreenToggle(ev.key)) {
+                // The key is the window's, not the game's: Alt+Enter must not also submit.
+                if (!headless_) {
+                    const bool on = !IsFullscreen(window_);
+                    if (SetFullscreen(window_, on)) StoreFullscreen(Services::Get().prefs, on);
+                }
+                continue;
+            }
+            input_->Handle(ev, runtime.Input(), window, output);
+        }
+        input_->FinishFrame(runtime.Input());
+    }
+    // The frame clock starts now; returns the time.
+    Clock::time_point StartClock() { return last_ = Clock::now(); }
+    double RealDelta() override {
+        const auto now = Clock::now();
+        const double real = SecondsBetween(last_, now);
+        last_ = now;
+        return real;
+    }
+    void UpdateTextInput(const InputState& input) override { input_->UpdateTextInput(input); }
+    // Drawn straight into the window's back buffer; screenshots read it back before the present.
+    void Draw() override { drawing_->DrawFrame(w_, h_); }
+    std::optional<Image> ReadFrame() override { return drawing_->ReadCurrentTarget(w_, h_); }
+    bool SaveScreenshot(const std::string& path) override {
+        return Sdl::SaveScreenshot(*drawing_, w_, h_, path);
+    }
+
+  private:
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    bool headless_;
+    std::optional<std::string> spriteCache_;
+    SdlRenderer* drawing_ = nullptr;  // owned by the session
+    std::optional<SdlInput> input_;
+    int w_ = 0, h_ = 0;  // the drawable, read at the start of the frame
+    Clock::time_point last_;
+};
+
+// A phone may kill a backgrounded app without destroying anything: components save what must not
+// be lost the moment the system announces it, from SDL's event watch, while this object lives.
+// On Android the watch runs on the system's UI thread and waits for the frame in progress
+// (HostSession::EnterBackground); on the desktop it runs inside SDL_PollEvent on the game thread.
+class BackgroundWatch {
+  public:
+    explicit BackgroundWatch(HostSession& session) : session_(session) { SDL_AddEventWatch(&OnEvent, this); }
+    ~BackgroundWatch() { SDL_DelEventWatch(&OnEvent, this); }
+    BackgroundWatch(const BackgroundWatch&) = delete;
+    BackgroundWatch& operator=(const BackgroundWatch&) = delete;
+
+  private:
+    static int OnEvent(void* data, SDL_Event* ev) {
+        if (ev->type == SDL_APP_WILLENTERBACKGROUND || ev->type == SDL_APP_DIDENTERBACKGROUND)
+            static_cast<BackgroundWatch*>(data)->session_.EnterBackground();
+        return 0;
+    }
+    HostSession& session_;
+};
+
+// The frames until the session's last one, each presented, timed and paced.
+void RunFrames(HostSession& session, SdlPort& port, SDL_Renderer* renderer, FramePacer& pacer,
+               RunStats& run) {
+    const auto loopStart = port.StartClock();
+    const double cpuAtLoop = ProcessCpuSeconds();
+    while (session.ExitCode() == 0) {
+        const auto frameStart = Clock::now();
+        const bool lastFrame = session.Frame(port);
+        SDL_RenderPresent(renderer);
+        const auto presented = Clock::now();
+        run.stats.AddFrame(SecondsBetween(frameStart, presented));
+        if (session.Frames() == 1) {
+            run.Phase("first frame");
+            EndHugePages();
+        }
+        if (lastFrame) break;
+        double sleep = pacer.AfterPresent(SecondsBetween(loopStart, presented));
+        if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+    }
+    run.stats.SetCpuSeconds(ProcessCpuSeconds() - cpuAtLoop);
+    run.stats.SetLoopSeconds(SecondsBetween(loopStart, Clock::now()));
+}
+
+}  // namespace
+
 int RunApp(const AppOptions& options) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point started = options.started.value_or(Clock::now());
-    auto sinceStart = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
+    RunStats run(options);
 #if defined(__GLIBC__)
     // Pictures are decoded on worker threads into buffers of megabytes that this thread frees.
     // One heap for every thread: a heap of each worker's own would keep the memory of those
@@ -136,256 +372,32 @@ int RunApp(const AppOptions& options) {
     mallopt(M_ARENA_MAX, 1);
 #endif
     UseHugePagesForLargeBlocks();
-    FrameStats stats;
-    // Printed when RunApp returns, after the audio device and SDL are closed, so "exit" counts
-    // the whole teardown.
-    struct PrintAtExit {
-        bool enabled;
-        FrameStats& stats;
-        std::function<double()> now;
-        ~PrintAtExit() {
-            if (!enabled) return;
-            stats.AddPhase("exit", now());
-            std::fputs(stats.Report().c_str(), stdout);
-            std::fflush(stdout);
-        }
-    } printAtExit{options.stats, stats, sinceStart};
-    if (options.headless) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    }
-    if ((!options.headless && NoDisplayNamed()) || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0 ||
-        (!options.headless && IsDummyDriver(SDL_GetCurrentVideoDriver()))) {
-        // One line a player can act on; what the video driver said would only confuse.
-        std::fprintf(stderr, "brindle: no display found: run with --headless or set DISPLAY\n");
-        SDL_Quit();
-        return 2;
-    }
-    IMG_Init(IMG_INIT_PNG);
-    stats.AddPhase("SDL init", sinceStart());
-    // The software renderer draws into the window's surface. On X11, SDL by default shows that
-    // surface through an OpenGL texture, every frame: with Mesa's software GL that loads LLVM
-    // (about 100 MiB more resident in all) and costs more CPU than the drawing. X11 shows the
-    // surface itself (shared memory), so it is asked to; an SDL_FRAMEBUFFER_ACCELERATION set in
-    // the environment still decides. Other drivers keep SDL's choice: some have no surface of
-    // their own to show.
-    if (const char* video = SDL_GetCurrentVideoDriver(); video && std::strcmp(video, "x11") == 0)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is not a finger; fingers come as touch events
-
-    Uint32 windowFlags = options.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    SDL_Window* window = SDL_CreateWindow("Brindle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                          options.height, windowFlags);
-    if (!window) {
-        std::fprintf(stderr, "brindle: cannot open a window: %s\n", SDL_GetError());
-        SDL_Quit();
-        return 2;
-    }
-    // Pacing: runs with a fixed delta go as fast as they can; otherwise frames follow the display
-    // (vsync where the renderer offers it and no lower cap is asked for), else a sleep to its rate.
-    int refreshHz = 0;
-    {
-        SDL_DisplayMode mode;
-        int display = SDL_GetWindowDisplayIndex(window);
-        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) refreshHz = mode.refresh_rate;
-    }
-    const bool paced = !options.fixedDt && options.maxFps.value_or(1) != 0;
-    const double interval = paced ? PacingInterval(refreshHz, options.maxFps.value_or(0)) : 0;
-    const bool wantVsync = paced && !options.headless && interval <= 1.0 / (refreshHz > 0 ? refreshHz : 60) + 1e-9;
-    const Uint32 vsyncFlag = wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
-    if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-        if (const std::string gl = OpenGlRendererName(renderer); IsSoftwareRasterizer(gl)) {
-            std::fprintf(stderr, "brindle: OpenGL here is drawn on the CPU (%s); using the software renderer\n", gl.c_str());
-            SDL_DestroyRenderer(renderer);
-            renderer = nullptr;
-        }
-    }
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsyncFlag);
-    if (!renderer) {
-        std::fprintf(stderr, "brindle: cannot create a renderer: %s\n", SDL_GetError());
-        SDL_DestroyWindow(window);
-        SDL_Quit();
-        return 2;
-    }
-    bool vsync = false;
-    {
-        SDL_RendererInfo info{};
-        vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-        if (info.name) stats.SetRenderer(info.name);
-    }
-    FramePacer pacer(interval, vsync);
-
-    ServiceHost serviceHost(options);
-    stats.AddPhase("audio open", sinceStart());
-    // --lang: the language answers the stored choice for this run and is never written through.
-    Services withLanguage = Services::Get();
-    std::optional<OverlayPreferenceStore> languageOverlay;
-    if (!options.lang.empty()) {
-        languageOverlay.emplace(withLanguage.prefs, std::map<std::string, std::string>{{"LANGUAGE", options.lang}});
-        withLanguage.prefs = &*languageOverlay;
-    }
-    ScopedServices languageServices(withLanguage);
-
+    std::optional<ServiceHost> serviceHost;  // the audio device closes after SDL has quit
+    Video video;
+    if (int code = OpenWindow(video, options, run); code != 0) return code;
+    std::optional<FramePacer> pacer = OpenRenderer(video, options, run.stats);
+    if (!pacer) return 2;
+    serviceHost.emplace(options);
+    run.Phase("audio open");
+    HostSession session(options, Services::Get());
     // Full screen: --fullscreen or the stored choice; F11 and Alt+Enter toggle and store it. A
     // headless run has no screen to fill.
     if (!options.headless && (options.fullscreen || StoredFullscreen(Services::Get().prefs)))
-        SetFullscreen(window, true);
+        SetFullscreen(video.window, true);
+    if (!session.LoadScript()) return 1;
 
-    std::optional<ScriptRunner> script;
-    if (!options.script.empty()) {
-        std::ifstream in(options.script, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string error;
-        script.emplace();
-        if (!in && text.empty())
-            error = options.script + ": cannot read the script";
-        else
-            script->Load(text, options.script, error);
-        if (!error.empty()) {
-            std::fprintf(stderr, "brindle: %s\n", error.c_str());
-            SDL_DestroyRenderer(renderer);
-            SDL_DestroyWindow(window);
-            SDL_Quit();
-            return 1;
-        }
-        Debug::SetEcho(true);  // the script's log capture must not hide the log
-    }
-
-    int exitCode = 0;
+    video.closed = [&run] { run.Phase("window closed"); };
+    SdlPort port(video, options);  // its input closes before the session's runtime
+    session.Start(port);
+    run.Phase("first scene loaded");
     {
-        Runtime runtime(options.assets);
-        runtime.SetFixedDelta(options.fixedDt);
-        SdlRenderer drawing(renderer, runtime, CacheFolder(options.spriteCache, "sprites"));
-        ScopedGraphicsDevice graphics(&drawing);
-        EventSystem events(runtime);
-        SdlInput input;
-        {
-            int w, h;
-            SDL_GetRendererOutputSize(renderer, &w, &h);
-            Display::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
-        }
-        std::string scene = options.scene;
-        if (scene.empty()) {
-            auto list = runtime.SceneList();
-            if (list.empty()) {
-                Debug::LogError("No scene list at " + (std::filesystem::path(options.assets) / "scenes/index.json").string());
-                exitCode = 1;
-            } else {
-                scene = list.front();
-            }
-        }
-        if (options.onStart) options.onStart(runtime);
-        if (exitCode == 0 && !runtime.LoadSceneNow(scene)) exitCode = 1;
-        stats.AddPhase("first scene loaded", sinceStart());
-
-        // A phone may kill a backgrounded app without destroying anything: components save what
-        // must not be lost the moment the system announces it, from SDL's event watch.
-        // On Android the watch runs on the system's UI thread: it waits for the frame in progress
-        // (the lock is held across Step and drawing) and the game thread waits for it in turn. On
-        // the desktop it runs inside SDL_PollEvent on this thread, where the lock is free.
-        struct BackgroundWatch {
-            Runtime* runtime;
-            std::recursive_mutex* frame;
-        };
-        std::recursive_mutex frameLock;
-        BackgroundWatch watch{&runtime, &frameLock};
-        auto onBackground = [](void* data, SDL_Event* ev) -> int {
-            if (ev->type == SDL_APP_WILLENTERBACKGROUND || ev->type == SDL_APP_DIDENTERBACKGROUND) {
-                auto* w = static_cast<BackgroundWatch*>(data);
-                std::lock_guard<std::recursive_mutex> hold(*w->frame);
-                w->runtime->EnterBackground();
-            }
-            return 0;
-        };
-        SDL_AddEventWatch(onBackground, &watch);
-
-        auto last = Clock::now();
-        const auto loopStart = last;
-        const double cpuAtLoop = ProcessCpuSeconds();
-        int frames = 0;
-        while (exitCode == 0) {
-            const auto frameStart = Clock::now();
-            int w, h, windowW, windowH;
-            SDL_GetRendererOutputSize(renderer, &w, &h);
-            SDL_GetWindowSize(window, &windowW, &windowH);
-            Vector2 output{static_cast<float>(w), static_cast<float>(h)};
-            Display::SetScreenSize(output);
-            runtime.Input().BeginFrame();
-            SDL_Event ev;
-            while (SDL_PollEvent(&ev)) {
-                if (ev.type == SDL_QUIT) runtime.Quit();
-                if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && IsFullscreenToggle(ev.key)) {
-                    // The key is the window's, not the game's: Alt+Enter must not also submit.
-                    if (!options.headless) {
-                        const bool on = !IsFullscreen(window);
-                        if (SetFullscreen(window, on)) StoreFullscreen(Services::Get().prefs, on);
-                    }
-                    continue;
-                }
-                input.Handle(ev, runtime.Input(), {static_cast<float>(windowW), static_cast<float>(windowH)}, output);
-            }
-            input.FinishFrame(runtime.Input());
-            if (script) script->BeforeStep(runtime, runtime.Input());
-            auto now = Clock::now();
-            double real = std::chrono::duration<double>(now - last).count();
-            last = now;
-            std::unique_lock<std::recursive_mutex> frameHold(frameLock);
-            runtime.Step(real);
-            input.UpdateTextInput(runtime.Input());
-
-            // Drawn straight into the window's back buffer; screenshots read it back before the
-            // present.
-            drawing.DrawFrame(w, h);
-            frameHold.unlock();
-            ++frames;
-            if (script) {
-                script->AfterFrame(runtime, [&](const std::string& path) {
-                    std::error_code ec;
-                    auto parent = std::filesystem::path(path).parent_path();
-                    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-                    return SaveScreenshot(drawing, w, h, path);
-                });
-                if (script->Failed()) {
-                    std::fprintf(stderr, "brindle: script failed: %s\n", script->Failure().c_str());
-                    exitCode = 1;
-                }
-            }
-            if (options.onFrame && exitCode == 0) {
-                std::optional<Image> pixels = drawing.ReadCurrentTarget(w, h);
-                if (!pixels || !options.onFrame(*pixels)) exitCode = 1;
-            }
-            bool last_frame = exitCode != 0 || runtime.QuitRequested() || (script && script->Finished()) || (options.frames >= 0 && frames >= options.frames) ||
-                              (options.seconds >= 0 && runtime.Clock().realTime + 1e-9 >= options.seconds);
-            if (last_frame && !options.screenshot.empty() && !SaveScreenshot(drawing, w, h, options.screenshot))
-                exitCode = 1;
-            SDL_RenderPresent(renderer);
-            const auto presented = Clock::now();
-            stats.AddFrame(std::chrono::duration<double>(presented - frameStart).count());
-            if (frames == 1) {
-                stats.AddPhase("first frame", sinceStart());
-                EndHugePages();
-            }
-            if (last_frame) break;
-            double sleep = pacer.AfterPresent(std::chrono::duration<double>(presented - loopStart).count());
-            if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
-        }
-        stats.SetCpuSeconds(ProcessCpuSeconds() - cpuAtLoop);
-        stats.SetLoopSeconds(std::chrono::duration<double>(Clock::now() - loopStart).count());
-        SDL_DelEventWatch(onBackground, &watch);
-        stats.AddPhase("loop ended", sinceStart());
-        runtime.Quit();
-        runtime.UnloadAll();
-        stats.AddPhase("scenes unloaded", sinceStart());
+        BackgroundWatch watch(session);
+        RunFrames(session, port, video.renderer, *pacer, run);
     }
-
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    stats.AddPhase("window closed", sinceStart());
-    IMG_Quit();
-    SDL_Quit();
-    return exitCode;
+    run.Phase("loop ended");
+    session.End();
+    run.Phase("scenes unloaded");
+    return session.ExitCode();
 }
 
 }  // namespace Platform::Sdl

@@ -3,31 +3,20 @@
 // loop, rendering and the screenshot.
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace Platform {
-class Image;
-class Runtime;
-}  // namespace Platform
+#include "platform/host/HostSession.h"
 
 namespace Platform::Sdl {
 
-struct AppOptions {
+// The host session's options (HostSession.h) and the desktop's own.
+struct AppOptions : HostOptions {
     bool headless = false;
-    std::string assets;      // asset root
-    std::string prefs;       // preference folder (empty: the user's folder from SDL)
-    std::string scene;       // empty: the first scene of the game
-    int frames = -1;         // stop after this many frames (-1: no limit)
-    double seconds = -1;     // stop after this many real seconds of the frame clock (-1: no limit)
-    std::string screenshot;  // write the last frame here as PNG
-    std::optional<double> fixedDt;
+    std::string prefs;  // preference folder (empty: the user's folder from SDL)
     int width = 1280;
     int height = 720;
-    std::string script;      // JSON-lines automation script (see ScriptRunner.h); empty: none
-    std::string lang;        // language code for this run only (not stored); empty: the usual choice
     // Frames per second at most: unset, the display's rate (vsync where the renderer offers it,
     // else a sleep to the refresh rate, 60 Hz when unknown); 0, unpaced. Runs with a fixed delta
     // are never paced.
@@ -38,16 +27,10 @@ struct AppOptions {
     // Folder where decoded sounds are kept between runs (unset: the user's cache folder, under
     // brindle/audio; empty: none).
     std::optional<std::string> audioCache;
-    bool stats = false;      // print frame times, CPU per frame and start-up phases at exit
+    bool stats = false;  // print frame times, CPU per frame and start-up phases at exit
     // When the process started (main's entry), for the start-up phases; unset: RunApp's entry.
     std::optional<std::chrono::steady_clock::time_point> started;
-    bool fullscreen = false; // start in desktop full screen (else the stored choice decides)
-
-    // Tools laid over the run (recording, the photo renderer); each may be empty.
-    // Once the runtime exists, before the first scene loads.
-    std::function<void(Runtime&)> onStart;
-    // After each frame is drawn, with its pixels; false ends the run with exit code 1.
-    std::function<bool(const Image&)> onFrame;
+    bool fullscreen = false;  // start in desktop full screen (else the stored choice decides)
     // The audio device does not pull the mix: onFrame does (a recording renders sound offline).
     bool audioPulledByApp = false;
 };

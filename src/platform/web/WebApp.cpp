@@ -6,24 +6,26 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "platform/render/Collider2D.h"
 #include "platform/base/Log.h"
+#include "platform/host/HostSession.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Collider2D.h"
 #include "platform/render/RenderModel.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/system/Services.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRender.h"
 #include "platform/sdl/SdlServices.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/system/Services.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/web/WebPrefs.h"
 
@@ -33,7 +35,7 @@ namespace {
 
 // Counts the error lines, for the page's state query; every line still goes to the console.
 class ErrorCounter : public LogSink {
-public:
+  public:
     ErrorCounter() { Debug::AddSink(this); }
     ~ErrorCounter() override { Debug::RemoveSink(this); }
     void Write(LogLevel level, std::string_view text) override {
@@ -46,83 +48,101 @@ public:
     std::string lastError;
 };
 
-// Everything the page keeps between frames, in the order it is built (and torn down).
+// The page's side of the session: the canvas's drawable, SDL's events in the page, the drawing
+// through a target texture the size of the canvas.
+class WebPort : public HostPort {
+  public:
+    WebPort(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+
+    std::unique_ptr<GraphicsDevice> OpenGraphics(const Runtime& runtime) override {
+        auto drawing = std::make_unique<Sdl::SdlRenderer>(renderer_, runtime);
+        drawing_ = drawing.get();
+        return drawing;
+    }
+    void OpenInput() override { input_.emplace(); }
+    Vector2 OutputSize() override {
+        SDL_GetRendererOutputSize(renderer_, &w_, &h_);
+        return {static_cast<float>(w_), static_cast<float>(h_)};
+    }
+    void PollInput(Runtime& runtime) override {
+        int windowW, windowH;
+        SDL_GetWindowSize(window_, &windowW, &windowH);
+        output_ = {static_cast<float>(w_), static_cast<float>(h_)};
+        css_ = {static_cast<float>(windowW), static_cast<float>(windowH)};
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) input_->Handle(ev, runtime.Input(), css_, output_);
+        input_->FinishFrame(runtime.Input());
+    }
+    // The frame clock starts now.
+    void StartClock() { last_ = emscripten_get_now(); }
+    double RealDelta() override {
+        const double now = emscripten_get_now();
+        const double real = (now - last_) / 1000.0;  // the runtime clamps a long pause (a hidden tab)
+        last_ = now;
+        return real;
+    }
+    void UpdateTextInput(const InputState& input) override { input_->UpdateTextInput(input); }
+    void Draw() override {
+        if (!target_ || w_ != targetW_ || h_ != targetH_) {
+            if (target_) SDL_DestroyTexture(target_);
+            target_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w_, h_);
+            targetW_ = w_;
+            targetH_ = h_;
+        }
+        SDL_SetRenderTarget(renderer_, target_);
+        drawing_->DrawFrame(w_, h_);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    }
+
+    Vector2 Css() const { return css_; }        // the canvas in CSS pixels, at the last frame
+    Vector2 Output() const { return output_; }  // its drawable pixels, at the last frame
+
+  private:
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    Sdl::SdlRenderer* drawing_ = nullptr;  // owned by the session
+    std::optional<Sdl::SdlInput> input_;
+    SDL_Texture* target_ = nullptr;
+    int targetW_ = 0, targetH_ = 0;
+    int w_ = 0, h_ = 0;  // the drawable, read at the start of the frame
+    double last_ = 0;    // ms, the page clock
+    Vector2 css_{1, 1};
+    Vector2 output_{1, 1};
+};
+
+// Everything the page keeps between frames, in the order it is built.
 struct App {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* target = nullptr;
-    int targetW = 0, targetH = 0;
     std::optional<Sdl::ServiceHost> host;
     std::optional<SyncedPreferenceStore> prefs;
-    std::optional<ScopedServices> prefsInstalled;
     ErrorCounter log;
-    std::optional<Runtime> runtime;
-    std::optional<Sdl::SdlRenderer> drawing;
-    std::optional<ScopedGraphicsDevice> graphics;
-    std::optional<EventSystem> events;
-    std::optional<Sdl::SdlInput> input;
-    double last = 0;        // ms, the page clock
-    long frames = 0;
+    std::optional<HostSession> session;
+    std::optional<WebPort> port;
     double firstFrameMs = -1;  // page clock at the end of the first drawn frame
-    Vector2 window_{1, 1};     // CSS pixels
-    Vector2 output{1, 1};      // drawable pixels
+
+    // The running game, or null before it exists.
+    Runtime* Game() { return session ? session->GetRuntime() : nullptr; }
 };
 
 App* g_app = nullptr;
 
 void Frame(void* data) {
     App& app = *static_cast<App*>(data);
-    Runtime& runtime = *app.runtime;
-    int w, h, windowW, windowH;
-    SDL_GetRendererOutputSize(app.renderer, &w, &h);
-    SDL_GetWindowSize(app.window, &windowW, &windowH);
-    app.output = {static_cast<float>(w), static_cast<float>(h)};
-    app.window_ = {static_cast<float>(windowW), static_cast<float>(windowH)};
-    Display::SetScreenSize(app.output);
-
-    runtime.Input().BeginFrame();
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) app.input->Handle(ev, runtime.Input(), app.window_, app.output);
-    app.input->FinishFrame(runtime.Input());
-
-    double now = emscripten_get_now();
-    runtime.Step((now - app.last) / 1000.0);  // the runtime clamps a long pause (a hidden tab)
-    app.last = now;
-    app.input->UpdateTextInput(runtime.Input());
-
-    if (!app.target || w != app.targetW || h != app.targetH) {
-        if (app.target) SDL_DestroyTexture(app.target);
-        app.target = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        app.targetW = w;
-        app.targetH = h;
-    }
-    SDL_SetRenderTarget(app.renderer, app.target);
-    app.drawing->DrawFrame(w, h);
-    SDL_SetRenderTarget(app.renderer, nullptr);
-    SDL_RenderCopy(app.renderer, app.target, nullptr, nullptr);
+    app.session->Frame(*app.port);  // a page has no quit: a scene that asks for one keeps running
     SDL_RenderPresent(app.renderer);
-    if (++app.frames == 1) app.firstFrameMs = emscripten_get_now();
-    // A page has no quit: a scene that asks for one keeps running in the browser.
+    if (app.session->Frames() == 1) app.firstFrameMs = emscripten_get_now();
 }
 
-std::string JsonEscape(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-            continue;
-        }
-        out += c;
-    }
-    return out;
+// `s` as a JSON string, quotes included.
+std::string JsonString(std::string_view s) {
+    return nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-}  // namespace
-
-int StartWebApp(const WebOptions& options) {
+// SDL and the canvas with its renderer; an exit code when there is none.
+int OpenCanvas(App& app) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "brindle: SDL did not start: %s\n", SDL_GetError());
         return 2;
@@ -131,31 +151,38 @@ int StartWebApp(const WebOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is not a finger; fingers come as touch events
     // The page's keys stay the page's (reload, tab switching); the canvas takes only what it uses.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
-
-    auto* app = new App();  // lives as long as the page
-    g_app = app;
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     // The page's style sizes the canvas to the window; SDL follows it and the device pixel ratio.
-    app->window = SDL_CreateWindow("Brindle", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   cssW > 0 ? static_cast<int>(cssW) : 960, cssH > 0 ? static_cast<int>(cssH) : 540,
-                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!app->window) {
+    app.window =
+        SDL_CreateWindow("Brindle", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         cssW > 0 ? static_cast<int>(cssW) : 960, cssH > 0 ? static_cast<int>(cssH) : 540,
+                         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!app.window) {
         std::fprintf(stderr, "brindle: no canvas: %s\n", SDL_GetError());
         return 2;
     }
-    app->renderer = SDL_CreateRenderer(app->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!app->renderer) {
+    app.renderer = SDL_CreateRenderer(app.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!app.renderer) {
         Debug::LogWarning(std::string("No WebGL renderer (") + SDL_GetError() + "); drawing in software");
-        app->renderer = SDL_CreateRenderer(app->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        app.renderer = SDL_CreateRenderer(app.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
-    if (!app->renderer) {
+    if (!app.renderer) {
         std::fprintf(stderr, "brindle: cannot create a renderer: %s\n", SDL_GetError());
         return 2;
     }
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(app->renderer, &info);
+    SDL_GetRendererInfo(app.renderer, &info);
     Debug::Log(std::string("Renderer: ") + (info.name ? info.name : "?"));
+    return 0;
+}
+
+}  // namespace
+
+int StartWebApp(const WebOptions& options) {
+    auto* app = new App();  // lives as long as the page
+    g_app = app;
+    if (int code = OpenCanvas(*app); code != 0) return code;
 
     Sdl::AppOptions sdlOptions;
     sdlOptions.assets = options.assets;
@@ -164,28 +191,12 @@ int StartWebApp(const WebOptions& options) {
     Services services = Services::Get();
     app->prefs.emplace(services.prefs);
     services.prefs = &*app->prefs;
-    app->prefsInstalled.emplace(services);
-
-    app->runtime.emplace(options.assets);
-    app->drawing.emplace(app->renderer, *app->runtime);
-    app->graphics.emplace(&*app->drawing);
-    app->events.emplace(*app->runtime);
-    app->input.emplace();
-    {
-        int w, h;
-        SDL_GetRendererOutputSize(app->renderer, &w, &h);
-        Display::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
-    }
-    std::string scene = options.scene;
-    if (scene.empty()) {
-        auto list = app->runtime->SceneList();
-        if (list.empty()) {
-            Debug::LogError("No scene list at " + (std::filesystem::path(options.assets) / "scenes/index.json").string());
-            return 1;
-        }
-        scene = list.front();
-    }
-    if (!app->runtime->LoadSceneNow(scene)) return 1;
+    HostOptions hostOptions;
+    hostOptions.assets = options.assets;
+    hostOptions.scene = options.scene;
+    app->session.emplace(hostOptions, services);
+    app->port.emplace(app->window, app->renderer);
+    if (app->session->Start(*app->port) != 0) return 1;
 
     // A hidden page may be discarded without notice: what must not be lost is saved when the
     // page is hidden (the browser's visibility change, which SDL reports as entering the background).
@@ -193,12 +204,12 @@ int StartWebApp(const WebOptions& options) {
         [](void* data, SDL_Event* ev) -> int {
             if (ev->type == SDL_APP_WILLENTERBACKGROUND || ev->type == SDL_APP_DIDENTERBACKGROUND ||
                 (ev->type == SDL_WINDOWEVENT && ev->window.event == SDL_WINDOWEVENT_HIDDEN))
-                static_cast<App*>(data)->runtime->EnterBackground();
+                static_cast<App*>(data)->session->EnterBackground();
             return 0;
         },
         app);
 
-    app->last = emscripten_get_now();
+    app->port->StartClock();
     emscripten_set_main_loop_arg(Frame, app, 0, false);  // 0: the browser's animation frame
     return 0;
 }
@@ -212,14 +223,17 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* brindle_state() {
     static std::string out;
     using Platform::Web::g_app;
-    if (!g_app || !g_app->runtime) return "{}";
+    using Platform::Web::JsonString;
+    Platform::Runtime* runtime = g_app ? g_app->Game() : nullptr;
+    if (!runtime) return "{}";
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(g_app->renderer, &info);
-    out = "{\"frames\":" + std::to_string(g_app->frames) + ",\"scene\":\"" +
-          Platform::Web::JsonEscape(g_app->runtime->ActiveSceneName()) + "\",\"errors\":" +
-          std::to_string(g_app->log.errors) + ",\"lastError\":\"" + Platform::Web::JsonEscape(g_app->log.lastError) +
-          "\",\"firstFrameMs\":" + std::to_string(g_app->firstFrameMs) + ",\"renderer\":\"" +
-          Platform::Web::JsonEscape(info.name ? info.name : "") + "\"}";
+    out = "{\"frames\":" + std::to_string(g_app->session->Frames()) +
+          ",\"scene\":" + JsonString(runtime->ActiveSceneName()) +
+          ",\"errors\":" + std::to_string(g_app->log.errors) +
+          ",\"lastError\":" + JsonString(g_app->log.lastError) +
+          ",\"firstFrameMs\":" + std::to_string(g_app->firstFrameMs) +
+          ",\"renderer\":" + JsonString(info.name ? info.name : "") + "}";
     return out.c_str();
 }
 
@@ -230,19 +244,22 @@ EMSCRIPTEN_KEEPALIVE const char* brindle_locate(const char* path) {
     using namespace Platform;
     using Platform::Web::g_app;
     out.clear();
-    if (!g_app || !g_app->runtime || !path) return "";
-    SceneObject* o = g_app->runtime->FindObject(path);
+    Runtime* runtime = g_app ? g_app->Game() : nullptr;
+    if (!runtime || !path) return "";
+    SceneObject* o = runtime->FindObject(path);
     if (!o || !o->ActiveInHierarchy()) return "";
     std::optional<Vector2> p;
     if (auto* rect = o->GetComponent<RectTransform>()) {
         p = rect->ScreenRect().Center();
     } else if (auto* box = o->GetComponent<BoxCollider2D>()) {
-        if (Camera* camera = Camera::Main()) p = camera->WorldToScreen(o->TransformPoint(Vector3(box->offset)));
+        if (Camera* camera = Camera::Main())
+            p = camera->WorldToScreen(o->TransformPoint(Vector3(box->offset)));
     }
     if (!p) return "";
     // Drawable pixels with y up, to CSS pixels with y down.
-    float sx = g_app->window_.x / g_app->output.x, sy = g_app->window_.y / g_app->output.y;
-    out = "[" + std::to_string(p->x * sx) + "," + std::to_string((g_app->output.y - p->y) * sy) + "]";
+    const Vector2 css = g_app->port->Css(), output = g_app->port->Output();
+    float sx = css.x / output.x, sy = css.y / output.y;
+    out = "[" + std::to_string(p->x * sx) + "," + std::to_string((output.y - p->y) * sy) + "]";
     return out.c_str();
 }
 
@@ -250,8 +267,9 @@ EMSCRIPTEN_KEEPALIVE const char* brindle_locate(const char* path) {
 EMSCRIPTEN_KEEPALIVE const char* brindle_text(const char* path) {
     using namespace Platform;
     using Platform::Web::g_app;
-    if (!g_app || !g_app->runtime || !path) return "";
-    SceneObject* o = g_app->runtime->FindObject(path);
+    Runtime* runtime = g_app ? g_app->Game() : nullptr;
+    if (!runtime || !path) return "";
+    SceneObject* o = runtime->FindObject(path);
     if (!o) return "";
     const Text* t = o->GetComponent<Text>();
     if (!t) t = o->GetComponentInChildren<Text>(true);

@@ -2,8 +2,9 @@
 // The browser backend's main loop. The browser owns the loop: StartWebApp sets the game up and
 // hands one frame function to the page's animation-frame callback, then returns; the game lives
 // as long as the page. It reuses the SDL backend (SDL runs in the page on its browser drivers)
-// for the renderer, input, text, audio and services; only the loop, the canvas size, the
-// preference storage and the page's hooks are its own. See PORTING.md beside this file.
+// for the renderer, input, text, audio and services, and the host session (HostSession.h) for the
+// start and the frame; only the loop, the canvas size, the preference storage and the page's hooks
+// are its own. See src/platform/PORTING.md.
 #include <string>
 
 namespace Platform::Web {
