@@ -1,3 +1,4 @@
+// Written by tools/gen-unicode-tables.
 // Generated from the Unicode 14.0.0 character database: letters (general categories Lu, Ll, Lt,
 // Lm, Lo), decimal digits (Nd) and the simple lower-case mapping. Do not edit by hand.
 #include "locale/UnicodeTables.h"
@@ -909,54 +910,3 @@ const LowerRun kLower[] = {
 const size_t kLowerCount = sizeof(kLower) / sizeof(kLower[0]);
 
 }  // namespace Brindle::Translation::Unicode::Tables
-
-// The generator, run with the python3 whose Unicode version is named at the top:
-//
-//   # Writes the character-class and lower-case tables of src/locale/UnicodeTables.cpp.
-//   import sys, unicodedata
-//
-//   def ranges(pred):
-//       out, start = [], None
-//       for cp in range(0x110000):
-//           if pred(cp):
-//               if start is None: start = cp
-//           elif start is not None:
-//               out.append((start, cp - 1)); start = None
-//       if start is not None: out.append((start, 0x10FFFF))
-//       return out
-//
-//   def cat(cp): return unicodedata.category(chr(cp))
-//   letters = ranges(lambda c: cat(c) in ('Lu', 'Ll', 'Lt', 'Lm', 'Lo'))
-//   digits = ranges(lambda c: cat(c) == 'Nd')
-//
-//   # Simple lower-case mapping: one code point to one code point.
-//   pairs = []
-//   for cp in range(0x110000):
-//       if 0xD800 <= cp <= 0xDFFF: continue
-//       low = chr(cp).lower()
-//       if cp == 0x130: low = 'i'
-//       if len(low) == 1 and ord(low) != cp: pairs.append((cp, ord(low)))
-//   # Runs: first, last, stride (1 or 2), delta.
-//   runs = []
-//   for cp, low in pairs:
-//       d = low - cp
-//       if runs:
-//           f, l, s, dd = runs[-1]
-//           if dd == d and (cp - l) in (1, 2) and (f == l or cp - l == s):
-//               runs[-1] = (f, cp, cp - l, d); continue
-//       runs.append((cp, cp, 1, d))
-//
-//   w = sys.stdout.write
-//   w('// Generated from the Unicode %s character database: letters (general categories Lu, Ll, Lt,\n' % unicodedata.unidata_version)
-//   w('// Lm, Lo), decimal digits (Nd) and the simple lower-case mapping. Do not edit by hand.\n')
-//   w('#include "locale/UnicodeTables.h"\n\nnamespace Brindle::Translation::Unicode::Tables {\n\n')
-//   def emit(name, rs):
-//       w('const CodeRange %s[] = {\n' % name)
-//       for a, b in rs: w('    {0x%X, 0x%X},\n' % (a, b))
-//       w('};\nconst size_t %sCount = sizeof(%s) / sizeof(%s[0]);\n\n' % (name, name, name))
-//   emit('kLetters', letters)
-//   emit('kDigits', digits)
-//   w('const LowerRun kLower[] = {\n')
-//   for f, l, s, d in runs: w('    {0x%X, 0x%X, %d, %d},\n' % (f, l, s, d))
-//   w('};\nconst size_t kLowerCount = sizeof(kLower) / sizeof(kLower[0]);\n\n')
-//   w('}  // namespace Brindle::Translation::Unicode::Tables\n')
