@@ -6,7 +6,6 @@
 #include <malloc.h>
 #endif
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/Ascii.h"
 #include "platform/base/Log.h"
 #include "platform/host/FramePacing.h"
 #include "platform/host/HostSession.h"
@@ -33,8 +33,7 @@
 namespace Platform::Sdl {
 
 bool IsSoftwareRasterizer(std::string_view glRenderer) {
-    std::string lower(glRenderer);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = AsciiLower(glRenderer);
     for (const char* name : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer"})
         if (lower.find(name) != std::string::npos) return true;
     return false;
