@@ -23,6 +23,7 @@
 #include "platform/host/FramePacing.h"
 #include "platform/host/HostSession.h"
 #include "platform/scene/Runtime.h"
+#include "platform/sdl/SdlHostPort.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRender.h"
 #include "platform/sdl/SdlServices.h"
@@ -250,31 +251,17 @@ std::optional<FramePacer> OpenRenderer(Video& video, const AppOptions& options, 
     return FramePacer(interval, vsync);
 }
 
-// The desktop's side of the session: the window's drawable, SDL's events, the drawing.
-class SdlPort : public HostPort {
+// The desktop's side of the session: the window's own keys and close request, a steady clock,
+// the drawing straight into the window's back buffer.
+class SdlPort : public SdlHostPort {
   public:
     SdlPort(const Video& video, const AppOptions& options)
-        : window_(video.window),
-          renderer_(video.renderer),
-          headless_(options.headless),
-          spriteCache_(options.spriteCache) {}
+        : SdlHostPort(video.window, video.renderer, CacheFolder(options.spriteCache, "sprites")),
+          headless_(options.headless) {}
 
-    std::unique_ptr<GraphicsDevice> OpenGraphics(const Runtime& runtime) override {
-        auto drawing =
-            std::make_unique<SdlRenderer>(renderer_, runtime, CacheFolder(spriteCache_, "sprites"));
-        drawing_ = drawing.get();
-        return drawing;
-    }
-    void OpenInput() override { input_.emplace(); }
-    Vector2 OutputSize() override {
-        SDL_GetRendererOutputSize(renderer_, &w_, &h_);
-        return {static_cast<float>(w_), static_cast<float>(h_)};
-    }
     void PollInput(Runtime& runtime) override {
-        int windowW, windowH;
-        SDL_GetWindowSize(window_, &windowW, &windowH);
-        const Vector2 window{static_cast<float>(windowW), static_cast<float>(windowH)};
-        const Vector2 output{static_cast<float>(w_), static_cast<float>(h_)};
+        const Vector2 window = WindowSize();
+        const Vector2 output = Drawable();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) runtime.Quit();
@@ -298,7 +285,6 @@ class SdlPort : public HostPort {
         last_ = now;
         return real;
     }
-    void UpdateTextInput(const InputState& input) override { input_->UpdateTextInput(input); }
     // Drawn straight into the window's back buffer; screenshots read it back before the present.
     void Draw() override { drawing_->DrawFrame(w_, h_); }
     std::optional<Image> ReadFrame() override { return drawing_->ReadCurrentTarget(w_, h_); }
@@ -307,13 +293,7 @@ class SdlPort : public HostPort {
     }
 
   private:
-    SDL_Window* window_;
-    SDL_Renderer* renderer_;
     bool headless_;
-    std::optional<std::string> spriteCache_;
-    SdlRenderer* drawing_ = nullptr;  // owned by the session
-    std::optional<SdlInput> input_;
-    int w_ = 0, h_ = 0;  // the drawable, read at the start of the frame
     Clock::time_point last_;
 };
 

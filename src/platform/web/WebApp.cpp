@@ -20,8 +20,7 @@
 #include "platform/scene/Runtime.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/sdl/SdlApp.h"
-#include "platform/sdl/SdlInput.h"
-#include "platform/sdl/SdlRender.h"
+#include "platform/sdl/SdlHostPort.h"
 #include "platform/sdl/SdlServices.h"
 #include "platform/system/Services.h"
 #include "platform/ui/Canvas.h"
@@ -50,25 +49,13 @@ class ErrorCounter : public LogSink {
 
 // The page's side of the session: the canvas's drawable, SDL's events in the page, the drawing
 // through a target texture the size of the canvas.
-class WebPort : public HostPort {
+class WebPort : public Sdl::SdlHostPort {
   public:
-    WebPort(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+    WebPort(SDL_Window* window, SDL_Renderer* renderer) : SdlHostPort(window, renderer) {}
 
-    std::unique_ptr<GraphicsDevice> OpenGraphics(const Runtime& runtime) override {
-        auto drawing = std::make_unique<Sdl::SdlRenderer>(renderer_, runtime);
-        drawing_ = drawing.get();
-        return drawing;
-    }
-    void OpenInput() override { input_.emplace(); }
-    Vector2 OutputSize() override {
-        SDL_GetRendererOutputSize(renderer_, &w_, &h_);
-        return {static_cast<float>(w_), static_cast<float>(h_)};
-    }
     void PollInput(Runtime& runtime) override {
-        int windowW, windowH;
-        SDL_GetWindowSize(window_, &windowW, &windowH);
-        output_ = {static_cast<float>(w_), static_cast<float>(h_)};
-        css_ = {static_cast<float>(windowW), static_cast<float>(windowH)};
+        output_ = Drawable();
+        css_ = WindowSize();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) input_->Handle(ev, runtime.Input(), css_, output_);
         input_->FinishFrame(runtime.Input());
@@ -81,7 +68,6 @@ class WebPort : public HostPort {
         last_ = now;
         return real;
     }
-    void UpdateTextInput(const InputState& input) override { input_->UpdateTextInput(input); }
     void Draw() override {
         if (!target_ || w_ != targetW_ || h_ != targetH_) {
             if (target_) SDL_DestroyTexture(target_);
@@ -100,14 +86,9 @@ class WebPort : public HostPort {
     Vector2 Output() const { return output_; }  // its drawable pixels, at the last frame
 
   private:
-    SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    Sdl::SdlRenderer* drawing_ = nullptr;  // owned by the session
-    std::optional<Sdl::SdlInput> input_;
     SDL_Texture* target_ = nullptr;
     int targetW_ = 0, targetH_ = 0;
-    int w_ = 0, h_ = 0;  // the drawable, read at the start of the frame
-    double last_ = 0;    // ms, the page clock
+    double last_ = 0;  // ms, the page clock
     Vector2 css_{1, 1};
     Vector2 output_{1, 1};
 };
