@@ -233,7 +233,7 @@ bool CheckAssetsAndLanguage(const Platform::Sdl::AppOptions& options) {
     return true;
 }
 
-// Moves the parsed settings that override the app's defaults only when given into the options.
+// Puts the start time, and the settings that replace the app's defaults only when given, into the options.
 void ApplyOverrides(CommandLine& line, std::chrono::steady_clock::time_point started) {
     Platform::Sdl::AppOptions& options = line.options;
     if (line.fixedDt > 0) options.fixedDt = line.fixedDt;
