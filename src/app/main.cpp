@@ -148,17 +148,27 @@ int FinishRecording(Recording& rec, int fps) {
                  rec.writer.Elapsed() - frameSeconds);
     return 0;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-    const auto started = std::chrono::steady_clock::now();
-    CLI::App app{"Brindle: a learning game for young children"};
+// What the command line asks for: the app's options and the settings main applies around them.
+struct CommandLine {
     Platform::Sdl::AppOptions options;
-    options.assets = DefaultAssets(argv[0]);
     double fixedDt = 0;
     bool probeDisplay = false;
     int maxFps = -1;
     bool television = false;
+    std::string spriteCache;
+    CLI::Option* spriteCacheOption = nullptr;
+    std::string audioCache;
+    CLI::Option* audioCacheOption = nullptr;
+    std::string recordFolder;
+    int recordFps = 30;
+    std::string photoFolder;
+    bool gizmos = false;
+};
+
+// The options of a run of the game: display, scene, stopping, assets, caches, language.
+void AddGameOptions(CLI::App& app, CommandLine& line) {
+    Platform::Sdl::AppOptions& options = line.options;
     app.add_flag("--headless", options.headless, "Run without a display, on SDL's dummy video and audio drivers");
     app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the game)");
     app.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
@@ -166,84 +176,121 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file");
     app.add_option("--assets", options.assets, "Asset root folder (default: next to the binary)");
     app.add_option("--prefs", options.prefs, "Folder of the preference file (default: the user's preference folder)");
-    app.add_option("--fixed-dt", fixedDt, "Advance both clocks by exactly S seconds per frame")
+    app.add_option("--fixed-dt", line.fixedDt, "Advance both clocks by exactly S seconds per frame")
         ->check(CLI::PositiveNumber);
     app.add_option("--width", options.width, "Window width in pixels")->check(CLI::Range(64, 16384));
     app.add_option("--height", options.height, "Window height in pixels")->check(CLI::Range(64, 16384));
     app.add_option("--script", options.script, "Drive the run with a JSON-lines automation script")
         ->check(CLI::ExistingFile);
     app.add_option("--lang", options.lang, "Language code for this run, not stored (en, es, de, pt-br, ...)");
-    app.add_option("--max-fps", maxFps,
+    app.add_option("--max-fps", line.maxFps,
                    "At most N frames a second; 0: unpaced (default: the display's rate, 60 when unknown)")
         ->check(CLI::Range(0, 1000));
-    std::string spriteCache;
-    auto* cacheOption = app.add_option("--sprite-cache", spriteCache,
-                                       "Folder for rasterized pictures kept between runs; \"\" for none "
-                                       "(default: ~/.cache/brindle/sprites)");
-    std::string audioCache;
-    auto* audioCacheOption = app.add_option("--audio-cache", audioCache,
-                                            "Folder for decoded sounds kept between runs; \"\" for none "
-                                            "(default: ~/.cache/brindle/audio)");
+    line.spriteCacheOption = app.add_option("--sprite-cache", line.spriteCache,
+                                            "Folder for rasterized pictures kept between runs; \"\" for none "
+                                            "(default: ~/.cache/brindle/sprites)");
+    line.audioCacheOption = app.add_option("--audio-cache", line.audioCache,
+                                           "Folder for decoded sounds kept between runs; \"\" for none "
+                                           "(default: ~/.cache/brindle/audio)");
     app.add_flag("--stats", options.stats,
                  "At exit, print frame-time p50/p99/max, CPU time per frame and the start-up phases");
     app.add_flag("--fullscreen", options.fullscreen,
                  "Start in desktop full screen (F11 or Alt+Enter toggles it; the choice is remembered)");
-    app.add_flag("--tv", television,
+    app.add_flag("--tv", line.television,
                  "Run as on a television: the television check answers yes and the remote's cursor appears");
-    // For scripts that choose between a window and --headless; not an option for players.
-    app.add_flag("--probe-display", probeDisplay, "Exit 0 when a display can be opened, 1 otherwise")->group("");
-    std::string recordFolder;
-    int recordFps = 30;
-    app.add_option("--record", recordFolder,
-                   "Record the --scene playing itself for --seconds (default 60) into this new folder: PNG frames, "
-                   "audio.wav, video.mp4");
-    app.add_option("--fps", recordFps, "Frames per second of a recording (30 or 60)")->check(CLI::IsMember({30, 60}));
-    std::string photoFolder;
-    bool gizmos = false;
-    app.add_option("--photo", photoFolder,
-                   "Lay the photo renderer over the scene: a capture camera and a panel that saves its view as "
-                   "DIR/<typed name>.png");
-    app.add_flag("--gizmos", gizmos, "Draw the debug outlines (the capture camera's bounds)");
-    CLI11_PARSE(app, argc, argv);
+}
 
-    if (probeDisplay) return Platform::Sdl::DisplayAvailable() ? 0 : 1;
+// The options of the tools around the game: the display probe, recording, the photo renderer.
+void AddToolOptions(CLI::App& app, CommandLine& line) {
+    // For scripts that choose between a window and --headless; not an option for players.
+    app.add_flag("--probe-display", line.probeDisplay, "Exit 0 when a display can be opened, 1 otherwise")
+        ->group("");
+    app.add_option(
+        "--record", line.recordFolder,
+        "Record the --scene playing itself for --seconds (default 60) into this new folder: PNG frames, "
+        "audio.wav, video.mp4");
+    app.add_option("--fps", line.recordFps, "Frames per second of a recording (30 or 60)")
+        ->check(CLI::IsMember({30, 60}));
+    app.add_option(
+        "--photo", line.photoFolder,
+        "Lay the photo renderer over the scene: a capture camera and a panel that saves its view as "
+        "DIR/<typed name>.png");
+    app.add_flag("--gizmos", line.gizmos, "Draw the debug outlines (the capture camera's bounds)");
+}
+
+// Whether the asset root and --lang fit; prints what is wrong when not.
+bool CheckAssetsAndLanguage(const Platform::Sdl::AppOptions& options) {
     if (std::string problem = CheckAssets(options.assets); !problem.empty()) {
         std::fprintf(stderr, "brindle: %s\n", problem.c_str());
-        return 2;
+        return false;
     }
     if (!options.lang.empty()) {
         if (std::string problem = CheckLanguage(options.assets, options.lang); !problem.empty()) {
             std::fprintf(stderr, "brindle: %s\n", problem.c_str());
-            return 2;
+            return false;
         }
     }
-    if (fixedDt > 0) options.fixedDt = fixedDt;
-    if (maxFps >= 0) options.maxFps = maxFps;
-    options.started = started;
-    if (cacheOption->count() > 0) options.spriteCache = spriteCache;
-    if (audioCacheOption->count() > 0) options.audioCache = audioCache;
+    return true;
+}
 
-    // The Java side of the television check. Android has the real one. The desktop has no Java:
-    // without --tv the check finds none and the game runs as on a phone; with it a stand-in for
-    // the Java side answers "television".
+// Puts the start time, and the settings that replace the app's defaults only when given, into the options.
+void ApplyOverrides(CommandLine& line, std::chrono::steady_clock::time_point started) {
+    Platform::Sdl::AppOptions& options = line.options;
+    if (line.fixedDt > 0) options.fixedDt = line.fixedDt;
+    if (line.maxFps >= 0) options.maxFps = line.maxFps;
+    options.started = started;
+    if (line.spriteCacheOption->count() > 0) options.spriteCache = line.spriteCache;
+    if (line.audioCacheOption->count() > 0) options.audioCache = line.audioCache;
+}
+
+// Runs the game with the tools asked for (gizmos, the photo renderer, a recording); the exit code.
+int RunWithTools(CommandLine& line) {
+    Platform::Sdl::AppOptions& options = line.options;
+    Platform::Gizmos::SetEnabled(line.gizmos);
+    if (!line.photoFolder.empty()) {
+        const std::string& folder = line.photoFolder;
+        PhotoRenderer::ImageBasePath = folder.back() == '/' ? folder : folder + "/";
+        options.onStart = [](Platform::Runtime& runtime) { PhotoRendererHost::Install(runtime); };
+    }
+    auto recording = std::make_unique<Recording>();
+    const bool record = !line.recordFolder.empty();
+    if (record && !SetUpRecording(options, *recording, line.recordFolder, line.recordFps)) return 1;
+    int code = Platform::Sdl::RunApp(options);
+    if (record && (code == 0 || !recording->error.empty()))
+        code = std::max(code, FinishRecording(*recording, line.recordFps));
+    return code;
+}
+
+// Runs the game with the Java side of the television check in place; the exit code.
+int RunGame(CommandLine& line) {
+    // Android has the real one. The desktop has no Java: without --tv the check finds none and the
+    // game runs as on a phone; with it a stand-in for the Java side answers "television".
     Platform::NoJavaBridge noJava;
     Platform::ScriptedJavaBridge televisionStandIn;
-    if (television) AndroidTvStandIn::Define(televisionStandIn, AndroidTvStandIn::UI_MODE_TYPE_TELEVISION);
+    if (line.television)
+        AndroidTvStandIn::Define(televisionStandIn, AndroidTvStandIn::UI_MODE_TYPE_TELEVISION);
     Platform::Services services = Platform::Services::Get();
-    services.java = television ? static_cast<Platform::JavaBridge*>(&televisionStandIn) : &noJava;
+    services.java = line.television ? static_cast<Platform::JavaBridge*>(&televisionStandIn) : &noJava;
 #ifdef __ANDROID__
     std::unique_ptr<Platform::JavaBridge> android = Platform::Sdl::MakeAndroidJavaBridge(AndroidTvHelper::PlayerActivityClass);
     if (android) services.java = android.get();
 #endif
     Platform::ScopedServices javaServices(services);
-    Platform::Gizmos::SetEnabled(gizmos);
-    if (!photoFolder.empty()) {
-        PhotoRenderer::ImageBasePath = photoFolder.back() == '/' ? photoFolder : photoFolder + "/";
-        options.onStart = [](Platform::Runtime& runtime) { PhotoRendererHost::Install(runtime); };
-    }
-    auto recording = std::make_unique<Recording>();
-    if (!recordFolder.empty() && !SetUpRecording(options, *recording, recordFolder, recordFps)) return 1;
-    int code = Platform::Sdl::RunApp(options);
-    if (!recordFolder.empty() && (code == 0 || !recording->error.empty())) code = std::max(code, FinishRecording(*recording, recordFps));
-    return code;
+    return RunWithTools(line);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
+    CLI::App app{"Brindle: a learning game for young children"};
+    CommandLine line;
+    line.options.assets = DefaultAssets(argv[0]);
+    AddGameOptions(app, line);
+    AddToolOptions(app, line);
+    CLI11_PARSE(app, argc, argv);
+
+    if (line.probeDisplay) return Platform::Sdl::DisplayAvailable() ? 0 : 1;
+    if (!CheckAssetsAndLanguage(line.options)) return 2;
+    ApplyOverrides(line, started);
+    return RunGame(line);
 }

@@ -1,3 +1,10 @@
+// Index of this file:
+// [SECTION] Eases, pointer escapes and raw keys
+// [SECTION] Parser: the document, states and transitions
+// [SECTION] Parser: clips and tracks
+// [SECTION] Parser: keys and curves
+// [SECTION] Loading and looking up
+
 #include "platform/anim/Animation.h"
 
 #include <algorithm>
@@ -19,6 +26,8 @@
 namespace Platform {
 
 using json = nlohmann::json;
+
+// [SECTION] Eases, pointer escapes and raw keys
 
 namespace {
 
@@ -53,6 +62,8 @@ struct RawKey {
 };
 
 }  // namespace
+
+// [SECTION] Parser: the document, states and transitions
 
 class AnimatorControllerParser {
 public:
@@ -211,6 +222,8 @@ private:
         return ok;
     }
 
+    // [SECTION] Parser: clips and tracks
+
     void ParseClip(AnimatorController& c, const json& j, const std::string& ptr, AnimClip& clip) {
         if (!j.is_object()) {
             Error(ptr, "expected an object");
@@ -340,6 +353,8 @@ private:
         for (int ch = 0; ch < width; ++ch) track.channels[static_cast<size_t>(ch)] = BuildCurve(keys, ch, trackEase);
         return true;
     }
+
+    // [SECTION] Parser: keys and curves
 
     // Reads the values of one key into k.values; n is how many there are.
     bool ParseValues(const json& v, const std::string& ptr, AnimProperty p, RawKey& k, int& n) {
@@ -471,6 +486,8 @@ private:
     std::vector<AnimLoadError>& errors_;
     bool failed_ = false;
 };
+
+// [SECTION] Loading and looking up
 
 std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_view json, const std::string& fileName,
                                                                     std::vector<AnimLoadError>& errors) {

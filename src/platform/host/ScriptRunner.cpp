@@ -105,6 +105,113 @@ bool WhenHolds(Runtime& runtime, const json& step) {
         if (!TextHolds(runtime, c)) return false;
     return true;
 }
+
+// The actions checked at once. Each returns empty when what it expects holds, else what differed.
+std::string CheckScene(Runtime& runtime, const json& v) {
+    std::string active = runtime.ActiveSceneName();
+    if (active != v.get<std::string>())
+        return "expected scene '" + v.get<std::string>() + "', the active scene is '" + active + "'";
+    return "";
+}
+
+std::string CheckText(Runtime& runtime, const json& v) {
+    std::string path = v["object"].get<std::string>();
+    SceneObject* o = runtime.FindObject(path);
+    if (!o) return "no object at '" + path + "'";
+    const Text* t = FindText(o);
+    if (!t) return "'" + path + "' has no text";
+    if (v.contains("equals") && t->text != v["equals"].get<std::string>())
+        return "text of '" + path + "' is \"" + t->text + "\", expected \"" + v["equals"].get<std::string>() +
+               "\"";
+    if (v.contains("contains") && t->text.find(v["contains"].get<std::string>()) == std::string::npos)
+        return "text of '" + path + "' is \"" + t->text + "\", expected it to contain \"" +
+               v["contains"].get<std::string>() + "\"";
+    return "";
+}
+
+std::string CheckActive(Runtime& runtime, const json& v) {
+    std::string path = v["object"].get<std::string>();
+    SceneObject* o = runtime.FindObject(path);
+    bool active = o && o->ActiveInHierarchy();
+    if (active != v["value"].get<bool>())
+        return "'" + path + "' is " + (o ? (active ? "active" : "inactive") : "missing") + ", expected " +
+               (v["value"].get<bool>() ? "active" : "inactive");
+    return "";
+}
+
+std::string CheckPlaying(Runtime& runtime, const json& v) {
+    std::string path = v["object"].get<std::string>();
+    SceneObject* o = runtime.FindObject(path);
+    const AudioSource* source = o ? o->GetComponent<AudioSource>() : nullptr;
+    if (!source) return o ? "'" + path + "' has no audio source" : "no object at '" + path + "'";
+    const std::string clip = source->Clip() ? source->Clip()->Name() : std::string("no clip");
+    if (!source->IsPlaying()) return "'" + path + "' is not playing (" + clip + ")";
+    if (v.contains("clip") && clip != v["clip"].get<std::string>())
+        return "'" + path + "' plays " + clip + ", expected " + v["clip"].get<std::string>();
+    return "";
+}
+
+std::string CheckLog(const LogCapture& log, const json& v) {
+    if (!log.Contains(v.get<std::string>())) return "no log line contains \"" + v.get<std::string>() + "\"";
+    return "";
+}
+
+std::string CheckNoLog(const LogCapture& log, const json& v) {
+    for (const LogLine& line : log.Lines())
+        if (line.text.find(v.get<std::string>()) != std::string::npos)
+            return "a log line contains \"" + v.get<std::string>() + "\": " + line.text;
+    return "";
+}
+
+std::string CheckPlayed(const json& v) {
+    const std::string clip = v.get<std::string>();
+    std::string started;
+    bool found = false;
+    if (AudioMixer* mixer = Services::Get().audio)
+        for (const auto& c : mixer->RecentlyStarted()) {
+            found = found || c->Name() == clip;
+            started += (started.empty() ? "" : ", ") + c->Name();
+        }
+    if (!found)
+        return "no clip \"" + clip + "\" was started (the latest: " + (started.empty() ? "none" : started) +
+               ")";
+    return "";
+}
+
+std::string CheckNoErrors(const LogCapture& log) {
+    auto errors = log.Texts(LogLevel::Error);
+    if (!errors.empty())
+        return std::to_string(errors.size()) + " error line(s), the first: " + errors.front();
+    return "";
+}
+
+// Runs the action `name` (argument `v`) if it is a screenshot or one of the checks above: empty
+// when it held, else what went wrong; nullopt when `name` is another kind of action.
+std::optional<std::string> RunInstant(Runtime& runtime, const LogCapture& log, const std::string& name,
+                                      const json& v,
+                                      const std::function<bool(const std::string&)>& screenshot) {
+    if (name == "screenshot")
+        return screenshot(v.get<std::string>()) ? "" : "screenshot '" + v.get<std::string>() + "' failed";
+    if (name == "expect_scene") return CheckScene(runtime, v);
+    if (name == "expect_text") return CheckText(runtime, v);
+    if (name == "expect_active") return CheckActive(runtime, v);
+    if (name == "expect_playing") return CheckPlaying(runtime, v);
+    if (name == "expect_log") return CheckLog(log, v);
+    if (name == "expect_no_log") return CheckNoLog(log, v);
+    if (name == "expect_played") return CheckPlayed(v);
+    if (name == "expect_no_errors") return CheckNoErrors(log);
+    return std::nullopt;
+}
+
+// Logs where the object of a passed expect_over was, for probes of the screenshots.
+void LogWhereOver(Runtime& runtime, const json& v) {
+    SceneObject* o = runtime.FindObject(v["object"].get<std::string>());
+    const Vector2 p = PivotOnScreen(*o->GetComponent<RectTransform>());
+    std::ostringstream line;
+    line << "script: '" << v["object"].get<std::string>() << "' at screen point (" << p.x << ", " << p.y
+         << ") over '" << v["target"].get<std::string>() << "'";
+    Debug::Log(line.str());
+}
 }  // namespace
 
 bool ScriptRunner::Load(const std::string& text, const std::string& fileName, std::string& error) {
@@ -285,73 +392,14 @@ void ScriptRunner::Advance(Runtime& runtime, const std::function<bool(const std:
             ++current_;
             continue;
         }
-        if (name == "screenshot") {
-            if (!screenshot(v.get<std::string>())) return Fail(a, "screenshot '" + v.get<std::string>() + "' failed");
-        } else if (name == "expect_scene") {
-            std::string active = runtime.ActiveSceneName();
-            if (active != v.get<std::string>())
-                return Fail(a, "expected scene '" + v.get<std::string>() + "', the active scene is '" + active + "'");
-        } else if (name == "expect_text") {
-            std::string path = v["object"].get<std::string>();
-            SceneObject* o = runtime.FindObject(path);
-            if (!o) return Fail(a, "no object at '" + path + "'");
-            const Text* t = FindText(o);
-            if (!t) return Fail(a, "'" + path + "' has no text");
-            if (v.contains("equals") && t->text != v["equals"].get<std::string>())
-                return Fail(a, "text of '" + path + "' is \"" + t->text + "\", expected \"" +
-                                   v["equals"].get<std::string>() + "\"");
-            if (v.contains("contains") && t->text.find(v["contains"].get<std::string>()) == std::string::npos)
-                return Fail(a, "text of '" + path + "' is \"" + t->text + "\", expected it to contain \"" +
-                                   v["contains"].get<std::string>() + "\"");
-        } else if (name == "expect_active") {
-            std::string path = v["object"].get<std::string>();
-            SceneObject* o = runtime.FindObject(path);
-            bool active = o && o->ActiveInHierarchy();
-            if (active != v["value"].get<bool>())
-                return Fail(a, "'" + path + "' is " + (o ? (active ? "active" : "inactive") : "missing") +
-                                   ", expected " + (v["value"].get<bool>() ? "active" : "inactive"));
-        } else if (name == "expect_playing") {
-            std::string path = v["object"].get<std::string>();
-            SceneObject* o = runtime.FindObject(path);
-            const AudioSource* source = o ? o->GetComponent<AudioSource>() : nullptr;
-            if (!source) return Fail(a, o ? "'" + path + "' has no audio source" : "no object at '" + path + "'");
-            const std::string clip = source->Clip() ? source->Clip()->Name() : std::string("no clip");
-            if (!source->IsPlaying()) return Fail(a, "'" + path + "' is not playing (" + clip + ")");
-            if (v.contains("clip") && clip != v["clip"].get<std::string>())
-                return Fail(a, "'" + path + "' plays " + clip + ", expected " + v["clip"].get<std::string>());
-        } else if (name == "expect_log") {
-            if (!log_.Contains(v.get<std::string>())) return Fail(a, "no log line contains \"" + v.get<std::string>() + "\"");
-        } else if (name == "expect_no_log") {
-            for (const LogLine& line : log_.Lines())
-                if (line.text.find(v.get<std::string>()) != std::string::npos)
-                    return Fail(a, "a log line contains \"" + v.get<std::string>() + "\": " + line.text);
-        } else if (name == "expect_played") {
-            const std::string clip = v.get<std::string>();
-            std::string started;
-            bool found = false;
-            if (AudioMixer* mixer = Services::Get().audio)
-                for (const auto& c : mixer->RecentlyStarted()) {
-                    found = found || c->Name() == clip;
-                    started += (started.empty() ? "" : ", ") + c->Name();
-                }
-            if (!found)
-                return Fail(a, "no clip \"" + clip + "\" was started (the latest: " + (started.empty() ? "none" : started) + ")");
-        } else if (name == "expect_no_errors") {
-            auto errors = log_.Texts(LogLevel::Error);
-            if (!errors.empty())
-                return Fail(a, std::to_string(errors.size()) + " error line(s), the first: " + errors.front());
+        if (std::optional<std::string> failure = RunInstant(runtime, log_, name, v, screenshot)) {
+            if (!failure->empty()) return Fail(a, *failure);
         } else if (name == "expect_over") {
             std::optional<bool> over = IsOver(runtime, a, v);
             if (!over) return;
             if (!*over)
                 return Fail(a, "'" + v["object"].get<std::string>() + "' is not over '" + v["target"].get<std::string>() + "'");
-            // Where it was, for probes of the screenshots.
-            SceneObject* o = runtime.FindObject(v["object"].get<std::string>());
-            const Vector2 p = PivotOnScreen(*o->GetComponent<RectTransform>());
-            std::ostringstream line;
-            line << "script: '" << v["object"].get<std::string>() << "' at screen point (" << p.x << ", " << p.y
-                 << ") over '" << v["target"].get<std::string>() << "'";
-            Debug::Log(line.str());
+            LogWhereOver(runtime, v);
         } else if (name == "quit") {
             runtime.Quit();
             finished_ = true;

@@ -36,6 +36,71 @@ bool PadButtonFor(Uint8 b, PadButton& out) {
     }
 }
 float AxisValue(Sint16 v) { return v < 0 ? v / 32768.0f : v / 32767.0f; }
+
+using ControllerMap = std::map<SDL_JoystickID, SDL_GameController*>;
+
+// A mouse position in the window's units as a pixel of the drawable, y up.
+Vector2 FromWindow(Sint32 x, Sint32 y, Vector2 windowSize, Vector2 outputSize) {
+    float sx = windowSize.x > 0 ? outputSize.x / windowSize.x : 1.0f;
+    float sy = windowSize.y > 0 ? outputSize.y / windowSize.y : 1.0f;
+    return Vector2{static_cast<float>(x) * sx, outputSize.y - static_cast<float>(y) * sy};
+}
+
+// A finger's position (0 to 1 across the drawable, y down) as a pixel of the drawable, y up.
+Vector2 FromTouch(const SDL_TouchFingerEvent& f, Vector2 outputSize) {
+    return {f.x * outputSize.x, outputSize.y - f.y * outputSize.y};
+}
+
+// A key down or up: the virtual keys, and the editing keys for text fields.
+void HandleKey(const SDL_KeyboardEvent& key, InputState& state, VirtualInput& input) {
+    bool down = key.type == SDL_KEYDOWN;
+    if (down && !key.repeat) {
+        InputKey k;
+        if (KeyFor(key.keysym.scancode, k)) input.SetKey(k, true);
+    } else if (!down) {
+        InputKey k;
+        if (KeyFor(key.keysym.scancode, k)) input.SetKey(k, false);
+    }
+    if (down) {
+        // Editing keys repeat while held, as typing does.
+        switch (key.keysym.sym) {
+            case SDLK_BACKSPACE: state.editKeys.push_back(EditKey::Backspace); break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: state.editKeys.push_back(EditKey::Return); break;
+            case SDLK_ESCAPE: state.editKeys.push_back(EditKey::Escape); break;
+            default: break;
+        }
+    }
+}
+
+// A controller button down or up, if it is one the pads use.
+void SetPadButton(const SDL_ControllerButtonEvent& button, VirtualInput& input) {
+    PadButton b;
+    if (PadButtonFor(button.button, b))
+        input.SetPadButton(button.which, b, button.type == SDL_CONTROLLERBUTTONDOWN);
+}
+
+// A controller unplugged: closed and its pad dropped, if it was open.
+void CloseController(SDL_JoystickID which, ControllerMap& controllers, VirtualInput& input) {
+    auto it = controllers.find(which);
+    if (it != controllers.end()) {
+        SDL_GameControllerClose(it->second);
+        controllers.erase(it);
+        input.RemovePad(which);
+        Debug::Log("Game controller disconnected");
+    }
+}
+
+// An axis moved: the left stick of an open controller, read whole, into its pad.
+void ReadStick(const SDL_ControllerAxisEvent& axis, const ControllerMap& controllers, VirtualInput& input) {
+    auto it = controllers.find(axis.which);
+    if (it == controllers.end()) return;
+    if (axis.axis == SDL_CONTROLLER_AXIS_LEFTX || axis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        float x = AxisValue(SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTX));
+        float y = AxisValue(SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTY));
+        input.SetPadStick(axis.which, {x, -y});  // SDL's y points down
+    }
+}
 }  // namespace
 
 SdlInput::SdlInput() {
@@ -81,87 +146,49 @@ void SdlInput::SetPointer(InputState& state, Vector2 position, int change) {
 }
 
 void SdlInput::Handle(const SDL_Event& e, InputState& state, Vector2 windowSize, Vector2 outputSize) {
-    float sx = windowSize.x > 0 ? outputSize.x / windowSize.x : 1.0f;
-    float sy = windowSize.y > 0 ? outputSize.y / windowSize.y : 1.0f;
-    auto fromWindow = [&](float x, float y) { return Vector2{x * sx, outputSize.y - y * sy}; };
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerOwnsPointer_) break;
-            SetPointer(state, fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+            SetPointer(state, FromWindow(e.button.x, e.button.y, windowSize, outputSize),
                        e.type == SDL_MOUSEBUTTONDOWN ? 1 : -1);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || fingerOwnsPointer_) break;
-            SetPointer(state, fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), 0);
+            SetPointer(state, FromWindow(e.motion.x, e.motion.y, windowSize, outputSize), 0);
             break;
         case SDL_FINGERDOWN:
             if (state.pointer.down) break;  // another finger or the mouse holds the pointer
             fingerOwnsPointer_ = true;
             finger_ = e.tfinger.fingerId;
-            SetPointer(state, {e.tfinger.x * outputSize.x, outputSize.y - e.tfinger.y * outputSize.y}, 1);
+            SetPointer(state, FromTouch(e.tfinger, outputSize), 1);
             break;
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
             if (!fingerOwnsPointer_ || e.tfinger.fingerId != finger_) break;
-            SetPointer(state, {e.tfinger.x * outputSize.x, outputSize.y - e.tfinger.y * outputSize.y},
-                       e.type == SDL_FINGERUP ? -1 : 0);
+            SetPointer(state, FromTouch(e.tfinger, outputSize), e.type == SDL_FINGERUP ? -1 : 0);
             if (e.type == SDL_FINGERUP) fingerOwnsPointer_ = false;
             break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            bool down = e.type == SDL_KEYDOWN;
-            if (down && !e.key.repeat) {
-                InputKey k;
-                if (KeyFor(e.key.keysym.scancode, k)) virtual_.SetKey(k, true);
-            } else if (!down) {
-                InputKey k;
-                if (KeyFor(e.key.keysym.scancode, k)) virtual_.SetKey(k, false);
-            }
-            if (down) {
-                // Editing keys repeat while held, as typing does.
-                switch (e.key.keysym.sym) {
-                    case SDLK_BACKSPACE: state.editKeys.push_back(EditKey::Backspace); break;
-                    case SDLK_RETURN:
-                    case SDLK_KP_ENTER: state.editKeys.push_back(EditKey::Return); break;
-                    case SDLK_ESCAPE: state.editKeys.push_back(EditKey::Escape); break;
-                    default: break;
-                }
-            }
+        case SDL_KEYUP:
+            HandleKey(e.key, state, virtual_);
             break;
-        }
         case SDL_TEXTINPUT:
             state.textInput += e.text.text;
             break;
         case SDL_CONTROLLERDEVICEADDED:
             Open(e.cdevice.which);
             break;
-        case SDL_CONTROLLERDEVICEREMOVED: {
-            auto it = controllers_.find(e.cdevice.which);
-            if (it != controllers_.end()) {
-                SDL_GameControllerClose(it->second);
-                controllers_.erase(it);
-                virtual_.RemovePad(e.cdevice.which);
-                Debug::Log("Game controller disconnected");
-            }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            CloseController(e.cdevice.which, controllers_, virtual_);
             break;
-        }
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            PadButton b;
-            if (PadButtonFor(e.cbutton.button, b)) virtual_.SetPadButton(e.cbutton.which, b, e.type == SDL_CONTROLLERBUTTONDOWN);
+        case SDL_CONTROLLERBUTTONUP:
+            SetPadButton(e.cbutton, virtual_);
             break;
-        }
-        case SDL_CONTROLLERAXISMOTION: {
-            auto it = controllers_.find(e.caxis.which);
-            if (it == controllers_.end()) break;
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-                float x = AxisValue(SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTX));
-                float y = AxisValue(SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTY));
-                virtual_.SetPadStick(e.caxis.which, {x, -y});  // SDL's y points down
-            }
+        case SDL_CONTROLLERAXISMOTION:
+            ReadStick(e.caxis, controllers_, virtual_);
             break;
-        }
         default:
             break;
     }

@@ -1,3 +1,14 @@
+// Index of this file:
+// [SECTION] Colours and the PNG byte sink
+// [SECTION] Construction and the batch
+// [SECTION] Quad geometry and clipping
+// [SECTION] Copies on the software renderer
+// [SECTION] Batching and emitting quads
+// [SECTION] Sprite planning
+// [SECTION] Drawing a frame
+// [SECTION] Render textures
+// [SECTION] Reading pixels and encoding PNG
+
 #include "platform/sdl/SdlRender.h"
 
 #include <SDL_image.h>
@@ -13,6 +24,8 @@
 #include "platform/ui/UITree.h"
 
 namespace Platform::Sdl {
+
+// [SECTION] Colours and the PNG byte sink
 
 namespace {
 SDL_Texture* const kNothingDrawn = reinterpret_cast<SDL_Texture*>(-1);
@@ -48,6 +61,8 @@ int SinkClose(SDL_RWops* rw) {
 }
 }  // namespace
 
+// [SECTION] Construction and the batch
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Runtime& runtime, std::filesystem::path spriteDiskCache)
     : renderer_(renderer),
       runtime_(runtime),
@@ -82,6 +97,8 @@ void SdlRenderer::Flush(RenderStats& stats) {
     vertices_.clear();
     indices_.clear();
 }
+
+// [SECTION] Quad geometry and clipping
 
 namespace {
 // Corners top-left, top-right, bottom-right, bottom-left on the pixel grid's axes.
@@ -132,6 +149,8 @@ bool ClipToArea(Vector2 (&c)[4], SDL_FPoint (&uv)[4], const Rect& area) {
     return true;
 }
 }  // namespace
+
+// [SECTION] Copies on the software renderer
 
 // Software renderer: an opaque picture whose rows are each one colour (a sky), drawn upright,
 // whole and not flipped upside down (the caller checks), is filled row by row in those colours,
@@ -342,6 +361,8 @@ bool SdlRenderer::StretchShown(SDL_Texture* texture, const SDL_Rect& src, const 
     return soft_.Stretch(texture, src, dst, blend, softClip_, &pieces_);
 }
 
+// [SECTION] Batching and emitting quads
+
 namespace {
 // The texture coordinates of an atlas region's corners: top-left, top-right, bottom-right,
 // bottom-left.
@@ -434,6 +455,8 @@ void SdlRenderer::Emit(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 
     BatchStrips(corners, uv, c, targetH);
 }
 
+// [SECTION] Sprite planning
+
 void SdlRenderer::PlanRows(const Vector2 (&c)[4], CoverItem& cover, SpritePlan& plan, int targetH,
                            const SDL_Rect& area) {
     const float h = static_cast<float>(targetH);
@@ -520,6 +543,8 @@ void SdlRenderer::PlanSprite(const DrawQuad& q, CoverItem& cover, SpritePlan& pl
     if (directCopy_ && upright && wholeImage && !q.flipX && !q.flipY && region.strips)
         PlanStretched(q, cover, plan, targetH);
 }
+
+// [SECTION] Drawing a frame
 
 void SdlRenderer::FitSizeGroups(const std::vector<DrawQuad>& quads) {
     groupSizes_.clear();
@@ -703,6 +728,8 @@ void SdlRenderer::DrawFrame(int w, int h) {
     bakes_.EndFrame(atlasCleared);
 }
 
+// [SECTION] Render textures
+
 SDL_Texture* SdlRenderer::EnsureTarget(RenderTexture& target) {
     auto* tex = static_cast<SDL_Texture*>(target.backendHandle);
     if (tex) {
@@ -757,6 +784,8 @@ bool SdlRenderer::RenderCamera(const Camera& camera, RenderTexture& target) {
     SDL_SetRenderTarget(renderer_, previous);
     return true;
 }
+
+// [SECTION] Reading pixels and encoding PNG
 
 std::optional<Image> SdlRenderer::ReadCurrentTarget(int w, int h) {
     Image image(w, h);

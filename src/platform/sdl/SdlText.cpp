@@ -1,3 +1,10 @@
+// Index of this file:
+// [SECTION] Font files and line-breaking rules
+// [SECTION] Text atlas
+// [SECTION] Font chains
+// [SECTION] Text renderer: UTF-8, sizes, families and runs
+// [SECTION] Text renderer: measuring, layout and rendering
+
 #include "platform/sdl/SdlText.h"
 
 #include <algorithm>
@@ -14,6 +21,7 @@
 
 namespace Platform::Sdl {
 
+// [SECTION] Font files and line-breaking rules
 namespace {
 const char* const kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -48,7 +56,7 @@ bool NoLineStart(char32_t c) {
 }
 }  // namespace
 
-// ---- atlas ----
+// [SECTION] Text atlas
 TextAtlas::TextAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}
 TextAtlas::~TextAtlas() { Clear(); }
 
@@ -138,7 +146,7 @@ bool TextAtlas::EndFrame() {
     return true;
 }
 
-// ---- fonts ----
+// [SECTION] Font chains
 FontChain::FontChain(std::vector<FontFile> files) {
     for (auto& f : files) {
         TTF_Font* font = nullptr;
@@ -185,7 +193,7 @@ int FontChain::FontFor(char32_t cp) {
     return found;
 }
 
-// ---- text ----
+// [SECTION] Text renderer: UTF-8, sizes, families and runs
 TextRenderer::TextRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot)
     : renderer_(renderer), root_(std::move(assetRoot)), atlas_(renderer) {
     if (TTF_Init() == 0)
@@ -324,6 +332,7 @@ std::vector<char32_t> TextRenderer::MissingGlyphs(const std::string& family, std
     return missing;
 }
 
+// [SECTION] Text renderer: measuring, layout and rendering
 int TextRenderer::Measure(FontChain& chain, std::u32string_view text, int size) {
     if (chain.Size() == 0) return 0;
     int total = 0;

@@ -1,3 +1,11 @@
+// Index of this file:
+// [SECTION] Helpers and the disk cache's files
+// [SECTION] Construction, sizes and sources
+// [SECTION] Making a picture
+// [SECTION] Workers and the pictures asked for
+// [SECTION] Finding, prefetching and getting a size
+// [SECTION] End of a frame
+
 #include "platform/sdl/SdlTexture.h"
 
 #include <SDL_image.h>
@@ -18,6 +26,8 @@
 #include "platform/sdl/fast/SdlMemory.h"
 
 namespace Platform::Sdl {
+
+// [SECTION] Helpers and the disk cache's files
 
 namespace {
 bool SafeRelative(const std::string& path) {
@@ -108,6 +118,8 @@ constexpr bool kThreads = true;
 size_t AtlasPageBytes() { return static_cast<size_t>(TextAtlas::PageSize) * TextAtlas::PageSize * 4 + 128; }
 }  // namespace
 
+// [SECTION] Construction, sizes and sources
+
 SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path diskCache)
     : renderer_(renderer), root_(std::move(assetRoot)), disk_(std::move(diskCache)) {
     textureMemory_ = IsSoftwareRenderer(renderer_);
@@ -196,6 +208,8 @@ SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
     }
     return fail("file not found under " + root_.string());
 }
+
+// [SECTION] Making a picture
 
 namespace {
 // What the renderer can use to draw a picture faster: opaque pictures need no blending, and a
@@ -306,6 +320,8 @@ void SpriteCache::TakeResult(Job& job) {
     stored.region.strips = &stored.strips;
 }
 
+// [SECTION] Workers and the pictures asked for
+
 void SpriteCache::StartWorkers() {
     if (!kThreads || !workers_.empty()) return;
     unsigned n = std::thread::hardware_concurrency();
@@ -391,6 +407,8 @@ bool SpriteCache::Settle() {
     pendingPaths_.clear();
     return true;
 }
+
+// [SECTION] Finding, prefetching and getting a size
 
 SpriteCache::Entry* SpriteCache::Closest(const std::string& path, float height, int& entryHeight) {
     auto hs = heights_.find(path);
@@ -547,6 +565,8 @@ TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight, f
     e->lastUsed = frame_;
     return e->region;
 }
+
+// [SECTION] End of a frame
 
 void SpriteCache::EndFrame(bool atlasCleared) {
     for (auto it = textures_.begin(); it != textures_.end();) {

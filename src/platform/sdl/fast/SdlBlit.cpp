@@ -1,3 +1,11 @@
+// Index of this file:
+// [SECTION] 256-bit forms and the row helpers
+// [SECTION] Blending and copying rows
+// [SECTION] Stretching
+// [SECTION] The wide-vector switch and pixel textures
+// [SECTION] Software target: copies and stretches
+// [SECTION] Software target: quads
+
 #include "platform/sdl/fast/SdlBlit.h"
 
 #include <algorithm>
@@ -19,6 +27,8 @@
 #endif
 
 namespace Platform::Sdl {
+
+// [SECTION] 256-bit forms and the row helpers
 
 namespace {
 
@@ -131,6 +141,8 @@ inline uint32_t BlendPixel(uint32_t s, uint32_t d) {
 
 }  // namespace
 
+// [SECTION] Blending and copying rows
+
 void BlendRows(PixelRows src, TargetRows dst, int w, int h) {
     const bool wide = Wide();
     ForRows(src, dst, h, [&](const uint32_t* s, uint32_t* d) {
@@ -235,6 +247,8 @@ void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep) {
         for (; x < w; ++x) d[x] = s[x] & keep;
     });
 }
+
+// [SECTION] Stretching
 
 // SDL's stretch works in 16.16 fixed point with 7-bit weights; the first destination pixel's
 // centre maps to the source as pixman's does, and pixels whose centre falls before the first
@@ -367,6 +381,8 @@ const uint32_t* Stretcher::MakeRow(PixelRows src, int y) {
     return row_.data();
 }
 
+// [SECTION] The wide-vector switch and pixel textures
+
 bool UseWideVectors(bool on) {
     wideAllowed = on;
     return Wide();
@@ -395,6 +411,8 @@ SDL_Texture* CreatePixelTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
     if (argb != surface) SDL_FreeSurface(argb);
     return t;
 }
+
+// [SECTION] Software target: copies and stretches
 
 SoftTarget::SoftTarget(SDL_Renderer* renderer)
     : renderer_(renderer), software_(IsSoftwareRenderer(renderer)) {}
@@ -517,6 +535,8 @@ bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_F
     ++copies_;
     return true;
 }
+
+// [SECTION] Software target: quads
 
 namespace {
 
