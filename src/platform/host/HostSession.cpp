@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/base/Log.h"
+#include "platform/base/Random.h"
 #include "platform/render/RenderModel.h"
 
 namespace Platform {
@@ -51,6 +52,8 @@ bool HostSession::LoadScript() {
 int HostSession::Start(HostPort& port) {
     runtime_.emplace(options_.assets);
     runtime_->SetFixedDelta(options_.fixedDt);
+    // A run on the fixed clock plays the same every time: the same random numbers too.
+    if (options_.fixedDt) Random::InitState(kFixedRunSeed);
     drawing_ = port.OpenGraphics(*runtime_);
     graphics_.emplace(drawing_.get());
     events_.emplace(*runtime_);

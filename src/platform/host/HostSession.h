@@ -11,6 +11,7 @@
 //   while (...) { bool last = session.Frame(port); present; ... }
 //   session.End();                             // OnQuit, scenes unloaded
 //   // ~HostSession: drawing, runtime, services, in reverse order
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,9 @@
 
 namespace Platform {
 
+// The seed of the process's random numbers in a run on the fixed clock (HostOptions::fixedDt).
+inline constexpr uint64_t kFixedRunSeed = 1;
+
 // What a run is asked to do; every field may stay at its default.
 struct HostOptions {
     std::string assets;      // asset root
@@ -35,6 +39,8 @@ struct HostOptions {
     int frames = -1;         // stop after this many frames (-1: no limit)
     double seconds = -1;     // stop after this many real seconds of the frame clock (-1: no limit)
     std::string screenshot;  // write the last frame here as PNG
+    // Both clocks advance by exactly this many seconds a frame, and the process's random numbers
+    // start from kFixedRunSeed, so the run is the same every time (tests, scripts, recordings).
     std::optional<double> fixedDt;
     std::string script;  // JSON-lines automation script (see ScriptRunner.h); empty: none
     std::string lang;    // language code for this run only (not stored); empty: the usual choice

@@ -256,7 +256,8 @@ std::optional<FramePacer> OpenRenderer(Video& video, const AppOptions& options, 
 class SdlPort : public SdlHostPort {
   public:
     SdlPort(const Video& video, const AppOptions& options)
-        : SdlHostPort(video.window, video.renderer, CacheFolder(options.spriteCache, "sprites")),
+        : SdlHostPort(video.window, video.renderer, CacheFolder(options.spriteCache, "sprites"),
+                      options.fixedDt.has_value()),
           headless_(options.headless) {}
 
     void PollInput(Runtime& runtime) override {

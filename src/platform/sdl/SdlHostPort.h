@@ -17,11 +17,18 @@ namespace Platform::Sdl {
 class SdlHostPort : public HostPort {
   public:
     // `spriteCache`: where rasterized pictures are kept between runs (empty: nowhere).
-    SdlHostPort(SDL_Window* window, SDL_Renderer* renderer, std::filesystem::path spriteCache = {})
-        : window_(window), renderer_(renderer), spriteCache_(std::move(spriteCache)) {}
+    // `deterministic`: pictures rasterized beside the frames are taken a fixed number of frames
+    // after they were asked for, however fast the workers are (runs on the fixed clock).
+    SdlHostPort(SDL_Window* window, SDL_Renderer* renderer, std::filesystem::path spriteCache = {},
+                bool deterministic = false)
+        : window_(window),
+          renderer_(renderer),
+          spriteCache_(std::move(spriteCache)),
+          deterministic_(deterministic) {}
 
     std::unique_ptr<GraphicsDevice> OpenGraphics(const Runtime& runtime) override {
         auto drawing = std::make_unique<SdlRenderer>(renderer_, runtime, spriteCache_);
+        drawing->Sprites().SetDeterministic(deterministic_);
         drawing_ = drawing.get();
         return drawing;
     }
@@ -51,6 +58,7 @@ class SdlHostPort : public HostPort {
 
   private:
     std::filesystem::path spriteCache_;
+    bool deterministic_;
 };
 
 }  // namespace Platform::Sdl
