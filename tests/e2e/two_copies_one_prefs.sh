@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two copies of the game on one preference folder at once: each turns one volume down in the
 # settings and quits, the second a moment after the first. Neither logs an error (neither breaks
-# the other's saves), and the file is whole and holds what the copy that quit last saved.
+# the other's saves), and the file is whole JSON holding one copy's complete save.
 source "$(dirname "$0")/lib/common.bash" "$@"
 
 # settings_script SLIDER SECONDS: open the settings through the gate, tap SLIDER (to -12 dB),
@@ -55,20 +55,20 @@ for copy in music sound; do
 done
 [ $failed -eq 0 ] || exit 1
 
-# The settings as the copy that quit last left them: its own volume at -12 dB, the other copy's
-# volume as it found it at its start (both started from an empty folder).
-if ! python3 - "$PREFS/prefs.json" "$last" <<'PY'; then
+# The file is one whole save of one copy: its own volume at -12 dB, the other's as it found it at
+# its start (both started from an empty folder). Which copy's: the last write wins, and a copy
+# writes at quit only what differs from its own last write (so the copy that quits last may have
+# written before the other one did).
+if ! python3 - "$PREFS/prefs.json" <<'PY'; then
 import json, sys
-path, last = sys.argv[1], sys.argv[2]
-with open(path, encoding="utf-8") as f:
+with open(sys.argv[1], encoding="utf-8") as f:
     prefs = json.load(f)
 settings = {pair["key"]: pair["value"] for pair in json.loads(prefs["user-save-values"])}
-changed, unchanged = (1, 2) if last == "music" else (2, 1)
-if settings.get(changed) != -12 or settings.get(unchanged) == -12:
-    sys.exit(f"the file does not hold the {last} copy's save: {settings}")
+if sorted((settings.get(1), settings.get(2))) != [-12, 0]:
+    sys.exit(f"the file is not one copy's save: {settings}")
 PY
-  echo "e2e: the preference file is not the last copy's save:"
+  echo "e2e: the preference file is not one copy's whole save:"
   cat "$PREFS/prefs.json"
   exit 1
 fi
-echo "e2e: two copies on one folder, the $last copy's save kept, no errors"
+echo "e2e: two copies on one folder ($last quit last), one whole save kept, no errors"
