@@ -1,9 +1,11 @@
 #include "platform/system/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +44,12 @@ bool SyncAndClose(int fd, const std::filesystem::path& temp, bool written, std::
     }
     return true;
 }
+
+// False only when the system says no process has this id; a process of another user, or a system
+// that cannot tell, counts as running.
+bool ProcessMayRun(pid_t pid) {
+    return pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH;
+}
 }  // namespace
 
 const char* WriteStepName(WriteStep step) {
@@ -57,6 +65,27 @@ const char* WriteStepName(WriteStep step) {
 }
 
 std::string TempPrefixFor(const std::filesystem::path& file) { return file.filename().string() + ".tmp-"; }
+
+void RemoveAbandonedTempFiles(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string prefix = TempPrefixFor(file);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        std::error_code fileEc;
+        const auto touched = std::filesystem::last_write_time(it->path(), fileEc);
+        if (fileEc) continue;  // gone already, or unreadable: nothing to decide on
+        bool abandoned = now - touched >= kTempFileAbandonedAfter;
+        const std::string_view id = std::string_view(name).substr(prefix.size());
+        pid_t pid = 0;
+        auto [rest, parsed] = std::from_chars(id.data(), id.data() + id.size(), pid);
+        if (parsed == std::errc() && rest == id.data() + id.size() && !ProcessMayRun(pid)) abandoned = true;
+        if (abandoned) std::filesystem::remove(it->path(), fileEc);
+    }
+}
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error,
                          const WriteStepHook& hook) {

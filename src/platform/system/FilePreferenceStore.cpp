@@ -61,13 +61,9 @@ FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, std::stri
 }
 
 void FilePreferenceStore::Load() {
+    // Leftovers of an interrupted write, never another running copy's save in progress.
+    RemoveAbandonedTempFiles(file_);
     std::error_code ec;
-    // Leftovers of a write that was interrupted: never the committed contents.
-    const std::string prefix = TempPrefixFor(file_);
-    for (std::filesystem::directory_iterator it(file_.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) == 0) std::filesystem::remove(it->path(), ec);
-    }
 
     if (!std::filesystem::exists(file_, ec)) return;
     std::ifstream in(file_, std::ios::binary);

@@ -7,7 +7,8 @@
 // aside to "<file>.corrupt-<YYYYMMDD-HHMMSS>" (kept, never deleted), an error is logged, and the
 // store starts empty. If it cannot be moved aside, the store never writes over it during this
 // run (changes stay in memory, SetString returns false). Temporary files left by an interrupted
-// write are removed.
+// write are removed; those another running copy of the program may be writing are kept (see
+// RemoveAbandonedTempFiles), so copies sharing one folder never break each other's saves.
 #include <filesystem>
 #include <map>
 #include <optional>

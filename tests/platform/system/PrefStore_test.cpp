@@ -165,6 +165,83 @@ TEST_F(PrefStore, LeftoverTemporaryFilesAreRemovedOnOpen) {
     EXPECT_EQ(Entries(), (std::vector<fs::path>{"other.txt", "prefs.json"}));
 }
 
+// Another copy of the program saving into the same folder has its temporary file there for a
+// moment; opening the store must not take it away. Only leftovers go: those untouched for a
+// while and those whose writer's process is gone.
+TEST_F(PrefStore, OpeningRemovesOnlyTemporaryFilesNoRunningCopyIsWriting) {
+    // A live process other than this one: a child waiting for the end of its pipe.
+    int pipeFd[2];
+    ASSERT_EQ(::pipe(pipeFd), 0);
+    pid_t live = ::fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        ::close(pipeFd[1]);
+        char c;
+        (void)!::read(pipeFd[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(pipeFd[0]);
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    struct Case {
+        std::string suffix;  // after "prefs.json.tmp-"
+        bool stale;          // last written two minutes ago
+        bool kept;
+    } cases[] = {
+        {std::to_string(live), false, true},  // another copy's save in progress
+        {std::to_string(live), true, false},  // a live writer does not take a minute
+        {std::to_string(gone), false, false},
+        {"x", false, true},  // no process to ask: only its age tells
+        {"x", true, false},
+    };
+    Write(R"({"a":"1"})");
+    for (const Case& c : cases) {
+        fs::path temp = folder / (TempPrefixFor(File()) + c.suffix);
+        std::ofstream(temp) << "{\"a\":\"half";
+        if (c.stale) fs::last_write_time(temp, longAgo);
+        LogCapture log;
+        FilePreferenceStore store(folder);
+        EXPECT_EQ(store.GetString("a"), "1");
+        EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+        EXPECT_EQ(fs::exists(temp), c.kept) << c.suffix << (c.stale ? " stale" : " fresh");
+        fs::remove(temp);
+    }
+    ::close(pipeFd[1]);
+    ::waitpid(live, nullptr, 0);
+}
+
+// Two copies on one folder: one saves over and over while the other opens the store over and
+// over; no save of the first fails.
+TEST_F(PrefStore, OpeningWhileAnotherCopySavesLosesNoSave) {
+    { FilePreferenceStore(folder).SetString("k", "0"); }
+    int pipeFd[2];
+    ASSERT_EQ(::pipe(pipeFd), 0);
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(pipeFd[0]);
+        FilePreferenceStore store(folder);
+        char ready = 'r';
+        (void)!::write(pipeFd[1], &ready, 1);
+        int failed = 0;
+        for (int i = 1; i <= 400; ++i) failed += !store.SetString("k", std::to_string(i));
+        ::_exit(failed == 0 ? 0 : 1);
+    }
+    ::close(pipeFd[1]);
+    char ready;
+    ASSERT_EQ(::read(pipeFd[0], &ready, 1), 1);
+    ::close(pipeFd[0]);
+    int status = 0;
+    while (::waitpid(writer, &status, WNOHANG) == 0) FilePreferenceStore reader(folder);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a save of the writer failed";
+    EXPECT_EQ(FilePreferenceStore(folder).GetString("k"), "400");
+}
+
 TEST_F(PrefStore, AFailedWriteReturnsFalseAndKeepsTheValueInMemory) {
     FilePreferenceStore store(folder);
     ASSERT_TRUE(store.SetString("a", "1"));

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Two copies of the game on one preference folder at once: each turns one volume down in the
+# settings and quits, the second a moment after the first. Neither logs an error (neither breaks
+# the other's saves), and the file is whole JSON holding one copy's complete save.
+source "$(dirname "$0")/lib/common.bash" "$@"
+
+# settings_script SLIDER SECONDS: open the settings through the gate, tap SLIDER (to -12 dB),
+# close, wait SECONDS of game time, quit.
+settings_script() {
+  cat <<'SCRIPT'
+{"wait": 0.5}
+{"tap": "/Canvas/SettingsButton"}
+{"wait": 0.4}
+SCRIPT
+  gate_pass_lines en
+  cat <<SCRIPT
+{"wait": 0.4}
+{"expect_active": {"object": "/Canvas/Settings", "value": true}}
+{"tap": "/Canvas/Settings/$1"}
+{"wait": 0.2}
+{"tap": "/Canvas/Settings/CloseButton"}
+{"wait": $2}
+{"expect_no_errors": true}
+{"quit": true}
+SCRIPT
+}
+settings_script MusicSlider 0.5 > "$WORK/music.jsonl"
+settings_script SoundSlider 3 > "$WORK/sound.jsonl"
+
+start_copy() {
+  "$BRINDLE" --headless --fixed-dt 0.0166667 --width 480 --height 270 --assets "$ASSETS" --prefs "$PREFS" \
+    --script "$WORK/$1.jsonl" > "$WORK/$1.log" 2>&1 &
+}
+declare -A name_of status_of
+start_copy music
+name_of[$!]=music
+start_copy sound
+name_of[$!]=sound
+
+# The order the copies end in: the last one's save is the one the file must hold.
+last=""
+for _ in 1 2; do
+  wait -n -p done_pid
+  status_of[${name_of[$done_pid]}]=$?
+  last=${name_of[$done_pid]}
+done
+
+failed=0
+for copy in music sound; do
+  if [ "${status_of[$copy]}" -ne 0 ] || grep -q '^\[error\]' "$WORK/$copy.log"; then
+    echo "e2e: the $copy copy failed or logged an error (exit ${status_of[$copy]}):"
+    cat "$WORK/$copy.log"
+    failed=1
+  fi
+done
+[ $failed -eq 0 ] || exit 1
+
+# The file is one whole save of one copy: its own volume at -12 dB, the other's as it found it at
+# its start (both started from an empty folder). Which copy's: the last write wins, and a copy
+# writes at quit only what differs from its own last write (so the copy that quits last may have
+# written before the other one did).
+if ! python3 - "$PREFS/prefs.json" <<'PY'; then
+import json, sys
+with open(sys.argv[1], encoding="utf-8") as f:
+    prefs = json.load(f)
+settings = {pair["key"]: pair["value"] for pair in json.loads(prefs["user-save-values"])}
+if sorted((settings.get(1), settings.get(2))) != [-12, 0]:
+    sys.exit(f"the file is not one copy's save: {settings}")
+PY
+  echo "e2e: the preference file is not one copy's whole save:"
+  cat "$PREFS/prefs.json"
+  exit 1
+fi
+echo "e2e: two copies on one folder ($last quit last), one whole save kept, no errors"
