@@ -4,6 +4,8 @@
 # the other's saves), and the file is whole JSON holding one copy's complete save.
 source "$(dirname "$0")/lib/common.bash" "$@"
 
+# The copy that quits last writes its values at its exit even where they equal what it wrote
+# before, since the other copy replaced the file in between, so the file holds that copy's save.
 # settings_script SLIDER SECONDS: open the settings through the gate, tap SLIDER (to -12 dB),
 # close, wait SECONDS of game time, quit.
 settings_script() {
@@ -55,20 +57,20 @@ for copy in music sound; do
 done
 [ $failed -eq 0 ] || exit 1
 
-# The file is one whole save of one copy: its own volume at -12 dB, the other's as it found it at
-# its start (both started from an empty folder). Which copy's: the last write wins, and a copy
-# writes at quit only what differs from its own last write (so the copy that quits last may have
-# written before the other one did).
-if ! python3 - "$PREFS/prefs.json" <<'PY'; then
+# The file is the whole save of the copy that quit last: its own volume at -12 dB, the other's as
+# it found it at its start (both started from an empty folder).
+if ! python3 - "$PREFS/prefs.json" "$last" <<'PY'; then
 import json, sys
 with open(sys.argv[1], encoding="utf-8") as f:
     prefs = json.load(f)
 settings = {pair["key"]: pair["value"] for pair in json.loads(prefs["user-save-values"])}
-if sorted((settings.get(1), settings.get(2))) != [-12, 0]:
-    sys.exit(f"the file is not one copy's save: {settings}")
+music, sound = settings.get(1), settings.get(2)
+want = (-12, 0) if sys.argv[2] == "music" else (0, -12)
+if (music, sound) != want:
+    sys.exit(f"the file is not the save of the {sys.argv[2]} copy, which quit last: {settings}")
 PY
-  echo "e2e: the preference file is not one copy's whole save:"
+  echo "e2e: the preference file is not the whole save of the copy that quit last:"
   cat "$PREFS/prefs.json"
   exit 1
 fi
-echo "e2e: two copies on one folder ($last quit last), one whole save kept, no errors"
+echo "e2e: two copies on one folder ($last quit last), its whole save kept, no errors"

@@ -1,5 +1,7 @@
 #include "platform/system/FilePreferenceStore.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -77,6 +79,7 @@ void FilePreferenceStore::Load() {
     in.close();
     if (auto parsed = ParsePreferences(ss.str())) {
         values_ = std::move(*parsed);
+        ours_ = StampOf(file_);
         return;
     }
 
@@ -102,9 +105,20 @@ bool FilePreferenceStore::Save() {
     if (writeBlocked_) return false;
     std::string error;
     unsaved_ = !WriteFileAtomically(file_, SerializePreferences(values_), &error, hook_);
-    if (!unsaved_) return true;
+    if (!unsaved_) {
+        ours_ = StampOf(file_);
+        return true;
+    }
     Debug::LogError("Preferences not saved: " + error);
     return false;
+}
+
+std::optional<FilePreferenceStore::FileStamp> FilePreferenceStore::StampOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                     static_cast<unsigned long long>(st.st_size),
+                     static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
 std::optional<std::string> FilePreferenceStore::GetString(const std::string& key) const {
@@ -119,7 +133,8 @@ bool FilePreferenceStore::SetString(const std::string& key, const std::string& v
         return false;
     }
     auto [it, added] = values_.try_emplace(key, value);
-    if (!added && it->second == value && !unsaved_ && !writeBlocked_) return true;  // the file holds it already
+    if (!added && it->second == value && !unsaved_ && !writeBlocked_ && ours_ && StampOf(file_) == ours_)
+        return true;  // the file holds it already
     it->second = value;
     return Save();
 }

@@ -279,6 +279,25 @@ TEST_F(PrefStore, AnUnchangedValueIsNotWrittenAgainUnlessTheLastWriteFailed) {
     EXPECT_EQ(ParsePreferences(Read(File()))->at("a"), "2");
 }
 
+// Two copies of the program on one folder: a copy whose value is unchanged still writes it when
+// the other copy has replaced the file since, so the file holds what the copy that saved last has.
+TEST_F(PrefStore, AnUnchangedValueIsWrittenAgainWhenAnotherCopyReplacedTheFile) {
+    {
+        FilePreferenceStore first(folder);
+        ASSERT_TRUE(first.SetString("volume", "-12"));
+    }
+    FilePreferenceStore early(folder);  // holds volume -12, as read
+    FilePreferenceStore late(folder);
+    int writes = 0;
+    early.SetWriteHook([&writes](WriteStep s) { writes += s == WriteStep::BeforeTempWrite; });
+    EXPECT_TRUE(early.SetString("volume", "-12"));
+    EXPECT_EQ(writes, 0) << "the file is the one this store read";
+    ASSERT_TRUE(late.SetString("volume", "0"));
+    EXPECT_TRUE(early.SetString("volume", "-12"));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(ParsePreferences(Read(File()))->at("volume"), "-12");
+}
+
 TEST_F(PrefStore, AFolderThatCannotBeWrittenIsReportedOnEverySave) {
     // A regular file where the folder should be: nothing can be created under it, even by root.
     fs::create_directories(folder);
