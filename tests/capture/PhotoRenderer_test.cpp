@@ -222,15 +222,18 @@ TEST_F(PhotoRendererTest, EachNameSavesInsideTheFolderOrIsRefused) {
     std::ofstream(outside / "y.png") << "old";
     fs::create_directory_symlink(outside, base / "link");
     fs::create_directory_symlink(outside / "missing", base / "broken");
+    fs::create_directories(base / "real");
+    fs::create_directory_symlink(base / "real", base / "alias");
     const std::string longest(251, 'n');  // with ".png" as long as a file name may be
     const std::string fits = "cow" + std::string(37, 'x');
     struct Case {
         std::string name;
         bool typed;         // into the panel's field (limit 40), else sent as the event
-        std::string saved;  // the picture's path under the base folder, or empty
+        std::string saved;  // where the picture lands under the base folder, or empty
         std::string error;  // a part of the one error line, or empty
     } cases[] = {
         {"link/y", false, "", "it leads outside the base folder"},
+        {"alias/cow", false, "real/cow.png", ""},
         {"broken/cow", false, "", "PhotoRenderer: refused the image name 'broken/cow'"},
         {"farm/", false, "", "it ends with \"/\""},
         {"farm/..", false, "", "it contains \"..\""},
@@ -240,7 +243,7 @@ TEST_F(PhotoRendererTest, EachNameSavesInsideTheFolderOrIsRefused) {
         {fits, true, fits + ".png", ""},
         {fits + "y", true, "", "UIPhotoRenderer: refused an image name of 41 characters: the field holds 40"},
     };
-    std::vector<std::string> expected{"broken", "link"};
+    std::vector<std::string> expected{"alias", "broken", "link"};
     for (const Case& c : cases) {
         f.log.Clear();
         if (c.typed)
