@@ -6,10 +6,13 @@
 //
 // Names come from an operator's text field, so they are checked before they reach the file
 // system: '/' addresses subfolders of the base folder (made when missing), but a name that is
-// absolute, contains "..", a backslash or a NUL, or whose folder resolves (through links) outside
-// the base folder is refused with an error line. An existing file is never replaced, not even by
-// a save racing for the same name: the bytes go to a temporary file that is then linked into
-// place only if the name is still free. Every failure is one error line; nothing is left behind.
+// absolute, has ".." as one of its parts, ends with '/', contains a backslash or a NUL, or leads
+// (through links) outside the base folder is refused with an error line. Each folder is opened
+// from the one above it and checked to lie in the base folder before anything is looked up,
+// made or written in it, so a refused name never learns or touches what is outside. An existing
+// file is never replaced, not even by a save racing for the same name: the bytes go to a
+// temporary file with a short name of its own that is then linked into place only if the name
+// is still free. Every failure is one error line; nothing is left behind.
 #include <string>
 
 #include "platform/scene/Component.h"
@@ -31,7 +34,8 @@ public:
     // blocks the frame for the read-back, the encoding and the write.
     void OnSaveImage(GameEvent_PhotoRenderer_SaveImage& photoEvent);
 
-    // Why a name may not be used (empty: it may): absolute, "..", backslash, NUL.
+    // Why a name may not be used, by its spelling alone (empty: it may): NUL, backslash, a ".."
+    // part, absolute, an empty last part.
     static std::string UnsafeNameReason(const std::string& imageName);
 
     Platform::RenderTexture* renderTexture = nullptr;

@@ -75,7 +75,7 @@ const char* kCaptureRig = R"({"name": "Photo", "components": [{"type": "PhotoRen
 
 const char* kPanel = R"({"name": "Panel", "components": [{"type": "UIPhotoRenderer",
         "imageNameField": "@/Panel/Field:InputField", "saveButton": "@/Panel/Save:Button"}],
-     "children": [{"name": "Field", "components": [{"type": "InputField"}]},
+     "children": [{"name": "Field", "components": [{"type": "InputField", "characterLimit": 40}]},
                   {"name": "Save", "components": [{"type": "Button", "interactable": false}]}]})";
 
 class PhotoRendererTest : public ::testing::Test {
@@ -209,6 +209,63 @@ TEST_F(PhotoRendererTest, UnsafeNamesAreRefusedAndNothingIsWrittenAnywhere) {
     EXPECT_TRUE(FilesUnder(outside).empty());
     EXPECT_EQ(FilesUnder(base), (std::vector<std::string>{"elsewhere"})) << "only the link itself";
     EXPECT_EQ(device.reads, 0);
+    fs::remove_all(outside);
+}
+
+// Each name, typed into the panel or sent as an event, either saves exactly one picture inside the
+// base folder or is refused with one error line; a link out of the folder is never written through.
+TEST_F(PhotoRendererTest, EachNameSavesInsideTheFolderOrIsRefused) {
+    ASSERT_TRUE(LoadRig());
+    fs::path outside = base.string() + "-outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::ofstream(outside / "y.png") << "old";
+    fs::create_directory_symlink(outside, base / "link");
+    fs::create_directory_symlink(outside / "missing", base / "broken");
+    fs::create_directories(base / "real");
+    fs::create_directory_symlink(base / "real", base / "alias");
+    const std::string longest(251, 'n');  // with ".png" as long as a file name may be
+    const std::string fits = "cow" + std::string(37, 'x');
+    struct Case {
+        std::string name;
+        bool typed;         // into the panel's field (limit 40), else sent as the event
+        std::string saved;  // where the picture lands under the base folder, or empty
+        std::string error;  // a part of the one error line, or empty
+    } cases[] = {
+        {"link/y", false, "", "it leads outside the base folder"},
+        {"alias/cow", false, "real/cow.png", ""},
+        {"broken/cow", false, "", "PhotoRenderer: refused the image name 'broken/cow'"},
+        {"farm/", false, "", "it ends with \"/\""},
+        {"farm/..", false, "", "it contains \"..\""},
+        {"cow...", false, "cow....png", ""},
+        {"a..b/..c", false, "a..b/..c.png", ""},
+        {longest, false, longest + ".png", ""},
+        {fits, true, fits + ".png", ""},
+        {fits + "y", true, "", "UIPhotoRenderer: refused an image name of 41 characters: the field holds 40"},
+    };
+    std::vector<std::string> expected{"alias", "broken", "link"};
+    for (const Case& c : cases) {
+        f.log.Clear();
+        if (c.typed)
+            SaveAs(c.name);
+        else
+            Save(c.name);
+        auto errors = f.log.Texts(LogLevel::Error);
+        if (c.saved.empty()) {
+            EXPECT_EQ(errors.size(), 1u) << c.name << ": " << Errors();
+            if (!errors.empty()) {
+                EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+            }
+        } else {
+            EXPECT_EQ(Errors(), "") << c.name;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(base / c.saved))) << c.saved;
+            expected.push_back(c.saved);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesUnder(base), expected) << "nothing else, no temporary file";
+    EXPECT_EQ(FilesUnder(outside), (std::vector<std::string>{"y.png"}));
+    EXPECT_EQ(ReadAll(outside / "y.png"), "old");
     fs::remove_all(outside);
 }
 
