@@ -3,12 +3,15 @@
 #include <string>
 
 #include "core/EventManager.h"
+#include "core/GameController.h"
 #include "core/GameEvents.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/base/Log.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/base/Time.h"
+#include "platform/ui/EventSystem.h"
+#include "gui/GUIController.h"
 #include "scenes/AnimalsEntity.h"
 #include "scenes/NumberEntity.h"
 #include "scenes/NumberShowValues.h"
@@ -59,7 +62,23 @@ void NumbersController::OnDestroy() {
 }
 
 void NumbersController::OnFrame() {
-    if (Platform::Runtime::Current()->Input().PrimaryButtonDown()) ClickedToSkipNumber = true;
+    const Platform::InputState& input = Platform::Runtime::Current()->Input();
+    if (input.PrimaryButtonDown() && !DialogStands() && !PressesTheGui(input.pointer.position))
+        ClickedToSkipNumber = true;
+}
+
+bool NumbersController::DialogStands() {
+    const auto* game = Brindle::Game::G::Get();
+    const Brindle::GUI::GUIController* gui = game ? game->gui() : nullptr;
+    return gui && (gui->ConfirmationOpen() || gui->AlertOpen() || gui->ParentGateOpen());
+}
+
+bool NumbersController::PressesTheGui(Platform::Vector2 screen) {
+    Platform::EventSystem* events = Platform::EventSystem::Current();
+    if (!events) return false;
+    std::vector<Platform::RaycastResult> hits;
+    events->RaycastAll(screen, hits);
+    return !hits.empty() && hits.front().isUI;
 }
 
 void NumbersController::ForceStartPerformance(GameEvent_NumbersForceStartPerformance&) {

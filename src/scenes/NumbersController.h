@@ -12,7 +12,7 @@
 //   1.0 + n(P + R)    GameEvent_NumbersResetVisibility (the animal gets no "End")
 //
 // D, P and R are NumbervoiceDelay, PerformanceDuration and RetireNumberDuration of showValues,
-// read when each wait starts; all waits are game time. A press anywhere (the primary pointer's
+// read when each wait starts; all waits are game time. A press on the stage (the primary pointer's
 // button going down, a touch included) sets ClickedToSkipNumber, which ends the current wait and
 // every remaining wait of the current number at once: its voice still plays, it is still sent to
 // its place, and the next number comes forward while it glides. A number without an end place
@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/Ref.h"
@@ -51,8 +52,9 @@ public:
     void Init();
     bool Initialized() const { return initialized_; }
 
-    // Each frame: a press of the primary pointer (touch included) sets ClickedToSkipNumber.
-    // Nothing here clears it; only the performance does.
+    // Each frame: a press of the primary pointer (touch included) sets ClickedToSkipNumber, unless
+    // a dialog stands or the press goes to a user-interface element (the exit button, a dialog's
+    // buttons). Nothing here clears it; only the performance does.
     void OnFrame() override;
 
     // Listener: starts one more cStartPerformance; one already running goes on.
@@ -81,6 +83,9 @@ private:
     // is set or the remaining time is not above 0 (so at once for a wait of 0 or less, or while
     // the flag is set).
     Platform::Sequence WaitTimeOrClick(float waitTime);
+    static bool DialogStands();
+    // Whether the front-most thing at that screen point is a user-interface element.
+    static bool PressesTheGui(Platform::Vector2 screen);
     // The end place of the i-th number, or null when there is none.
     Platform::SceneObject* EndPositionFor(size_t i) const;
 

@@ -36,43 +36,71 @@ void AndroidTVCursor::Init(AndroidTvHelper* _helper) {
         }
     if (!myCanvas) Platform::Debug::LogError("AndroidTVCursor: no canvas among the cursor's children");
     if (!cursor) Platform::Debug::LogError("AndroidTVCursor: no cursor image (field \"cursor\")");
+    if (myCanvas && cursor) cursor->anchoredPosition = myCanvas->Size() * 0.5f;
     StartSequence(MyUpdate());
 }
 
 Platform::Sequence AndroidTVCursor::MyUpdate() {
-    const Platform::WaitRealtime wait(StepWait);  // one wait, reused by every step
+    const Platform::NextFrame frame;  // one wait, reused by every frame
     for (;;) {
-        Step();
-        co_await wait;
+        Frame();
+        co_await frame;
     }
 }
 
-void AndroidTVCursor::Step() {
+void AndroidTVCursor::Frame() {
     AndroidTvHelper* h = helper.Get();
+    if (!h) return;
+    const AndroidTvHelper::DpadMove move = h->CheckMove();
+    const float d = cursorSpeed * Platform::Time::DeltaTime();
+    switch (move) {
+        case AndroidTvHelper::DpadMove::Up:
+            pendingMove_.y += d;
+            break;
+        case AndroidTvHelper::DpadMove::Down:
+            pendingMove_.y -= d;
+            break;
+        case AndroidTvHelper::DpadMove::Left:
+            pendingMove_.x -= d;
+            break;
+        case AndroidTvHelper::DpadMove::Right:
+            pendingMove_.x += d;
+            break;
+        case AndroidTvHelper::DpadMove::None:
+            pendingPress_ = pendingPress_ || h->IsClick();
+            break;
+    }
+    sinceStep_ += Platform::Time::UnscaledDeltaTime();
+    if (sinceStep_ < StepWait) return;
+    sinceStep_ = 0;
+    Step();
+}
+
+void AndroidTVCursor::Step() {
     Platform::RectTransform* image = cursor.Get();
     Platform::Canvas* canvas = myCanvas.Get();
-    if (!h || !image || !canvas) return;
+    const bool press = pendingPress_;
+    const Vector2 move = pendingMove_;
+    pendingPress_ = false;
+    pendingMove_ = {};
+    if (!image || !canvas) return;
     const Vector2 size = canvas->Size();
     canvasRect = {0, 0, size.x, size.y};
     PlaceOnOpenedDialog(*canvas, *image);
 
-    const AndroidTvHelper::DpadMove move = h->CheckMove();
-    if (move != AndroidTvHelper::DpadMove::None) {
-        const float d = cursorSpeed * Platform::Time::DeltaTime();
-        Vector2 p = image->anchoredPosition;
-        switch (move) {
-            case AndroidTvHelper::DpadMove::Up: p.y += d; break;
-            case AndroidTvHelper::DpadMove::Down: p.y -= d; break;
-            case AndroidTvHelper::DpadMove::Left: p.x -= d; break;
-            case AndroidTvHelper::DpadMove::Right: p.x += d; break;
-            case AndroidTvHelper::DpadMove::None: break;
-        }
-        p.y = std::clamp(p.y, 0.0f, canvasRect.height);
-        p.x = std::clamp(p.x, 0.0f, canvasRect.width);
-        image->anchoredPosition = p;
-    } else if (h->IsClick()) {
-        DetectWorldClick();
-    }
+    if (press) DetectWorldClick();
+    Vector2 p = image->anchoredPosition + move;
+    p.y = std::clamp(p.y, 0.0f, canvasRect.height);
+    p.x = std::clamp(p.x, 0.0f, canvasRect.width);
+    image->anchoredPosition = p;
+    upsideDown_ = p.y < image->pivot.y * image->sizeDelta.y;
+    ApplyScale(squashScale_);
+}
+
+void AndroidTVCursor::ApplyScale(float squash) {
+    squashScale_ = squash;
+    if (Platform::RectTransform* image = cursor.Get())
+        image->Owner()->SetLocalScale({squash, upsideDown_ ? -squash : squash, 1});
 }
 
 void AndroidTVCursor::PlaceOnOpenedDialog(const Platform::Canvas& canvas, Platform::RectTransform& image) {
@@ -129,8 +157,7 @@ Platform::Sequence AndroidTVCursor::StartClickRelease(Platform::Ref<Platform::Sc
 }
 
 Platform::Sequence AndroidTVCursor::cSquash() {
-    if (Platform::RectTransform* image = cursor.Get())
-        image->Owner()->SetLocalScale({SquashScale, SquashScale, 1});
+    ApplyScale(SquashScale);
     co_await Platform::WaitRealtime(SquashSeconds);
-    if (Platform::RectTransform* image = cursor.Get()) image->Owner()->SetLocalScale({1, 1, 1});
+    ApplyScale(1);
 }

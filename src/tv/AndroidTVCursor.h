@@ -4,12 +4,17 @@
 // by AndroidTvHelper::Init on a television; it survives every scene switch and serves every
 // scene for the rest of the run.
 //
-// Each step of MyUpdate (once per frame at frame rates under 100):
-//   1. the helper's CheckMove;
-//   2. a direction moves the cursor by cursorSpeed x the frame's game delta, clamped to the
-//      canvas (so nothing moves while game time stands still, as under a dialog);
-//   3. otherwise a select press (IsClick) presses what lies under the cursor (DetectWorldClick),
-//      game time or not; a press while a direction is held is not acted on.
+// MyUpdate reads the remote every frame and steps once StepWait of real time has passed since
+// the last step (every frame at frame rates under 100), so speed and presses do not depend on the
+// frame rate:
+//   1. each frame, a direction held (the helper's CheckMove) adds cursorSpeed x the frame's game
+//      delta to the move waiting for the step (nothing while game time stands still, as under a
+//      dialog); a select press (IsClick) in a frame with no direction held is remembered until the
+//      step, one in a frame with a direction held is not acted on;
+//   2. the step presses what lies under the cursor if a press was remembered (DetectWorldClick),
+//      game time or not, then moves the cursor by the waiting move, clamped to the canvas.
+// The cursor starts at the canvas's centre. Where the hand, drawn below its fingertip, would reach
+// under the canvas's lower edge it is drawn upside down, above its fingertip.
 //
 // A dialog stops game time and with it the cursor, so when a dialog opens the cursor is put on its
 // first button ("yes", or the alert's close): select answers it there, and the back key answers
@@ -72,11 +77,20 @@ public:
     float horizontalSizeFactor = 1;
     float verticalSizeFactor = 1;
 
-private:
+  private:
+    // One frame's reading of the remote; steps when StepWait of real time has passed.
+    void Frame();
     void Step();
+    // Upside down near the lower edge; `squash` is the press's momentary scale.
+    void ApplyScale(float squash);
     // Puts the cursor on the first button of a dialog that opened since the last step.
     void PlaceOnOpenedDialog(const Platform::Canvas& canvas, Platform::RectTransform& image);
     Platform::Sequence cSquash();
     Platform::SequenceHandle squash_;
     Platform::Ref<Platform::SceneObject> dialogButton_;  // the button it was put on, while open
+    float sinceStep_ = StepWait;     // real seconds since the last step (the first frame steps)
+    Platform::Vector2 pendingMove_;  // canvas units, gathered since the last step
+    bool pendingPress_ = false;      // a select press since the last step
+    bool upsideDown_ = false;
+    float squashScale_ = 1;
 };

@@ -27,6 +27,9 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/base/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "core/GameController.h"
+#include "gui/GUIController.h"
 #include "scenes/AnimalsEntity.h"
 #include "scenes/NumberEntity.h"
 #include "scenes/NumberShowValues.h"
@@ -47,13 +50,17 @@ struct NumbersMusicAsked {
 };
 std::vector<NumbersMusicAsked> g_numbersMusic;
 std::vector<double> g_resets;
+int g_animalPerformances = 0;
 
 class NumbersSceneProbe : public Platform::Component {
 public:
     void OnCreate() override {
         EventManager::AddListener(EventManager::EventDelegate<GameEvent_MusicTransition>::Bind(this, &NumbersSceneProbe::OnMusic));
         EventManager::AddListener(EventManager::EventDelegate<GameEvent_NumbersResetVisibility>::Bind(this, &NumbersSceneProbe::OnReset));
+        EventManager::AddListener(
+            EventManager::EventDelegate<GameEvent_StartAnimalPerformance>::Bind(this, &NumbersSceneProbe::OnAnimal));
     }
+    void OnAnimal(GameEvent_StartAnimalPerformance&) { ++g_animalPerformances; }
     void OnMusic(GameEvent_MusicTransition& e) {
         auto* c = Owner()->GetScene()->FindComponent<NumbersController>(true);
         g_numbersMusic.push_back({e.enviroment, e.time, c ? c->numbers.size() : 0});
@@ -90,16 +97,19 @@ bool Overlap(const Rect& a, const Rect& b) {
 }
 
 class NumbersScene : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_numbersMusic.clear();
         g_resets.clear();
+        g_animalPerformances = 0;
         Platform::Time::SetTimeScale(1);
         Platform::Display::SetScreenSize({1920, 1080});
         NumberShowValues::ForgetShared();
-        auto scene = nlohmann::json::parse(ReadFile(std::filesystem::path(BRINDLE_ASSETS) / "scenes/SCENE_NUMBERS.json"));
+        auto scene = nlohmann::json::parse(
+            ReadFile(std::filesystem::path(BRINDLE_ASSETS) / "scenes/SCENE_NUMBERS.json"));
         for (auto& o : scene["objects"])
-            if (o.value("name", "") == "EventManager") o["components"].push_back({{"type", "NumbersSceneProbe"}});
+            if (o.value("name", "") == "EventManager")
+                o["components"].push_back({{"type", "NumbersSceneProbe"}});
         ASSERT_TRUE(f.Load(scene.dump(), "SCENE_NUMBERS"));
         controller = f.runtime.ActiveScene()->FindComponent<NumbersController>();
         ASSERT_NE(controller, nullptr);
@@ -116,10 +126,67 @@ protected:
         return Rect::MinMax(lo, hi);
     }
 
+    // A tap at a screen point: the pointer goes down in one frame and up in the next.
+    void TapAtScreen(Vector2 screen) {
+        Platform::PointerState& p = f.runtime.Input().pointer;
+        p.position = screen;
+        p.down = p.wentDown = true;
+        f.Step();
+        f.runtime.Input().BeginFrame();
+        p.down = false;
+        p.wentUp = true;
+        f.Step();
+        f.runtime.Input().BeginFrame();
+    }
+    void Tap(const std::string& uiElement) {
+        auto* rect = f.Get<Platform::RectTransform>(uiElement);
+        ASSERT_NE(rect, nullptr) << uiElement;
+        Platform::EventSystem* events = Platform::EventSystem::Current();
+        ASSERT_NE(events, nullptr);
+        // The press as the frame's input (which the controller reads) and to the element.
+        const Vector2 at = rect->ScreenRect().Center();
+        Platform::PointerState& p = f.runtime.Input().pointer;
+        p.position = at;
+        p.wentDown = true;
+        events->Press(at);
+        f.Step();
+        f.runtime.Input().BeginFrame();
+        events->Release(at);
+        f.Step();
+    }
+
     SceneFixture f{1.0 / 60.0};
     NumbersController* controller = nullptr;
     Platform::Camera* camera = nullptr;
 };
+
+TEST_F(NumbersScene, PressesWhileADialogStandsDoNotHurryTheCount) {
+    f.Step(90);  // the first number is being presented
+    ASSERT_TRUE(controller->numbers.at(0)->Owner()->ActiveSelf());
+    auto hurried = [&] { return controller->numbers.at(1)->Owner()->ActiveSelf(); };
+    Brindle::Game::G::Get()->gui()->ShowConfirmation("sure_to_Exit_text", "yes", "no", [](bool) {});
+    f.Step(30);
+    ASSERT_TRUE(f.Find("/Canvas/Dialogs/Confirmation")->ActiveInHierarchy());
+    for (const char* at : {"/Canvas/Dialogs/Confirmation/No", "/Canvas/Dialogs/Confirmation/Yes"})
+        TapAtScreen(f.Get<Platform::RectTransform>(at)->ScreenRect().Center());
+    TapAtScreen(camera->WorldToScreen(controller->numbers.at(0)->Owner()->Position(),
+                                      Platform::Display::ScreenSize()));
+    EXPECT_FALSE(controller->ClickedToSkipNumber);
+    EXPECT_FALSE(hurried()) << "a press while the dialog stands";
+}
+
+TEST_F(NumbersScene, TheCowTakesNoPressesAndATapOnItStillHurriesTheCount) {
+    f.Step(90);
+    const Vector2 cow =
+        camera->WorldToScreen(f.Find("/Numbers/Cow")->Position(), Platform::Display::ScreenSize());
+    for (int i = 0; i < 3; ++i) {
+        TapAtScreen(cow);
+        f.Step(20);
+    }
+    EXPECT_TRUE(controller->numbers.at(1)->Owner()->ActiveSelf()) << "the taps hurried the count";
+    EXPECT_EQ(g_animalPerformances, 0);
+    EXPECT_EQ(f.log.Count(Platform::LogLevel::Error), 0u) << f.ErrorText();
+}
 
 TEST_F(NumbersScene, StartUpAsksForTheMainMixTwiceAndHidesEveryNumber) {
     ASSERT_EQ(g_numbersMusic.size(), 2u);

@@ -217,6 +217,68 @@ TEST_F(AndroidTvTest, OnlyObjectsThatTakeReleasesGetOne0_3RealSecondsLaterAtTheP
     EXPECT_EQ(g_received.size(), 3u);
 }
 
+TEST_F(AndroidTvTest, SpeedAndPressesAreTheSameAtEveryFrameRate) {
+    Start(AndroidTvStandIn::UI_MODE_TYPE_TELEVISION);
+    const float speed = Cursor()->cursorSpeed;
+    for (int hz : {30, 60, 90, 120, 144, 240}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        f.runtime.SetFixedDelta(1.0 / hz);
+        f.Step(hz / 10);
+        Place({200, 540});
+        Hold(1, 0, hz / 2);  // half a second
+        f.Step(hz / 10);     // time for the step after the last held frame
+        EXPECT_NEAR(At().x, 200 + speed * 0.5f, 0.05f);
+        EXPECT_FLOAT_EQ(At().y, 540);
+        // Eight presses on Lone, 20 to 70 ms apart (a frame or two more at high rates).
+        Place({300, 540});
+        g_received.clear();
+        for (int i = 0; i < 8; ++i) {
+            Select();
+            f.Step(1 + hz / 50 + i % 2);
+        }
+        f.Step(hz / 10);
+        EXPECT_EQ(Names(), std::vector<std::string>(8, "press Lone"));
+    }
+}
+
+TEST_F(AndroidTvTest, TheCursorStartsAtTheCentreAndItsHandStaysOnTheScreenAtTheLowerEdge) {
+    for (Vector2 screen :
+         {Vector2{1920, 1080}, Vector2{1440, 1080}, Vector2{2560, 1080}, Vector2{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(screen.x) + " x " + std::to_string(screen.y));
+        Platform::Display::SetScreenSize(screen);
+        Platform::ScriptedJavaBridge tvJava;
+        SceneFixture device{kDt};
+        Platform::Services s = Platform::Services::Get();
+        s.java = &tvJava;
+        Platform::ScopedServices withJava(s);
+        AndroidTvStandIn::Define(tvJava, AndroidTvStandIn::UI_MODE_TYPE_TELEVISION);
+        device.Load(TvScene());
+        device.Get<AndroidTvHelper>("/TV")->Init();
+        device.Step();
+        AndroidTVCursor* c = device.runtime.FindComponentInAllScenes<AndroidTVCursor>(true);
+        ASSERT_NE(c, nullptr);
+        const Vector2 size = c->myCanvas->Size();
+        EXPECT_EQ(c->cursor->anchoredPosition, size * 0.5f);
+        EXPECT_EQ(c->ScreenPoint(), screen * 0.5f);
+        // Held down to the lower edge: the fingertip on it, the whole hand above it.
+        device.runtime.Input().axes["Vertical"] = -1;
+        device.Step(40);
+        device.runtime.Input().axes["Vertical"] = 0;
+        device.Step();
+        const Platform::Rect hand = c->cursor->CanvasRect();
+        EXPECT_FLOAT_EQ(c->cursor->anchoredPosition.y, 0);
+        EXPECT_GE(std::min(hand.y, hand.yMax()), -0.2f * c->cursor->sizeDelta.y);
+        EXPECT_GE(std::max(hand.y, hand.yMax()), 0.8f * c->cursor->sizeDelta.y);
+        // Back up the screen it hangs below its fingertip again.
+        device.runtime.Input().axes["Vertical"] = 1;
+        device.Step(5);
+        device.runtime.Input().axes["Vertical"] = 0;
+        device.Step();
+        const Platform::Rect up = c->cursor->CanvasRect();
+        EXPECT_LT(std::min(up.y, up.yMax()), c->cursor->anchoredPosition.y - 0.8f * c->cursor->sizeDelta.y);
+    }
+}
+
 TEST_F(AndroidTvTest, MovingAllocatesNothing) {
     Start(AndroidTvStandIn::UI_MODE_TYPE_TELEVISION);
     Place({960, 540});
