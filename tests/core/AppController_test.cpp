@@ -59,16 +59,15 @@ protected:
         UserSettings::ForgetShared();
         LinkSettings::ForgetShared();
         Platform::Time::SetTimeScale(1);
+        Brindle::GUI::ParentGate::ResetMistakes();
     }
     void TearDown() override { UserSettings::ForgetShared(); }
-    // Taps the right number on the open gate for grown-ups.
+    // Types the right digits on the open gate for grown-ups.
     void PassGate() {
         Brindle::GUI::ParentGate* gate = f.Get<Brindle::GUI::ParentGate>("/Gate");
         ASSERT_NE(gate, nullptr);
         ASSERT_TRUE(gate->IsOpen());
-        const auto& q = gate->Current();
-        for (int i = 0; i < Brindle::GUI::ParentGate::kChoices; ++i)
-            if (q.choices[static_cast<size_t>(i)] == q.answer) return gate->OnChoice(i);
+        for (char digit : gate->Current().Digits()) gate->OnKey(digit - '0');
     }
 
     // Stores the values as a previous run would have, then starts the scene.
@@ -169,9 +168,9 @@ TEST_F(AppControllerTest, YesWithAWrongAnswerAtTheGateOpensNothingAndAsksAgainLa
     Dialogs()->OnConfirmationYes();
     Brindle::GUI::ParentGate* gate = f.Get<Brindle::GUI::ParentGate>("/Gate");
     ASSERT_TRUE(gate->IsOpen());
-    const auto& q = gate->Current();
-    gate->OnChoice(q.choices[0] == q.answer ? 1 : 0);
-    EXPECT_FALSE(gate->IsOpen()) << "a wrong answer closes the gate";
+    const int wrong = (gate->Current().Digits()[0] - '0' + 1) % 10;
+    for (int i = 0; i < Brindle::GUI::ParentGate::kWrongBeforeLock; ++i) gate->OnKey(wrong);
+    EXPECT_FALSE(gate->IsOpen()) << "three wrong answers close the gate";
     EXPECT_TRUE(f.system.openedUrls.empty());
     EXPECT_EQ(Settings().GetValue(Key::HasValorated), 0) << "not rated: the prompt comes back";
     EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"REVIEW_PROMPT", ""}}));
