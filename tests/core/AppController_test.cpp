@@ -60,8 +60,12 @@ protected:
         LinkSettings::ForgetShared();
         Platform::Time::SetTimeScale(1);
         Brindle::GUI::ParentGate::ResetMistakes();
+        AppController::storeReview = true;
     }
-    void TearDown() override { UserSettings::ForgetShared(); }
+    void TearDown() override {
+        UserSettings::ForgetShared();
+        AppController::storeReview = BRINDLE_STORE_REVIEW != 0;
+    }
     // Types the right digits on the open gate for grown-ups.
     void PassGate() {
         Brindle::GUI::ParentGate* gate = f.Get<Brindle::GUI::ParentGate>("/Gate");
@@ -160,6 +164,15 @@ TEST_F(AppControllerTest, YesOpensTheReviewPageFromTheSettingsAndMarksTheGameRat
     Settings().SetValue(Key::SceneExecutions, 27);
     EXPECT_FALSE(App()->ShowValorateMessage());
     EXPECT_EQ(Settings().GetValue(Key::SceneExecutions), 27);
+}
+
+TEST_F(AppControllerTest, WithoutAStoreThePromptNeverShowsAndCountsNothing) {
+    ASSERT_TRUE(Start({{Key::SceneExecutions, 12}}));
+    AppController::storeReview = false;
+    EXPECT_FALSE(App()->ShowValorateMessage());
+    EXPECT_FALSE(Dialogs()->ConfirmationOpen());
+    EXPECT_EQ(Settings().GetValue(Key::SceneExecutions), 12);
+    EXPECT_TRUE(analytics.Screens().empty());
 }
 
 TEST_F(AppControllerTest, YesWithAWrongAnswerAtTheGateOpensNothingAndAsksAgainLater) {
