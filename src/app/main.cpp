@@ -1,4 +1,5 @@
 // brindle: the game. Command line, backend, frame loop.
+#include "core/AppController.h"
 #include <CLI/CLI.hpp>
 
 #include <SDL.h>
@@ -198,6 +199,8 @@ void AddGameOptions(CLI::App& app, CommandLine& line) {
                  "Start in desktop full screen (F11 or Alt+Enter toggles it; the choice is remembered)");
     app.add_flag("--tv", line.television,
                  "Run as on a television: the television check answers yes and the remote's cursor appears");
+    app.add_flag("--store-review", Brindle::Game::AppController::storeReview,
+                 "Ask now and then for a review, as a build sold through an app store does");
 }
 
 // The options of the tools around the game: the display probe, recording, the photo renderer.

@@ -58,6 +58,7 @@ void AppController::OnQuit() { Save(); }
 
 bool AppController::ShowValorateMessage() {
     ++valorateRequests_;
+    if (!storeReview) return false;
     if (!userSettings) {
         LogError("AppController: no settings store; the review prompt is not shown");
         return false;

@@ -16,6 +16,14 @@
 //   "androidTv"     the AndroidTvHelper on the controller's own object
 #include <memory>
 
+#ifndef BRINDLE_STORE_REVIEW
+#ifdef __ANDROID__
+#define BRINDLE_STORE_REVIEW 1
+#else
+#define BRINDLE_STORE_REVIEW 0
+#endif
+#endif
+
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/Ref.h"
@@ -40,7 +48,12 @@ public:
     void OnEnterBackground() override;
     void OnQuit() override;
 
-    // Shows the review prompt when it is due; true when it was shown. Called by the main menu's
+    // Whether the game is sold through a store it can be reviewed in: only then is the review
+    // prompt ever shown. On for the Android build (BRINDLE_STORE_REVIEW), off on the desktop and
+    // in the browser; `--store-review` turns it on for a desktop run.
+    static inline bool storeReview = BRINDLE_STORE_REVIEW != 0;
+
+    // Shows the review prompt when it is due and the game has a store; true when it was shown. Called by the main menu's
     // game mode each time the main menu starts. Due when the user has not accepted it yet
     // (HasValorated is not 1) and SceneExecutions leaves 12 when divided by 15 (12, 27, 42, ...;
     // negative counts never). Showing it adds 1 to SceneExecutions at once, before any answer.

@@ -1,17 +1,20 @@
 #include "gui/ParentGate.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
 #include "locale/LocaleManager.h"
-#include "platform/scene/ComponentRegistry.h"
 #include "platform/base/Log.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/base/Random.h"
+#include "platform/base/Time.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 
 BRINDLE_COMPONENT_NAMED(Brindle::GUI::ParentGate, "ParentGate")
@@ -19,80 +22,155 @@ BRINDLE_COMPONENT_NAMED(Brindle::GUI::ParentGate, "ParentGate")
 namespace Brindle::GUI {
 
 namespace {
-void PlaySound(const char* name) { EventManager::TriggerEvent(std::make_shared<GameEvent_PlaySoundClip>(name)); }
+void PlaySound(const char* name) {
+    EventManager::TriggerEvent(std::make_shared<GameEvent_PlaySoundClip>(name));
+}
+
+// As for any dialog's answer: the rest of a double tap reaches nothing behind the gate.
+void IgnoreTheRestOfTheTap() {
+    if (Platform::EventSystem* events = Platform::EventSystem::Current()) events->IgnorePressesFor(0.3);
+}
+
+void ReplaceAll(std::string& text, const std::string& label, const std::string& value) {
+    for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + value.size()))
+        text.replace(at, label.size(), value);
+}
 }  // namespace
+
+std::string ParentGate::Question::Digits() const {
+    std::string out;
+    for (int n : numbers) out += std::to_string(n);
+    return out;
+}
 
 ParentGate::Question ParentGate::MakeQuestion() {
     Question q;
-    q.answer = kNumbers[static_cast<size_t>(Platform::Random::Range(0, static_cast<int>(kNumbers.size())))];
-    const int place = Platform::Random::Range(0, kChoices);
-    q.choices[static_cast<size_t>(place)] = q.answer;
-    for (int i = 0; i < kChoices; ++i) {
-        if (i == place) continue;
+    for (size_t i = 0; i < q.numbers.size(); ++i) {
         int n;
         do {
-            n = Platform::Random::Range(kChoiceMin, kChoiceMax + 1);
-        } while (std::find(q.choices.begin(), q.choices.end(), n) != q.choices.end());
-        q.choices[static_cast<size_t>(i)] = n;
+            n = Platform::Random::Range(kFirstNumber, kLastNumber + 1);
+        } while (std::find(q.numbers.begin(), q.numbers.begin() + static_cast<std::ptrdiff_t>(i), n) !=
+                 q.numbers.begin() + static_cast<std::ptrdiff_t>(i));
+        q.numbers[i] = n;
     }
     return q;
 }
 
 std::string ParentGate::QuestionText(const Question& question) {
-    return LocaleManager::GetLiteral("parent_gate_question", "number", LocaleManager::GetLiteral(question.NumberKey()));
+    std::string text = LocaleManager::GetLiteral("parent_gate_question");
+    ReplaceAll(text, "[first]", LocaleManager::GetLiteral(NumberKey(question.numbers[0])));
+    ReplaceAll(text, "[second]", LocaleManager::GetLiteral(NumberKey(question.numbers[1])));
+    return text;
 }
 
 void ParentGate::Fields(Platform::FieldVisitor& v) {
     v("gate_panel", gate_panel);
     v("gate_text", gate_text);
-    v("gate_button0", gate_button0);
-    v("gate_button1", gate_button1);
-    v("gate_button2", gate_button2);
-    v("gate_label0", gate_label0);
-    v("gate_label1", gate_label1);
-    v("gate_label2", gate_label2);
+    v("gate_entry", gate_entry);
+    static const char* const kKeyFields[] = {"gate_key0", "gate_key1", "gate_key2", "gate_key3", "gate_key4",
+                                             "gate_key5", "gate_key6", "gate_key7", "gate_key8", "gate_key9"};
+    static_assert(std::size(kKeyFields) == std::tuple_size_v<decltype(gate_keys)>);
+    for (size_t d = 0; d < gate_keys.size(); ++d) v(kKeyFields[d], gate_keys[d]);
     v("gate_buttonBack", gate_buttonBack);
 }
 
 void ParentGate::Init() {
-    Platform::Ref<Platform::Button>* buttons[] = {&gate_button0, &gate_button1, &gate_button2};
-    for (int i = 0; i < kChoices; ++i) {
-        if (Platform::Button* b = buttons[i]->Get())
-            b->onClick.AddListener([this, i] { OnChoice(i); });
+    for (size_t d = 0; d < gate_keys.size(); ++d) {
+        if (Platform::Button* b = gate_keys[d].Get())
+            b->onClick.AddListener([this, d] { OnKey(static_cast<int>(d)); });
         else
-            Platform::Debug::LogError("ParentGate: gate_button" + std::to_string(i) + " is not set");
+            Platform::Debug::LogError("ParentGate: gate_key" + std::to_string(d) + " is not set");
     }
     if (Platform::Button* back = gate_buttonBack.Get())
         back->onClick.AddListener([this] { OnBack(); });
     else
         Platform::Debug::LogError("ParentGate: gate_buttonBack is not set");
     if (!gate_panel) Platform::Debug::LogError("ParentGate: gate_panel is not set");
-    if (Platform::SceneObject* panel = gate_panel.Get()) panel->SetActive(false);
+    Close();
+}
+
+bool ParentGate::IsLocked() {
+    return LockSecondsLeft() > 0;
+}
+
+double ParentGate::LockSecondsLeft() {
+    if (lockedUntil_ < 0) return 0;
+    // Never more than a whole lock, should the clock have started again.
+    return std::clamp(lockedUntil_ - Platform::Time::RealTime(), 0.0, kLockSeconds);
+}
+
+void ParentGate::ResetMistakes() {
+    wrongInARow_ = 0;
+    lockedUntil_ = -1.0;
 }
 
 void ParentGate::Show(AnswerCallback onPassed) {
+    if (IsLocked()) {
+        onPassed_ = nullptr;
+        Platform::Debug::Log("ParentGate: closed after " + std::to_string(kWrongBeforeLock) +
+                             " wrong answers; it opens again in " +
+                             std::to_string(static_cast<int>(std::ceil(LockSecondsLeft()))) + " s");
+        return;
+    }
     onPassed_ = std::move(onPassed);
     question_ = MakeQuestion();
+    typed_.clear();
     if (Platform::Text* t = gate_text.Get()) t->text = QuestionText(question_);
-    Platform::Ref<Platform::Text>* labels[] = {&gate_label0, &gate_label1, &gate_label2};
-    for (int i = 0; i < kChoices; ++i)
-        if (Platform::Text* t = labels[i]->Get()) t->text = std::to_string(question_.choices[static_cast<size_t>(i)]);
+    ShowEntry();
     if (Platform::SceneObject* panel = gate_panel.Get()) panel->SetActive(true);
     PlaySound("sound_open_panel");
 }
 
-void ParentGate::Close() {
-    if (Platform::SceneObject* panel = gate_panel.Get()) panel->SetActive(false);
+std::string ParentGate::EntryText() const {
+    std::string out;
+    for (int i = 0; i < kDigits; ++i) {
+        if (i > 0) out += i % 2 == 0 ? "   " : " ";
+        out += i < static_cast<int>(typed_.size()) ? typed_[static_cast<size_t>(i)] : '_';
+    }
+    return out;
 }
 
-void ParentGate::OnChoice(int index) {
-    if (!IsOpen() || index < 0 || index >= kChoices) return;
-    const bool passed = question_.choices[static_cast<size_t>(index)] == question_.answer;
-    // As for any dialog's answer: the rest of a double tap reaches nothing behind the gate.
-    if (Platform::EventSystem* events = Platform::EventSystem::Current()) events->IgnorePressesFor(0.3);
+void ParentGate::ShowEntry() {
+    if (Platform::Text* t = gate_entry.Get()) t->text = EntryText();
+}
+
+void ParentGate::Close() {
+    if (Platform::SceneObject* panel = gate_panel.Get()) panel->SetActive(false);
+    // A closed gate asks nothing: no stale question stays readable on its labels.
+    if (Platform::Text* t = gate_text.Get()) t->text.clear();
+    typed_.clear();
+    ShowEntry();
+}
+
+void ParentGate::OnKey(int digit) {
+    if (!IsOpen() || digit < 0 || digit > 9) return;
+    const std::string expected = question_.Digits();
+    if (expected[typed_.size()] != static_cast<char>('0' + digit)) {
+        ++wrongInARow_;
+        typed_.clear();
+        if (wrongInARow_ >= kWrongBeforeLock) {
+            // The count starts again once the lock runs out.
+            wrongInARow_ = 0;
+            lockedUntil_ = Platform::Time::RealTime() + kLockSeconds;
+            IgnoreTheRestOfTheTap();
+            Close();
+            onPassed_ = nullptr;
+        }
+        ShowEntry();
+        PlaySound("sound_button");
+        return;
+    }
+    typed_.push_back(static_cast<char>('0' + digit));
+    if (typed_.size() < expected.size()) {
+        ShowEntry();
+        PlaySound("sound_button");
+        return;
+    }
+    wrongInARow_ = 0;
+    IgnoreTheRestOfTheTap();
     Close();
     // Taken before the call: the callback may open the gate again.
-    AnswerCallback callback = passed ? std::move(onPassed_) : nullptr;
+    AnswerCallback callback = std::move(onPassed_);
     onPassed_ = nullptr;
     if (callback) callback(true);
     PlaySound("sound_button");

@@ -59,16 +59,19 @@ protected:
         UserSettings::ForgetShared();
         LinkSettings::ForgetShared();
         Platform::Time::SetTimeScale(1);
+        Brindle::GUI::ParentGate::ResetMistakes();
+        AppController::storeReview = true;
     }
-    void TearDown() override { UserSettings::ForgetShared(); }
-    // Taps the right number on the open gate for grown-ups.
+    void TearDown() override {
+        UserSettings::ForgetShared();
+        AppController::storeReview = BRINDLE_STORE_REVIEW != 0;
+    }
+    // Types the right digits on the open gate for grown-ups.
     void PassGate() {
         Brindle::GUI::ParentGate* gate = f.Get<Brindle::GUI::ParentGate>("/Gate");
         ASSERT_NE(gate, nullptr);
         ASSERT_TRUE(gate->IsOpen());
-        const auto& q = gate->Current();
-        for (int i = 0; i < Brindle::GUI::ParentGate::kChoices; ++i)
-            if (q.choices[static_cast<size_t>(i)] == q.answer) return gate->OnChoice(i);
+        for (char digit : gate->Current().Digits()) gate->OnKey(digit - '0');
     }
 
     // Stores the values as a previous run would have, then starts the scene.
@@ -163,15 +166,24 @@ TEST_F(AppControllerTest, YesOpensTheReviewPageFromTheSettingsAndMarksTheGameRat
     EXPECT_EQ(Settings().GetValue(Key::SceneExecutions), 27);
 }
 
+TEST_F(AppControllerTest, WithoutAStoreThePromptNeverShowsAndCountsNothing) {
+    ASSERT_TRUE(Start({{Key::SceneExecutions, 12}}));
+    AppController::storeReview = false;
+    EXPECT_FALSE(App()->ShowValorateMessage());
+    EXPECT_FALSE(Dialogs()->ConfirmationOpen());
+    EXPECT_EQ(Settings().GetValue(Key::SceneExecutions), 12);
+    EXPECT_TRUE(analytics.Screens().empty());
+}
+
 TEST_F(AppControllerTest, YesWithAWrongAnswerAtTheGateOpensNothingAndAsksAgainLater) {
     ASSERT_TRUE(Start({{Key::SceneExecutions, 12}}));
     ASSERT_TRUE(App()->ShowValorateMessage());
     Dialogs()->OnConfirmationYes();
     Brindle::GUI::ParentGate* gate = f.Get<Brindle::GUI::ParentGate>("/Gate");
     ASSERT_TRUE(gate->IsOpen());
-    const auto& q = gate->Current();
-    gate->OnChoice(q.choices[0] == q.answer ? 1 : 0);
-    EXPECT_FALSE(gate->IsOpen()) << "a wrong answer closes the gate";
+    const int wrong = (gate->Current().Digits()[0] - '0' + 1) % 10;
+    for (int i = 0; i < Brindle::GUI::ParentGate::kWrongBeforeLock; ++i) gate->OnKey(wrong);
+    EXPECT_FALSE(gate->IsOpen()) << "three wrong answers close the gate";
     EXPECT_TRUE(f.system.openedUrls.empty());
     EXPECT_EQ(Settings().GetValue(Key::HasValorated), 0) << "not rated: the prompt comes back";
     EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"REVIEW_PROMPT", ""}}));

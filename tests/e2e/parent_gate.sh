@@ -60,7 +60,7 @@ cat <<'SCRIPT'
 {"expect_no_errors": true}
 {"quit": true}
 SCRIPT
-} | run_script gate
+} | run_script gate --store-review
 
 # Declined at the gate: not rated, so the prompt comes back later.
 if grep -q '{\\"key\\":3,\\"value\\":1}' "$PREFS/prefs.json"; then
@@ -91,7 +91,7 @@ cat <<'SCRIPT'
 {"expect_no_errors": true}
 {"quit": true}
 SCRIPT
-} | run_script review_gate
+} | run_script review_gate --store-review
 if ! grep -q '{\\"key\\":3,\\"value\\":1}' "$PREFS/prefs.json"; then
   echo "e2e: the game does not count as rated after the review page opened:"
   cat "$PREFS/prefs.json"

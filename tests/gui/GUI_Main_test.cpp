@@ -411,10 +411,12 @@ TEST_F(MainMenu, TheVideoChannelPromptOpensTheChannelOnYesOnly) {
     EXPECT_EQ(f.system.openedUrls, std::vector<std::string>{links->videoChannelUrl});
     EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"YOUTUBE_PROMPT", ""}, {"YOUTUBE_PROMPT", ""},
                                                         {"YOUTUBE_EXTERNAL", ""}}));
-    // no: open, answer; yes: open, answer (the gate opens in the answer's callback), gate answer
+    // no: open, answer; yes: open, answer (the gate opens in the answer's callback), a key click
+    // for each of the gate's four digits
     EXPECT_EQ(GuiJournal::entries,
               (std::vector<std::string>{"sound:sound_open_panel", "sound:sound_button", "sound:sound_open_panel",
-                                        "sound:sound_open_panel", "sound:sound_button", "sound:sound_button"}));
+                                        "sound:sound_open_panel", "sound:sound_button", "sound:sound_button",
+                                        "sound:sound_button", "sound:sound_button", "sound:sound_button"}));
 }
 
 TEST_F(MainMenu, TheSharePromptOpensTheSendLinkWithTheMessageOnYesOnly) {

@@ -71,19 +71,21 @@ std::string DialogScene(const std::string& screen, const std::string& extraRoots
                 {"name": "Text", "components": [{"type": "Text", "text": "authored alert"}]},
                 {"name": "Close", "components": [{"type": "Button"}]}]},
             {"name": "Gate", "components": [{"type": "ParentGate", "gate_panel": "@/Canvas/Gate",
-                "gate_text": "@/Canvas/Gate/Text:Text",
-                "gate_button0": "@/Canvas/Gate/Choice0:Button", "gate_label0": "@/Canvas/Gate/Choice0/Label:Text",
-                "gate_button1": "@/Canvas/Gate/Choice1:Button", "gate_label1": "@/Canvas/Gate/Choice1/Label:Text",
-                "gate_button2": "@/Canvas/Gate/Choice2:Button", "gate_label2": "@/Canvas/Gate/Choice2/Label:Text",
+                "gate_text": "@/Canvas/Gate/Text:Text", "gate_entry": "@/Canvas/Gate/Entry:Text",
+                "gate_key0": "@/Canvas/Gate/Key0:Button", "gate_key1": "@/Canvas/Gate/Key1:Button",
+                "gate_key2": "@/Canvas/Gate/Key2:Button", "gate_key3": "@/Canvas/Gate/Key3:Button",
+                "gate_key4": "@/Canvas/Gate/Key4:Button", "gate_key5": "@/Canvas/Gate/Key5:Button",
+                "gate_key6": "@/Canvas/Gate/Key6:Button", "gate_key7": "@/Canvas/Gate/Key7:Button",
+                "gate_key8": "@/Canvas/Gate/Key8:Button", "gate_key9": "@/Canvas/Gate/Key9:Button",
                 "gate_buttonBack": "@/Canvas/Gate/Back:Button"}],
              "children": [
                 {"name": "Text", "components": [{"type": "Text", "text": "authored gate"}]},
-                {"name": "Choice0", "components": [{"type": "Button"}],
-                 "children": [{"name": "Label", "components": [{"type": "Text"}]}]},
-                {"name": "Choice1", "components": [{"type": "Button"}],
-                 "children": [{"name": "Label", "components": [{"type": "Text"}]}]},
-                {"name": "Choice2", "components": [{"type": "Button"}],
-                 "children": [{"name": "Label", "components": [{"type": "Text"}]}]},
+                {"name": "Entry", "components": [{"type": "Text"}]},
+                {"name": "Key0", "components": [{"type": "Button"}]}, {"name": "Key1", "components": [{"type": "Button"}]},
+                {"name": "Key2", "components": [{"type": "Button"}]}, {"name": "Key3", "components": [{"type": "Button"}]},
+                {"name": "Key4", "components": [{"type": "Button"}]}, {"name": "Key5", "components": [{"type": "Button"}]},
+                {"name": "Key6", "components": [{"type": "Button"}]}, {"name": "Key7", "components": [{"type": "Button"}]},
+                {"name": "Key8", "components": [{"type": "Button"}]}, {"name": "Key9", "components": [{"type": "Button"}]},
                 {"name": "Back", "components": [{"type": "Button"}]}]}
          ]}
         )" + (extraRoots.empty() ? "" : "," + extraRoots) + R"(
@@ -97,6 +99,7 @@ GuiFixture::GuiFixture() {
     Brindle::Game::LinkSettings::ForgetShared();
     GuiJournal::entries.clear();
     GuiJournal::loadNote = nullptr;
+    Brindle::GUI::ParentGate::ResetMistakes();
 }
 
 GuiFixture::~GuiFixture() {
@@ -126,14 +129,19 @@ void GuiFixture::AnswerGate(bool right) {
     Brindle::GUI::ParentGate* gate = Gate();
     ASSERT_NE(gate, nullptr);
     ASSERT_TRUE(gate->IsOpen()) << "the gate for grown-ups is not open";
-    const auto& q = gate->Current();
-    Platform::Ref<Platform::Button>* buttons[] = {&gate->gate_button0, &gate->gate_button1, &gate->gate_button2};
-    for (int i = 0; i < Brindle::GUI::ParentGate::kChoices; ++i)
-        if ((q.choices[static_cast<size_t>(i)] == q.answer) == right) {
-            ASSERT_NE(buttons[i]->Get(), nullptr);
-            buttons[i]->Get()->Click();
-            return;
-        }
+    const std::string digits = gate->Current().Digits();
+    if (!right) {
+        // One wrong first digit: a single wrong answer.
+        const int wrong = (digits[0] - '0' + 1) % 10;
+        ASSERT_NE(gate->gate_keys[static_cast<size_t>(wrong)].Get(), nullptr);
+        gate->gate_keys[static_cast<size_t>(wrong)].Get()->Click();
+        return;
+    }
+    for (char digit : digits) {
+        Platform::Button* key = gate->gate_keys[static_cast<size_t>(digit - '0')].Get();
+        ASSERT_NE(key, nullptr);
+        key->Click();
+    }
 }
 
 void GuiFixture::PressBack() {

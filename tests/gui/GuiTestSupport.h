@@ -52,8 +52,8 @@ protected:
     void SetLanguage(const std::string& code) { LocaleManager::loadLocale(code); }
     float TimeScale() const { return Platform::Time::TimeScale(); }
     void Click(const std::string& path);
-    // The scene's gate for grown-ups (/Canvas/Gate in DialogScene), and a tap on its right number
-    // (or, with right false, on a wrong one).
+    // The scene's gate for grown-ups (/Canvas/Gate in DialogScene), and taps on its keys: the
+    // right digits (or, with right false, one wrong first digit).
     Brindle::GUI::ParentGate* Gate() const;
     void AnswerGate(bool right = true);
     // One frame in which the back key ("Cancel") went down.
