@@ -28,6 +28,33 @@ set(WEB_FONTS
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
   /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf)
 
+# The page: web/shell.html with the start screen's words ("web_tap_to_play" of the locale
+# table, one per language column) written in, so they show before the data has loaded.
+set(locale_table ${CMAKE_SOURCE_DIR}/assets/locales/locales.tsv)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${locale_table})
+file(STRINGS ${locale_table} tap_rows REGEX "^(key|web_tap_to_play)\t" ENCODING UTF-8)
+list(LENGTH tap_rows tap_count)
+if(NOT tap_count EQUAL 2)
+  message(FATAL_ERROR "${locale_table}: no web_tap_to_play row")
+endif()
+list(GET tap_rows 0 tap_languages)
+list(GET tap_rows 1 tap_words)
+string(REPLACE "\t" ";" tap_languages "${tap_languages}")
+string(REPLACE "\t" ";" tap_words "${tap_words}")
+set(BRINDLE_TAP_TO_PLAY "")
+list(LENGTH tap_languages tap_columns)
+math(EXPR tap_last "${tap_columns} - 1")
+foreach(i RANGE 1 ${tap_last})
+  list(GET tap_languages ${i} language)
+  list(GET tap_words ${i} words)
+  string(REPLACE "\\" "\\\\" words "${words}")
+  string(REPLACE "\"" "\\\"" words "${words}")
+  string(APPEND BRINDLE_TAP_TO_PLAY "\"${language}\": \"${words}\", ")
+endforeach()
+string(REGEX REPLACE ", $" "" BRINDLE_TAP_TO_PLAY "{${BRINDLE_TAP_TO_PLAY}}")
+set(web_shell ${CMAKE_BINARY_DIR}/shell.html)
+configure_file(web/shell.html ${web_shell} @ONLY)
+
 add_executable(brindle_web src/app/web_main.cpp ${ENGINE_SOURCES} ${GAME_SOURCES} ${BACKEND_SOURCES})
 set_target_properties(brindle_web PROPERTIES OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${BRINDLE_WEB_OUT})
@@ -65,8 +92,14 @@ target_link_options(brindle_web PRIVATE
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   # What SDL's browser drivers call in the page's JavaScript.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_brindle_state,_brindle_locate,_brindle_text
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_brindle_state,_brindle_locate,_brindle_text,_brindle_back,_brindle_pause
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
-  "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
+  "SHELL:--shell-file ${web_shell}"
   ${web_preload})
-set_property(TARGET brindle_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
+set_property(TARGET brindle_web APPEND PROPERTY LINK_DEPENDS
+  ${web_shell} ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/sw.js
+  ${CMAKE_SOURCE_DIR}/web/PageFiles.cmake ${CMAKE_SOURCE_DIR}/packaging/brindle.svg)
+# The icons, the manifest and the service worker, which names this build's files by their hash.
+add_custom_command(TARGET brindle_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${BRINDLE_WEB_OUT} -P ${CMAKE_SOURCE_DIR}/web/PageFiles.cmake
+  VERBATIM)

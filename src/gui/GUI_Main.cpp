@@ -13,6 +13,7 @@
 #include "gui/PercentEncoding.h"
 #include "locale/LocaleManager.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Runtime.h"
 #include "platform/base/Log.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/system/Services.h"
@@ -109,6 +110,7 @@ bool GUI_Main::OnBackKey() {
     if (GUI_Main_Settings* p = settingsPanel.Get(); p && p->IsOpen()) return p->Close(), true;
     if (GUI_Main_Info* p = infoPanel.Get(); p && p->IsOpen()) return p->Close(), true;
     if (GUI_Main_MoreScenes* p = moreScenesPanel.Get(); p && p->IsOpen()) return p->Close(), true;
+    if (Platform::Runtime* rt = Platform::Runtime::Current()) rt->Input().backKeyUnused = true;
     return false;
 }
 void GUI_Main::OnInfoClick() { OpenPanel(infoPanel, "INFO"); }

@@ -41,8 +41,8 @@ public:
     // hook with the scene's name.
     void LoadScene(Brindle::Game::SceneLoader::SceneType scene);
 
-    // The back key: closes the open panel; with none open it does nothing (a child must not
-    // leave the game by accident).
+    // The back key: closes the open panel; with none open it does nothing in the game (a child
+    // must not leave it by accident) and marks the key unused (InputState::backKeyUnused).
     bool OnBackKey() override;
 
     // The share link for a message: the send-link prefix followed by the message, percent-encoded

@@ -137,7 +137,7 @@ TEST_F(MainMenu, EachPanelButtonOpensItsPanelSilentlyAndItsCloseButtonClosesIt) 
 
 TEST_F(MainMenu, TheBackKeyClosesTheOpenPanelAndOtherwiseDoesNothing) {
     LoadMenu();
-    PressBack();
+    EXPECT_TRUE(PressBack()) << "with nothing open the key is left to the system";
     EXPECT_TRUE(GuiJournal::entries.empty()) << "nothing opens and nothing leaves";
     EXPECT_FALSE(Dialogs()->ConfirmationOpen());
     for (const char* panel : {"InfoPanel", "MorePanel", "SettingsPanel"}) {
@@ -148,7 +148,7 @@ TEST_F(MainMenu, TheBackKeyClosesTheOpenPanelAndOtherwiseDoesNothing) {
         else
             Click(std::string(panel) == "InfoPanel" ? "/Canvas/Screen/Info" : "/Canvas/Screen/More");
         ASSERT_TRUE(Shown(path));
-        PressBack();
+        EXPECT_FALSE(PressBack()) << "a key that closes a panel is used";
         EXPECT_FALSE(Shown(path));
     }
     Click("/Canvas/Screen/Settings");

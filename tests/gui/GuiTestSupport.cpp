@@ -144,13 +144,15 @@ void GuiFixture::AnswerGate(bool right) {
     }
 }
 
-void GuiFixture::PressBack() {
+bool GuiFixture::PressBack() {
     Platform::InputState& input = f.runtime.Input();
     input.buttonsDown["Cancel"] = true;
     input.buttonsHeld["Cancel"] = true;
     f.Step();
+    const bool unused = input.backKeyUnused;
     input.BeginFrame();
     input.buttonsHeld["Cancel"] = false;
+    return unused;
 }
 
 std::vector<std::string> GuiFixture::UnexpectedErrors() const {

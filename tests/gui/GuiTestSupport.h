@@ -56,8 +56,9 @@ protected:
     // right digits (or, with right false, one wrong first digit).
     Brindle::GUI::ParentGate* Gate() const;
     void AnswerGate(bool right = true);
-    // One frame in which the back key ("Cancel") went down.
-    void PressBack();
+    // One frame in which the back key ("Cancel") went down; whether the game left it unused
+    // (InputState::backKeyUnused).
+    bool PressBack();
     // Error lines other than the start-up's note that these scenes have no sound manager.
     std::vector<std::string> UnexpectedErrors() const;
 

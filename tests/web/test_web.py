@@ -5,7 +5,11 @@ Serves build/web on 127.0.0.1, loads the page at a phone size and a tablet size 
 browser profile each, and checks through real touch and mouse events: the first frame, the
 "Tap to play" start screen and the audio it starts, the settings slider, the Animals button, a
 tapped animal zoomed in with its name, a reload with the stored music volume read back from the
-browser's storage, and no error line. Screenshots go to OUT (pixel probes check them).
+browser's storage, and no error line. Then, as an installed app on a phone: no installability
+errors, the start words in the browser's language, full screen asked on the first tap, the
+browser's back as the game's back key, a start with no network from the service worker's cache;
+the turn picture while held upright; errors while loading shown in words. Screenshots of the start
+screen, the menu and a play scene at four shapes go to OUT (pixel probes check them).
 
 Usage: tests/web/test_web.py WEB_DIR OUT_DIR
 """
@@ -46,7 +50,12 @@ def serve(folder):
             pass
 
     handler = functools.partial(Handler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    class Server(http.server.ThreadingHTTPServer):
+        def handle_error(self, request, address):
+            if not isinstance(sys.exc_info()[1], ConnectionError):  # a browser closed mid-answer
+                super().handle_error(request, address)
+
+    server = Server(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -220,6 +229,201 @@ def whitish_near(img, fx, fy, radius=0.03):
     return False
 
 
+def table_row(key):
+    """{language column: text} of one row of the locale table."""
+    with open(LOCALES, encoding="utf-8") as f:
+        rows = [line.rstrip("\n").split("\t") for line in f]
+    row = next(r for r in rows if r[0] == key)
+    return dict(zip(rows[0][1:], row[1:]))
+
+
+def open_page(browser, url, width, height, mobile=True, locale=None):
+    """Loads the page at this size with touch, and waits for its first frame."""
+    browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                 deviceScaleFactor=1, mobile=mobile)
+    browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    if locale:
+        # A browser of that language: its formats and its languages list (which the game and the
+        # start screen read).
+        browser.call("Emulation.setLocaleOverride", locale=locale)
+        agent = browser.call("Browser.getVersion")["userAgent"]
+        browser.call("Emulation.setUserAgentOverride", userAgent=agent,
+                     acceptLanguage=f"{locale},{locale.split('-')[0]}")
+    browser.call("Page.navigate", url=url)
+    return wait_started(browser)
+
+
+def wait_started(browser):
+    return browser.wait_for("the first frame", lambda: browser.eval("!window.brindleBeforeReload") and
+                            (s := browser.state()) and s["frames"] > 0 and s)
+
+
+def start_text(browser):
+    return browser.eval("document.getElementById('start-text').textContent")
+
+
+def tap_to_play(browser):
+    """The first tap, on the start screen's play button; the menu's Animals button answers it."""
+    browser.wait_for("the start screen to take a tap",
+                     lambda: browser.eval("!document.getElementById('start').classList.contains('loading')"), 20)
+    x, y = browser.eval("(r => [r.x + r.width / 2, r.y + r.height / 2])"
+                        "(document.querySelector('#start .play').getBoundingClientRect())")
+    browser.touch(x, y)
+    browser.wait_for("the start screen to go",
+                     lambda: browser.eval("document.getElementById('start').classList.contains('hidden')"), 5)
+
+
+def active(browser, path):
+    return bool(browser.eval(f"UTF8ToString(Module.ccall('brindle_locate', 'number', ['string'], [{json.dumps(path)}]))"))
+
+
+def play_animals(browser):
+    browser.wait_for("the menu", lambda: active(browser, "/Canvas/AnimalsButton"), 20)
+    browser.touch(*browser.locate("/Canvas/AnimalsButton"))
+    browser.wait_for("the Animals scene", lambda: browser.state()["scene"] == "SCENE_ANIMALS"
+                     and active(browser, "/Animals/Cow"), 20)
+
+
+def near(color, expected, tolerance=24):
+    return all(abs(a - b) <= tolerance for a, b in zip(color, expected))
+
+
+def turn_shown(img):
+    """The turn picture: the phone's screen at the centre, its sky at the corner."""
+    return (near(img.getpixel((img.width // 2, img.height // 2)), (0xff, 0xf1, 0xdc)) and
+            near(img.getpixel((img.width // 20, img.height // 20)), (0x8f, 0xd3, 0xf4), 6))
+
+
+def run_shape(url, width, height, report):
+    """Screenshots of the start screen, the menu and the Animals scene; held upright, the turn
+    picture, which stops the game until the device is turned."""
+    browser = Browser()
+    shot = lambda n: browser.screenshot(os.path.join(OUT_DIR, f"shape_{width}x{height}_{n}.png"))
+    upright = height > width
+    try:
+        open_page(browser, url, width, height, mobile=width < 1000 or height < 1000)
+        browser.pump(0.5)
+        shot("0_start")
+        tap_to_play(browser)
+        browser.pump(0.5)
+        if upright:
+            if not turn_shown(shot("1_turn")):
+                raise Failure("held upright, no turn picture over the game")
+            frames = browser.state()["frames"]
+            browser.pump(0.5)
+            if browser.state()["frames"] != frames:
+                raise Failure("the game goes on under the turn picture")
+            browser.call("Emulation.setDeviceMetricsOverride", width=height, height=width,
+                         deviceScaleFactor=1, mobile=True)
+            browser.wait_for("the turn picture to go", lambda: browser.eval(
+                "document.getElementById('turn').classList.contains('hidden')"), 5)
+            frames = browser.state()["frames"]
+            browser.wait_for("the game to play on", lambda: browser.state()["frames"] > frames, 5)
+            browser.pump(0.5)
+            if turn_shown(shot("1_menu_turned")):
+                raise Failure("turned, the menu does not show")
+        else:
+            if turn_shown(shot("1_menu")):
+                raise Failure("the turn picture shows in landscape")
+        play_animals(browser)
+        browser.pump(1.0)
+        if upright:
+            browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                         deviceScaleFactor=1, mobile=True)
+            browser.pump(0.8)
+            if not turn_shown(shot("2_meadow")):
+                raise Failure("held upright again, no turn picture over the Animals scene")
+        else:
+            shot("2_meadow")
+        report[f"{width}x{height}"] = "ok"
+    finally:
+        browser.close()
+
+
+def wait_offline_copy(browser):
+    """Waits until the service worker runs and has cached the page, its code and its data."""
+    browser.wait_for("the offline copy", lambda: browser.eval(
+        "navigator.serviceWorker.ready.then(() => caches.keys()).then(keys => keys.length === 1 && "
+        "caches.open(keys[0]).then(c => Promise.all(['index.html', 'index.js', 'index.wasm', 'index.data']"
+        ".map(f => c.match(new URL(f, location).href)))).then(hits => hits.every(Boolean)))"), 60)
+
+
+def run_installed(report):
+    """A Spanish phone held sideways: installable, its words, full screen, back, offline."""
+    browser = Browser()
+    server = serve(WEB_DIR)  # its own, to be shut down for the start without a network
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    try:
+        open_page(browser, url, 915, 412, locale="es-ES")
+        errors = browser.call("Page.getInstallabilityErrors")["installabilityErrors"]
+        if errors:
+            raise Failure(f"installability errors: {errors}")
+        if start_text(browser) != table_row("web_tap_to_play")["es"]:
+            raise Failure(f"a Spanish browser's start screen says {start_text(browser)!r}")
+        wait_offline_copy(browser)
+
+        tap_to_play(browser)
+        if not browser.eval("Module.brindleFullscreen"):
+            raise Failure("the first tap did not ask for full screen")
+        report["fullscreen"] = browser.eval("[Module.brindleFullscreen, Module.brindleOrientation || null]")
+
+        # The browser's back in a play scene asks to leave; again, it answers no; the page stays.
+        play_animals(browser)
+        browser.eval("window.brindleStays = true")
+        browser.eval("history.back()")
+        browser.wait_for("the leave dialog", lambda: active(browser, "/Canvas/Dialogs/Confirmation"), 5)
+        browser.eval("history.back()")
+        browser.wait_for("the leave dialog to close", lambda: not active(browser, "/Canvas/Dialogs/Confirmation"), 5)
+        if not browser.eval("window.brindleStays === true") or browser.state()["scene"] != "SCENE_ANIMALS":
+            raise Failure("the browser's back left the Animals scene or the page")
+
+        # No network: the page starts from the cache and plays. The browser's emulation holds for
+        # the page, not for its service worker: the server goes too.
+        server.shutdown()
+        server.server_close()
+        browser.call("Network.enable")
+        browser.call("Network.emulateNetworkConditions", offline=True, latency=0,
+                     downloadThroughput=-1, uploadThroughput=-1)
+        browser.eval("window.brindleBeforeReload = true")
+        browser.call("Page.reload")
+        wait_started(browser)
+        if browser.eval("fetch('no-such-file').then(() => 'reached', () => 'offline')") != "offline":
+            raise Failure("the network is still there: the offline start proves nothing")
+        tap_to_play(browser)
+        play_animals(browser)
+
+        # Back to the menu; there, with nothing open, the browser's back leaves the page.
+        browser.eval("history.back()")
+        browser.wait_for("the leave dialog", lambda: active(browser, "/Canvas/Dialogs/Confirmation/Yes"), 5)
+        browser.touch(*browser.locate("/Canvas/Dialogs/Confirmation/Yes"))
+        browser.wait_for("the menu", lambda: browser.state()["scene"] == "SCENE_MAIN"
+                         and active(browser, "/Canvas/AnimalsButton"), 20)
+        browser.pump(0.5)
+        browser.eval("history.back()")
+        browser.wait_for("the page to go back", lambda: browser.eval("location.href") == "about:blank", 5)
+        report["installed"] = "ok"
+    finally:
+        browser.close()
+        server.shutdown()
+        server.server_close()
+
+
+def run_failures(url, missing_url, report):
+    """A scene that does not exist, and a missing data file, are told on the start screen."""
+    for address, words in ((url + "?scene=NO_SUCH_SCENE", "NO_SUCH_SCENE"), (missing_url, "index.data")):
+        browser = Browser()
+        try:
+            browser.call("Page.navigate", url=address)
+            text = browser.wait_for("an error on the start screen", lambda: browser.eval(
+                "document.getElementById('start').classList.contains('failed') && "
+                "document.getElementById('start-text').textContent"), 30)
+            if words not in text:
+                raise Failure(f"{address}: the start screen says {text!r}")
+            report[words] = text
+        finally:
+            browser.close()
+
+
 def run_size(url, name, width, height, ratio, languages, lang, cow, report):
     browser = Browser()
     shots = lambda n: os.path.join(OUT_DIR, f"{name}_{n}.png")
@@ -314,6 +518,27 @@ def main():
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     passed = failed = 0
     report = {}
+    # The page without its data, on a server of its own.
+    missing = tempfile.mkdtemp(prefix="brindle-missing-")
+    for f in os.listdir(WEB_DIR):
+        if f != "index.data":
+            os.symlink(os.path.join(WEB_DIR, f), os.path.join(missing, f))
+    missing_server = serve(missing)
+    missing_url = f"http://127.0.0.1:{missing_server.server_address[1]}/index.html"
+    checks = [("installed app", lambda: run_installed(report)),
+              ("errors while loading", lambda: run_failures(url, missing_url, report))]
+    checks += [(f"{w}x{h}", functools.partial(run_shape, url, w, h, report))
+               for w, h in ((412, 915), (915, 412), (1280, 800), (800, 1280))]
+    for what, check in checks:
+        try:
+            check()
+            passed += 1
+            print(f"web: {what} passed")
+        except Failure as e:
+            failed += 1
+            print(f"web: {what} FAILED: {e}")
+    missing_server.shutdown()
+    shutil.rmtree(missing, ignore_errors=True)
     for name, width, height, ratio, languages, lang, cow in SIZES:
         try:
             run_size(url, name, width, height, ratio, languages, lang, cow, report)

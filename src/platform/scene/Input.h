@@ -42,6 +42,10 @@ struct InputState {
     // Set by a focused text field each frame; the backend opens the platform's text input
     // (on-screen keyboard, IME) while it is true.
     bool textInputWanted = false;
+    // Set by the game when this frame's back key found nothing to close, answer or leave and the
+    // game would let the app itself go (its main menu, nothing open); a backend whose system has
+    // a back of its own (a browser's history) may then hand the key on to it.
+    bool backKeyUnused = false;
     int controllers = 0;                // game controllers connected now
 
     float Axis(std::string_view name) const {
@@ -65,6 +69,7 @@ struct InputState {
         textInput.clear();
         editKeys.clear();
         textInputWanted = false;
+        backKeyUnused = false;
     }
 };
 

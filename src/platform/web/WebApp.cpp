@@ -103,6 +103,7 @@ struct App {
     std::optional<HostSession> session;
     std::optional<WebPort> port;
     double firstFrameMs = -1;  // page clock at the end of the first drawn frame
+    bool backAsked = false;    // the page's back (brindle_back) waits for the next frame's answer
 
     // The running game, or null before it exists.
     Runtime* Game() { return session ? session->GetRuntime() : nullptr; }
@@ -115,6 +116,19 @@ void Frame(void* data) {
     app.session->Frame(*app.port);  // a page has no quit: a scene that asks for one keeps running
     SDL_RenderPresent(app.renderer);
     if (app.session->Frames() == 1) app.firstFrameMs = emscripten_get_now();
+    // The page's back was this frame's back key: the page learns whether the game had a use for it.
+    if (app.backAsked) {
+        app.backAsked = false;
+        Runtime* game = app.Game();
+        const int unused = game && game->Input().backKeyUnused ? 1 : 0;
+        EM_ASM({ if (Module.brindleBackAnswered) Module.brindleBackAnswered(!!$0); }, unused);
+    }
+}
+
+// Tells the page that the game cannot start, and why (the page shows it).
+int StartFailed(int code, const std::string& reason) {
+    EM_ASM({ if (Module.brindleStartFailed) Module.brindleStartFailed(UTF8ToString($0)); }, reason.c_str());
+    return code;
 }
 
 // `s` as a JSON string, quotes included.
@@ -163,7 +177,7 @@ int OpenCanvas(App& app) {
 int StartWebApp(const WebOptions& options) {
     auto* app = new App();  // lives as long as the page
     g_app = app;
-    if (int code = OpenCanvas(*app); code != 0) return code;
+    if (int code = OpenCanvas(*app); code != 0) return StartFailed(code, SDL_GetError());
 
     Sdl::AppOptions sdlOptions;
     sdlOptions.assets = options.assets;
@@ -177,7 +191,7 @@ int StartWebApp(const WebOptions& options) {
     hostOptions.scene = options.scene;
     app->session.emplace(hostOptions, services);
     app->port.emplace(app->window, app->renderer);
-    if (app->session->Start(*app->port) != 0) return 1;
+    if (app->session->Start(*app->port) != 0) return StartFailed(1, app->log.lastError);
 
     // A hidden page may be discarded without notice: what must not be lost is saved when the
     // page is hidden (the browser's visibility change, which SDL reports as entering the background).
@@ -199,6 +213,37 @@ int StartWebApp(const WebOptions& options) {
 
 // The page's queries (tests/web drives the page through them and through real input events).
 extern "C" {
+
+// The browser's back, as the back key (like a press of Escape, or Android's Back) in the next
+// frame. After that frame the page's Module.brindleBackAnswered(unused) is called: unused is true
+// when the game had nothing to close or answer and would let the page go (its main menu).
+EMSCRIPTEN_KEEPALIVE void brindle_back() {
+    using Platform::Web::g_app;
+    if (!g_app || !g_app->Game()) return;
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.type = SDL_KEYDOWN;
+    ev.key.state = SDL_PRESSED;
+    ev.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    ev.key.keysym.sym = SDLK_AC_BACK;
+    SDL_PushEvent(&ev);
+    ev.type = ev.key.type = SDL_KEYUP;
+    ev.key.state = SDL_RELEASED;
+    SDL_PushEvent(&ev);
+    g_app->backAsked = true;
+}
+
+// Stops the frame loop (paused != 0) or starts it again; the game's clock skips the pause.
+EMSCRIPTEN_KEEPALIVE void brindle_pause(int paused) {
+    using Platform::Web::g_app;
+    if (!g_app || !g_app->Game()) return;
+    if (paused) {
+        emscripten_pause_main_loop();
+    } else {
+        g_app->port->StartClock();
+        emscripten_resume_main_loop();
+    }
+}
 
 // {"frames":N,"scene":"...","errors":N,"lastError":"...","firstFrameMs":T,"renderer":"..."}
 EMSCRIPTEN_KEEPALIVE const char* brindle_state() {
