@@ -186,27 +186,34 @@ class Browser:
         return Image.open(io.BytesIO(data)).convert("RGB")
 
 
-def gate_numbers(lang):
-    """The gate's numbers as the locale table writes them in this language: {digits: words}."""
+def gate_table(lang):
+    """The gate's question ("... [first] ... [second] ...") and its numbers as the locale table
+    writes them in this language: (question, {digits: words})."""
     with open(LOCALES, encoding="utf-8") as f:
         rows = [line.rstrip("\n").split("\t") for line in f]
     col = rows[0].index(lang)
     prefix = "parent_gate_number_"
-    return {r[0][len(prefix):]: r[col] for r in rows[1:] if r[0].startswith(prefix) and len(r) > col}
+    numbers = {r[0][len(prefix):]: r[col] for r in rows[1:] if r[0].startswith(prefix) and len(r) > col}
+    question = next(r[col] for r in rows[1:] if r[0] == "parent_gate_question" and len(r) > col)
+    return question, numbers
 
 
 def answer_gate(browser, lang):
-    """Taps the button with the number the gate for grown-ups asks for in words."""
-    question = browser.text("/Canvas/Dialogs/Gate/Text")
-    asked = [(len(words), digits) for digits, words in gate_numbers(lang).items() if words and words in question]
-    if not asked:
-        raise Failure(f"the gate asks {question!r}, which names none of the table's numbers")
-    digits = max(asked)[1]
-    for b in range(3):
-        if browser.text(f"/Canvas/Dialogs/Gate/Choice{b}/Label") == digits:
-            browser.touch(*browser.locate(f"/Canvas/Dialogs/Gate/Choice{b}"))
-            return
-    raise Failure(f"no gate button shows {digits} for {question!r}")
+    """Types on the keypad of the gate for grown-ups the two numbers it asks for in words. Each
+    place is told by the question's own words around it, so "thirty" never stands for "thirty-one"."""
+    asked = browser.text("/Canvas/Dialogs/Gate/Text")
+    question, numbers = gate_table(lang)
+    a, b = question.index("[first]"), question.index("[second]")
+    pre, mid, post = question[:a], question[a + len("[first]"):b], question[b + len("[second]"):]
+    typed = []
+    for before, after in ((pre, mid), (mid, post)):
+        found = [(len(w), d) for d, w in numbers.items() if w and before + w + after in asked]
+        if not found:
+            raise Failure(f"the gate asks {asked!r}, which names none of the table's numbers")
+        typed.append(max(found)[1])
+    for digit in "".join(typed):
+        browser.touch(*browser.locate(f"/Canvas/Dialogs/Gate/Key{digit}"))
+        browser.pump(0.1)  # the key's release reaches the game before the next key goes down
 
 
 def differing(a, b, step=8):
