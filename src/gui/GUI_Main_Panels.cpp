@@ -7,16 +7,20 @@
 
 #include "core/AnalyticsHelper.h"
 #include "core/EventManager.h"
+#include "core/GameController.h"
 #include "core/GameEvents.h"
 #include "core/GameVersion.h"
 #include "core/SceneLoader.h"
 #include "core/UserSettings.h"
+#include "gui/GUIController.h"
 #include "locale/LocaleManager.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/base/Log.h"
 #include "platform/ui/Graphic.h"
 #include "platform/scene/Runtime.h"
+#include "platform/system/Services.h"
+#include "platform/system/SystemServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
@@ -129,11 +133,30 @@ void GUI_Main_Info::Fields(Platform::FieldVisitor& v) {
     GUI_Base_Section::Fields(v);
     v("creditsText", creditsText);
     v("versionText", versionText);
+    v("quitButton", quitButton);
 }
 
 void GUI_Main_Info::Init() {
     GUI_Base_Section::Init();
+    if (Platform::Button* quit = quitButton.Get()) {
+        const Platform::SystemServices* system = Platform::Services::Get().system;
+        const bool windows = system && system->HasWindows();
+        quit->Owner()->SetActive(windows);
+        if (windows) quit->onClick.AddListener(this, &GUI_Main_Info::OnQuitClick);
+    }
     Close();
+}
+
+void GUI_Main_Info::OnQuitClick() {
+    auto* game = Brindle::Game::G::Get();
+    Brindle::GUI::GUIController* dialogs = game ? game->gui() : nullptr;
+    if (!dialogs) {
+        Platform::Debug::LogError("GUI_Main_Info: no dialogs in the current scene");
+        return;
+    }
+    dialogs->ShowParentGate([](bool) {
+        if (Platform::Runtime* runtime = Platform::Runtime::Current()) runtime->Quit();
+    });
 }
 
 void GUI_Main_Info::OnOpen() {

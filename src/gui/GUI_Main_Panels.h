@@ -102,14 +102,21 @@ private:
 
 // The credits: creditsText's authored text is the credits template, one literal key per line,
 // translated on the first opening only (in the language current then). versionText shows the
-// game's version ("info_version"); the privacy line is an authored, translated label.
+// game's version ("info_version"); the privacy line is an authored, translated label. quitButton
+// leaves the game where the platform has windows to leave (SystemServices::HasWindows), behind
+// the gate for grown-ups; elsewhere Init hides it.
 class GUI_Main_Info : public GUI_Base_Section {
 public:
     void Fields(Platform::FieldVisitor& v) override;
+    // Base Init, the quit button shown or hidden (and wired), Close.
     void Init() override;
+
+    // The gate, then, once passed, the runtime's Quit: the session's end saves.
+    void OnQuitClick();
 
     Platform::Ref<Platform::Text> creditsText;
     Platform::Ref<Platform::Text> versionText;  // may be absent
+    Platform::Ref<Platform::Button> quitButton;  // may be absent
     bool credits_initialized = false;
 
 protected:

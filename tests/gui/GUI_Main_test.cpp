@@ -51,9 +51,10 @@ std::string MenuScreen() {
                  {"name": "Sound", "components": [{"type": "Slider", "value": 1}]}]},
               {"name": "InfoPanel", "components": [{"type": "GUI_Main_Info",
                  "closeButton": "@/Canvas/Screen/Panels/InfoPanel/Close:Button",
-                 "creditsText": "@/Canvas/Screen/Panels/InfoPanel/Credits:Text"}],
+                 "creditsText": "@/Canvas/Screen/Panels/InfoPanel/Credits:Text",
+                 "quitButton": "@/Canvas/Screen/Panels/InfoPanel/Quit:Button"}],
                "children": [)" +
-           button("Close") + R"(,
+           button("Close") + "," + button("Quit") + R"(,
                  {"name": "Credits", "components": [{"type": "Text", "text": ")" + kCreditsTemplate + R"("}]}]},
               {"name": "LanguagePanel", "components": [{"type": "GUI_Main_Language",
                  "closeButton": "@/Canvas/Screen/Panels/LanguagePanel/Close:Button",
@@ -389,6 +390,33 @@ TEST_F(MainMenu, TheCreditsAreTranslatedOnceInTheLanguageOfTheFirstOpening) {
     Click("/Canvas/Screen/Info");
     EXPECT_EQ(Credits(), spanish);
     EXPECT_TRUE(f.Get<GUI_Main_Info>("/Canvas/Screen/Panels/InfoPanel")->credits_initialized);
+}
+
+// ---- quitting ----
+
+TEST_F(MainMenu, WithoutWindowsTheInfoPanelHasNoQuitButton) {
+    f.system.hasWindows = false;
+    LoadMenu();
+    Click("/Canvas/Screen/Info");
+    ASSERT_TRUE(Shown("/Canvas/Screen/Panels/InfoPanel"));
+    EXPECT_FALSE(Shown("/Canvas/Screen/Panels/InfoPanel/Quit"));
+    EXPECT_TRUE(UnexpectedErrors().empty()) << f.ErrorText();
+}
+
+TEST_F(MainMenu, WithWindowsTheQuitButtonQuitsOnceTheGateIsPassed) {
+    f.system.hasWindows = true;
+    LoadMenu();
+    Click("/Canvas/Screen/Info");
+    ASSERT_TRUE(Shown("/Canvas/Screen/Panels/InfoPanel/Quit"));
+    Click("/Canvas/Screen/Panels/InfoPanel/Quit");
+    EXPECT_TRUE(Gate()->IsOpen());
+    EXPECT_FALSE(f.runtime.QuitRequested()) << "not before the gate is passed";
+    AnswerGate(false);
+    EXPECT_FALSE(f.runtime.QuitRequested());
+    Click("/Canvas/Screen/Panels/InfoPanel/Quit");
+    AnswerGate(true);
+    EXPECT_TRUE(f.runtime.QuitRequested());
+    EXPECT_TRUE(UnexpectedErrors().empty()) << f.ErrorText();
 }
 
 // ---- the prompts that leave the game ----

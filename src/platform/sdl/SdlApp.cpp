@@ -274,6 +274,11 @@ class SdlPort : public SdlHostPort {
                 }
                 continue;
             }
+            if (ev.type == SDL_KEYDOWN && IsQuitKey(ev.key)) {
+                // Quits as closing the window does: the session's end saves.
+                runtime.Quit();
+                continue;
+            }
             input_->Handle(ev, runtime.Input(), window, output);
         }
         input_->FinishFrame(runtime.Input());

@@ -83,4 +83,12 @@ bool SdlSystemServices::WriteBytes(const std::string& path, const std::vector<ui
 std::string SdlSystemServices::InvalidFileNameChars() const { return std::string("\0/", 2); }
 std::string SdlSystemServices::InvalidPathChars() const { return std::string("\0", 1); }
 
+bool SdlSystemServices::HasWindows() const {
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 }  // namespace Platform::Sdl

@@ -21,6 +21,8 @@ public:
     bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) override;
     std::string InvalidFileNameChars() const override;
     std::string InvalidPathChars() const override;
+    // True on a desktop; false in the browser and on Android.
+    bool HasWindows() const override;
 
 private:
     bool launchUrls_;

@@ -17,6 +17,11 @@ bool IsFullscreenToggle(const SDL_KeyboardEvent& key) {
     return enter && (key.keysym.mod & KMOD_ALT) != 0;
 }
 
+bool IsQuitKey(const SDL_KeyboardEvent& key) {
+    if (key.type != SDL_KEYDOWN || key.repeat || key.keysym.sym != SDLK_q) return false;
+    return (key.keysym.mod & KMOD_CTRL) != 0 && (key.keysym.mod & KMOD_ALT) == 0;
+}
+
 bool StoredFullscreen(const PreferenceStore* prefs) {
     return prefs && prefs->GetString(kFullscreenKey).value_or("") == "1";
 }

@@ -15,6 +15,9 @@ constexpr const char* kFullscreenKey = "FULLSCREEN";
 
 // F11, or Alt with Return or keypad Enter, pressed (not a key repeat).
 bool IsFullscreenToggle(const SDL_KeyboardEvent& key);
+// Ctrl (either) with Q, by the key's meaning in the keyboard layout, pressed (not a key repeat);
+// Shift does not matter, Alt held as well (AltGr on some layouts) is not it.
+bool IsQuitKey(const SDL_KeyboardEvent& key);
 
 // The stored choice; false when none is stored or there is no store.
 bool StoredFullscreen(const PreferenceStore* prefs);

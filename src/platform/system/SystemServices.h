@@ -22,6 +22,9 @@ public:
     // Characters that may not appear in a file name, and in a path.
     virtual std::string InvalidFileNameChars() const = 0;
     virtual std::string InvalidPathChars() const = 0;
+    // Whether the game runs in a window the player can leave it by (a desktop). A page in the
+    // browser and an app on a phone or TV have none: the system ends them.
+    virtual bool HasWindows() const = 0;
 };
 
 // The device-language name of a locale: an ISO 639 language code ("pt", "zh"), optionally with a
@@ -44,8 +47,10 @@ public:
     bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) override;
     std::string InvalidFileNameChars() const override;
     std::string InvalidPathChars() const override;
+    bool HasWindows() const override { return hasWindows; }
 
     std::string language = "English";
+    bool hasWindows = false;
     bool openSucceeds = true;
     std::vector<std::string> openedUrls;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> writtenFiles;

@@ -146,3 +146,12 @@ TEST(SystemFiles, WriteReadAndExist) {
     EXPECT_EQ(system.InvalidPathChars(), std::string("\0", 1));
     fs::remove_all(dir);
 }
+
+TEST(SystemWindows, OnlyTheDesktopHasWindows) {
+    const SdlSystemServices system(false);
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+    EXPECT_FALSE(system.HasWindows());
+#else
+    EXPECT_TRUE(system.HasWindows());
+#endif
+}

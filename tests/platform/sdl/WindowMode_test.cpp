@@ -38,6 +38,34 @@ TEST(WindowMode, F11AndAltEnterToggleOtherKeysDoNot) {
             << "scancode " << c.key.keysym.scancode << " mod " << c.key.keysym.mod << " type " << c.key.type;
 }
 
+SDL_KeyboardEvent KeyQ(SDL_Keycode sym, Uint16 mod, Uint32 type = SDL_KEYDOWN, Uint8 repeat = 0) {
+    SDL_KeyboardEvent e = Key(SDL_GetScancodeFromKey(sym), mod, type, repeat);
+    e.keysym.sym = sym;
+    return e;
+}
+
+TEST(WindowMode, CtrlQQuitsOtherKeysDoNot) {
+    struct Case {
+        SDL_KeyboardEvent key;
+        bool quits;
+    } cases[] = {
+        {KeyQ(SDLK_q, KMOD_LCTRL), true},
+        {KeyQ(SDLK_q, KMOD_RCTRL), true},
+        {KeyQ(SDLK_q, KMOD_LCTRL | KMOD_LSHIFT | KMOD_CAPS), true},
+        {KeyQ(SDLK_q, KMOD_NONE), false},  // a letter typed in a field
+        {KeyQ(SDLK_q, KMOD_LSHIFT), false},
+        {KeyQ(SDLK_q, KMOD_LCTRL | KMOD_RALT), false},  // AltGr
+        {KeyQ(SDLK_q, KMOD_LCTRL, SDL_KEYUP), false},
+        {KeyQ(SDLK_q, KMOD_LCTRL, SDL_KEYDOWN, 1), false},
+        {KeyQ(SDLK_a, KMOD_LCTRL), false},
+        {KeyQ(SDLK_w, KMOD_LCTRL), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Platform::Sdl::IsQuitKey(c.key), c.quits)
+            << "key " << c.key.keysym.sym << " mod " << c.key.keysym.mod << " type " << c.key.type << " repeat "
+            << int(c.key.repeat);
+}
+
 TEST(WindowMode, TheChoiceIsStoredAndReadBack) {
     Platform::MemoryPreferenceStore prefs;
     EXPECT_FALSE(Platform::Sdl::StoredFullscreen(&prefs));
