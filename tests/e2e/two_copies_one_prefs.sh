@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Two copies of the game on one preference folder at once: each turns one volume down in the
-# settings and quits, the second a moment after the first. Neither logs an error (neither breaks
-# the other's saves), and the file is whole JSON holding one copy's complete save.
+# settings; the music copy quits, and a moment after it the sound copy is asked to quit (SIGTERM,
+# as a system ending a program does). Neither logs an error (neither breaks the other's saves),
+# and the file is whole JSON holding the save of the sound copy, which quit last: it writes its
+# values at its exit even where they equal what it wrote before, since the other copy replaced
+# the file in between.
 source "$(dirname "$0")/lib/common.bash" "$@"
 
-# The copy that quits last writes its values at its exit even where they equal what it wrote
-# before, since the other copy replaced the file in between, so the file holds that copy's save.
 # settings_script SLIDER SECONDS: open the settings through the gate, tap SLIDER (to -12 dB),
-# close, wait SECONDS of game time, quit.
+# close, take a screenshot (SLIDER.png: the test's sign that the change is made), wait SECONDS of
+# game time, quit.
 settings_script() {
   cat <<'SCRIPT'
 {"wait": 0.5}
@@ -21,31 +23,37 @@ SCRIPT
 {"tap": "/Canvas/Settings/$1"}
 {"wait": 0.2}
 {"tap": "/Canvas/Settings/CloseButton"}
+{"wait_frames": 2}
+{"screenshot": "$WORK/$1.png"}
 {"wait": $2}
 {"expect_no_errors": true}
 {"quit": true}
 SCRIPT
 }
 settings_script MusicSlider 0.5 > "$WORK/music.jsonl"
-settings_script SoundSlider 3 > "$WORK/sound.jsonl"
+# The sound copy stays until the test asks it to quit.
+settings_script SoundSlider 600 > "$WORK/sound.jsonl"
 
 start_copy() {
   "$BRINDLE" --headless --fixed-dt 0.0166667 --width 480 --height 270 --assets "$ASSETS" --prefs "$PREFS" \
     --script "$WORK/$1.jsonl" > "$WORK/$1.log" 2>&1 &
 }
-declare -A name_of status_of
+declare -A status_of
 start_copy music
-name_of[$!]=music
+music_pid=$!
 start_copy sound
-name_of[$!]=sound
-
-# The order the copies end in: the last one's save is the one the file must hold.
-last=""
-for _ in 1 2; do
-  wait -n -p done_pid
-  status_of[${name_of[$done_pid]}]=$?
-  last=${name_of[$done_pid]}
+sound_pid=$!
+wait "$music_pid"
+status_of[music]=$?
+# Once the sound copy has changed its volume, it is asked to quit.
+for _ in $(seq 1 1200); do
+  [ -f "$WORK/SoundSlider.png" ] && break
+  sleep 0.05
 done
+kill -TERM "$sound_pid"
+wait "$sound_pid"
+status_of[sound]=$?
+last=sound
 
 failed=0
 for copy in music sound; do

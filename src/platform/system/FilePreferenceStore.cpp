@@ -1,7 +1,5 @@
 #include "platform/system/FilePreferenceStore.h"
 
-#include <sys/stat.h>
-
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -79,7 +77,6 @@ void FilePreferenceStore::Load() {
     in.close();
     if (auto parsed = ParsePreferences(ss.str())) {
         values_ = std::move(*parsed);
-        ours_ = StampOf(file_);
         return;
     }
 
@@ -105,20 +102,17 @@ bool FilePreferenceStore::Save() {
     if (writeBlocked_) return false;
     std::string error;
     unsaved_ = !WriteFileAtomically(file_, SerializePreferences(values_), &error, hook_);
-    if (!unsaved_) {
-        ours_ = StampOf(file_);
-        return true;
-    }
+    if (!unsaved_) return true;
     Debug::LogError("Preferences not saved: " + error);
     return false;
 }
 
-std::optional<FilePreferenceStore::FileStamp> FilePreferenceStore::StampOf(const std::filesystem::path& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-    return FileStamp{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
-                     static_cast<unsigned long long>(st.st_size),
-                     static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+bool FilePreferenceStore::FileHoldsTheValues() const {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str() == SerializePreferences(values_);
 }
 
 std::optional<std::string> FilePreferenceStore::GetString(const std::string& key) const {
@@ -133,8 +127,7 @@ bool FilePreferenceStore::SetString(const std::string& key, const std::string& v
         return false;
     }
     auto [it, added] = values_.try_emplace(key, value);
-    if (!added && it->second == value && !unsaved_ && !writeBlocked_ && ours_ && StampOf(file_) == ours_)
-        return true;  // the file holds it already
+    if (!added && it->second == value && !unsaved_ && !writeBlocked_ && FileHoldsTheValues()) return true;
     it->second = value;
     return Save();
 }

@@ -27,9 +27,9 @@ public:
     explicit FilePreferenceStore(std::filesystem::path folder, std::string fileName = kDefaultFileName);
 
     std::optional<std::string> GetString(const std::string& key) const override;
-    // Writes the whole store before returning (nothing to write when the file already holds the
-    // value: it is unchanged since this store last read or wrote it, and holds this value; another
-    // copy of the program may have replaced it since, and then this store's values are written). A key or value that is not valid UTF-8 is refused (error logged, nothing changes,
+    // Writes the whole store before returning (nothing to write when the value is unchanged and
+    // the file holds exactly this store's values; another copy of the program may have replaced
+    // it since this store's last write, and then this store's values are written). A key or value that is not valid UTF-8 is refused (error logged, nothing changes,
     // false); a failed write is logged and returns false, the value staying in memory for this
     // run and the next setting writing again, whatever its value.
     bool SetString(const std::string& key, const std::string& value) override;
@@ -44,13 +44,8 @@ public:
     void SetWriteHook(WriteStepHook hook) { hook_ = std::move(hook); }
 
 private:
-    // What identifies one version of the file: every write replaces it by a new file.
-    struct FileStamp {
-        unsigned long long device = 0, inode = 0, size = 0;
-        long long modifiedNs = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    static std::optional<FileStamp> StampOf(const std::filesystem::path& file);
+    // Whether the file's bytes are what this store would write now.
+    bool FileHoldsTheValues() const;
 
     void Load();
     bool Save();
@@ -60,7 +55,6 @@ private:
     std::optional<std::filesystem::path> setAside_;
     bool writeBlocked_ = false;
     bool unsaved_ = false;  // the last write failed: the file is behind the values
-    std::optional<FileStamp> ours_;  // the file as this store last read or wrote it
     WriteStepHook hook_;
 };
 
