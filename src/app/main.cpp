@@ -4,9 +4,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,6 +43,16 @@
 #endif
 
 namespace {
+// The keys, under the options of --help (and in the man page made from it).
+constexpr const char* kKeys = R"(Keys:
+  Escape                 back, as the back key of a phone; a controller's B does the same
+  F11, Alt+Enter         full screen on and off (remembered)
+  Ctrl+Q                 quit
+  With --tv:
+  arrows, WASD           move the cursor; so do a controller's D-pad and left stick
+  Enter, Space           press what lies under the cursor; so does a controller's A
+)";
+
 std::string DefaultAssets(const char* argv0) {
     // Next to the binary (a build tree), else where the package installs them relative to it
     // (/usr/games/brindle: /usr/share/games/brindle), else the working directory's assets folder.
@@ -65,6 +80,22 @@ std::string CheckAssets(const std::string& root) {
     return "'" + shown + "' is not the game's asset folder (it has no scenes/index.json); point --assets DIR at it";
 }
 
+// --scene must name a scene file of the asset root; the message lists the scenes there.
+std::string CheckScene(const std::string& root, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder = fs::path(root) / "scenes";
+    std::vector<std::string> scenes;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json" && it->path().stem() != "index")
+            scenes.push_back(it->path().stem());
+    if (std::find(scenes.begin(), scenes.end(), name) != scenes.end()) return {};
+    std::sort(scenes.begin(), scenes.end());
+    std::string list;
+    for (const std::string& scene : scenes) list += (list.empty() ? "" : ", ") + scene;
+    return "unknown scene '" + name + "' for --scene; the scenes are: " + list;
+}
+
 // --lang must name a column of the locale table: the codes, or an empty list when the table is
 // missing (the game then shows keys, and any code is as good as another).
 std::string CheckLanguage(const std::string& root, const std::string& code) {
@@ -90,17 +121,25 @@ struct Recording {
     bool begun = false;
 };
 
-bool SetUpRecording(Platform::Sdl::AppOptions& options, Recording& rec, const std::string& folder, int fps) {
+// Whether the recording can start (the exit code when not: 2 for a usage error, 1 for the rest).
+int SetUpRecording(Platform::Sdl::AppOptions& options, Recording& rec, const std::string& folder, int fps) {
     if (!RecordVideoDriver::IsPlayScene(options.scene)) {
         std::fprintf(stderr, "brindle: --record needs --scene with a play scene (SCENE_ANIMALS, SCENE_COLORS, SCENE_NUMBERS)\n");
-        return false;
+        return 2;
     }
     if (std::string error; !RecordingWriter::CheckFolder(folder, error)) {
         std::fprintf(stderr, "brindle: %s\n", error.c_str());
-        return false;
+        return 1;
     }
-    double seconds = options.seconds > 0 ? options.seconds : 60.0;
     RecordingWriter::Settings settings;
+    std::string error;
+    const std::filesystem::path ffmpeg = RecordingWriter::FindEncoder(settings.ffmpeg, error);
+    if (ffmpeg.empty()) {
+        std::fprintf(stderr, "brindle: %s\n", error.c_str());
+        return 1;
+    }
+    settings.ffmpeg = ffmpeg.string();
+    double seconds = options.seconds > 0 ? options.seconds : 60.0;
     settings.folder = folder;
     settings.fps = fps;
     settings.totalFrames = static_cast<int>(std::lround(seconds * fps));
@@ -122,17 +161,29 @@ bool SetUpRecording(Platform::Sdl::AppOptions& options, Recording& rec, const st
         Platform::AudioMixer* mixer = Platform::Services::Get().audio;
         return rec.begun && mixer && rec.writer.AddFrame(frame, *mixer, rec.error);
     };
-    return true;
+    return 0;
 }
 
-int FinishRecording(Recording& rec, int fps) {
-    if (rec.begun && rec.error.empty()) rec.writer.FlushFrames(rec.error);
+// After the run (which ended with `code`): a take that failed or stopped before its last frame
+// keeps what was written whole and says so; a complete one is made into the video.
+int FinishRecording(Recording& rec, int fps, int totalFrames, int code) {
+    const std::string folder = rec.writer.AudioPath().parent_path().string();
+    if (rec.begun) rec.writer.Complete(rec.error);
     double frameSeconds = rec.writer.Elapsed();
+    int frames = rec.writer.FramesWritten();
     if (!rec.begun || !rec.error.empty()) {
-        std::fprintf(stderr, "brindle: recording failed: %s\n", rec.error.empty() ? "the run stopped" : rec.error.c_str());
+        const std::string kept = rec.begun ? "; what was written whole is kept in " + folder : "";
+        std::fprintf(stderr, "brindle: recording failed: %s%s\n",
+                     rec.error.empty() ? "the run stopped" : rec.error.c_str(), kept.c_str());
         return 1;
     }
-    int frames = rec.writer.FramesWritten();
+    if (code != 0 || frames < totalFrames) {
+        std::fprintf(stderr,
+                     "brindle: recording stopped after %d of %d frames; the frames and audio.wav are kept in "
+                     "%s, no video was made\n",
+                     frames, totalFrames, folder.c_str());
+        return 1;
+    }
     double video = static_cast<double>(frames) / fps;
     std::fprintf(stderr, "record: %d frames (%.1f s of video at %d fps) in %.1f s: %.2f s of video per second of wall clock\n",
                  frames, video, fps, frameSeconds, frameSeconds > 0 ? video / frameSeconds : 0.0);
@@ -165,34 +216,115 @@ struct CommandLine {
     int recordFps = 30;
     std::string photoFolder;
     bool gizmos = false;
+    // What each option's value must be, by option ("--seconds": "a number above 0 ..."), for
+    // the usage errors.
+    std::vector<std::pair<std::string, std::string>> takes;
 };
+
+using Fits = std::function<bool(const std::string&)>;
+
+// A finite number above `low`, at most `high`.
+Fits NumberAbove(double low, double high) {
+    return [low, high](const std::string& text) {
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(text.c_str(), &end);
+        return !text.empty() && *end == '\0' && errno == 0 && std::isfinite(value) && value > low &&
+               value <= high;
+    };
+}
+
+// A whole number from `low` to `high`.
+Fits WholeNumber(long low, long high) {
+    return [low, high](const std::string& text) {
+        char* end = nullptr;
+        errno = 0;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        return !text.empty() && *end == '\0' && errno == 0 && value >= low && value <= high;
+    };
+}
+
+// Records what `option` takes and, with `fits`, refuses a value that does not fit: either is a
+// usage error that says "OPTION takes WHAT".
+CLI::Option* Takes(CommandLine& line, CLI::Option* option, const std::string& what, Fits fits = nullptr) {
+    line.takes.emplace_back(option->get_name(), what);
+    if (fits)
+        option->check(CLI::Validator(
+            [fits](std::string& value) { return fits(value) ? std::string() : "does not fit"; }, ""));
+    return option;
+}
+
+// The one line of a command line that does not parse: the option and what it takes.
+std::string UsageError(const CLI::ParseError& error, const CommandLine& line) {
+    const std::string what = error.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        // "The following argument was not expected: --frob" (and any after it).
+        std::string first = what.substr(what.find(": ") + 2);
+        first = first.substr(0, first.find(' '));
+        return (first.rfind('-', 0) == 0 ? "unknown option '" : "unexpected argument '") + first +
+               "'; brindle --help lists the options";
+    }
+    for (const auto& [name, takes] : line.takes)
+        if (what.rfind(name + ":", 0) == 0 || what.find(" " + name + " ") != std::string::npos ||
+            what.find(" " + name + ":") != std::string::npos)
+            return name + " takes " + takes;
+    return what;
+}
 
 // The options of a run of the game: display, scene, stopping, assets, caches, language.
 void AddGameOptions(CLI::App& app, CommandLine& line) {
     Platform::Sdl::AppOptions& options = line.options;
     app.add_flag("--headless", options.headless, "Run without a display, on SDL's dummy video and audio drivers");
-    app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the game)");
-    app.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    app.add_option("--seconds", options.seconds, "Stop after S seconds of frame time")->check(CLI::NonNegativeNumber);
-    app.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file");
-    app.add_option("--assets", options.assets, "Asset root folder (default: next to the binary)");
-    app.add_option("--prefs", options.prefs, "Folder of the preference file (default: the user's preference folder)");
-    app.add_option("--fixed-dt", line.fixedDt, "Advance both clocks by exactly S seconds per frame")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--width", options.width, "Window width in pixels")->check(CLI::Range(64, 16384));
-    app.add_option("--height", options.height, "Window height in pixels")->check(CLI::Range(64, 16384));
-    app.add_option("--script", options.script, "Drive the run with a JSON-lines automation script")
-        ->check(CLI::ExistingFile);
-    app.add_option("--lang", options.lang, "Language code for this run, not stored (en, es, de, pt-br, ...)");
-    app.add_option("--max-fps", line.maxFps,
-                   "At most N frames a second; 0: unpaced (default: the display's rate, 60 when unknown)")
-        ->check(CLI::Range(0, 1000));
-    line.spriteCacheOption = app.add_option("--sprite-cache", line.spriteCache,
-                                            "Folder for rasterized pictures kept between runs; \"\" for none "
-                                            "(default: ~/.cache/brindle/sprites)");
-    line.audioCacheOption = app.add_option("--audio-cache", line.audioCache,
-                                           "Folder for decoded sounds kept between runs; \"\" for none "
-                                           "(default: ~/.cache/brindle/audio)");
+    Takes(
+        line,
+        app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the game)"),
+        "the name of a scene");
+    Takes(line, app.add_option("--frames", options.frames, "Stop after N frames"),
+          "a whole number, 0 or more", WholeNumber(0, INT_MAX));
+    Takes(line,
+          app.add_option("--seconds", options.seconds, "Stop after S seconds of frame time (at most 3600)"),
+          "a number above 0, at most 3600 (an hour)", NumberAbove(0, 3600));
+    Takes(line, app.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file"),
+          "a file name");
+    Takes(line, app.add_option("--assets", options.assets, "Asset root folder (default: next to the binary)"),
+          "a folder");
+    Takes(line,
+          app.add_option("--prefs", options.prefs,
+                         "Folder of the preference file (default: the user's preference folder)"),
+          "a folder");
+    Takes(line,
+          app.add_option("--fixed-dt", line.fixedDt, "Advance both clocks by exactly S seconds per frame"),
+          "a number of seconds above 0", NumberAbove(0, HUGE_VAL));
+    Takes(line, app.add_option("--width", options.width, "Window width in pixels"),
+          "a whole number from 64 to 16384", WholeNumber(64, 16384));
+    Takes(line, app.add_option("--height", options.height, "Window height in pixels"),
+          "a whole number from 64 to 16384", WholeNumber(64, 16384));
+    Takes(line,
+          app.add_option("--script", options.script, "Drive the run with a JSON-lines automation script"),
+          "an existing file", [](const std::string& path) {
+              std::error_code ec;
+              return std::filesystem::is_regular_file(path, ec);
+          });
+    Takes(line,
+          app.add_option("--lang", options.lang,
+                         "Language code for this run, not stored (en, es, de, pt-br, ...)"),
+          "a language code");
+    Takes(line,
+          app.add_option(
+              "--max-fps", line.maxFps,
+              "At most N frames a second; 0: unpaced (default: the display's rate, 60 when unknown)"),
+          "a whole number from 0 to 1000", WholeNumber(0, 1000));
+    line.spriteCacheOption =
+        Takes(line,
+              app.add_option("--sprite-cache", line.spriteCache,
+                             "Folder for rasterized pictures kept between runs; \"\" for none "
+                             "(default: ~/.cache/brindle/sprites)"),
+              "a folder, or \"\" for none");
+    line.audioCacheOption = Takes(line,
+                                  app.add_option("--audio-cache", line.audioCache,
+                                                 "Folder for decoded sounds kept between runs; \"\" for none "
+                                                 "(default: ~/.cache/brindle/audio)"),
+                                  "a folder, or \"\" for none");
     app.add_flag("--stats", options.stats,
                  "At exit, print frame-time p50/p99/max, CPU time per frame and the start-up phases");
     app.add_flag("--fullscreen", options.fullscreen,
@@ -208,24 +340,34 @@ void AddToolOptions(CLI::App& app, CommandLine& line) {
     // For scripts that choose between a window and --headless; not an option for players.
     app.add_flag("--probe-display", line.probeDisplay, "Exit 0 when a display can be opened, 1 otherwise")
         ->group("");
-    app.add_option(
-        "--record", line.recordFolder,
-        "Record the --scene playing itself for --seconds (default 60) into this new folder: PNG frames, "
-        "audio.wav, video.mp4");
-    app.add_option("--fps", line.recordFps, "Frames per second of a recording (30 or 60)")
-        ->check(CLI::IsMember({30, 60}));
-    app.add_option(
-        "--photo", line.photoFolder,
-        "Lay the photo renderer over the scene: a capture camera and a panel that saves its view as "
-        "DIR/<typed name>.png");
+    Takes(line,
+          app.add_option(
+              "--record", line.recordFolder,
+              "Record the --scene playing itself for --seconds (default 60) into this new folder: PNG "
+              "frames, audio.wav, video.mp4"),
+          "a new or empty folder");
+    Takes(line, app.add_option("--fps", line.recordFps, "Frames per second of a recording (30 or 60)"),
+          "30 or 60", [](const std::string& fps) { return fps == "30" || fps == "60"; });
+    Takes(line,
+          app.add_option(
+              "--photo", line.photoFolder,
+              "Lay the photo renderer over the scene: a capture camera and a panel that saves its view "
+              "as DIR/<typed name>.png"),
+          "a folder");
     app.add_flag("--gizmos", line.gizmos, "Draw the debug outlines (the capture camera's bounds)");
 }
 
-// Whether the asset root and --lang fit; prints what is wrong when not.
+// Whether the asset root, --scene and --lang fit; prints what is wrong when not.
 bool CheckAssetsAndLanguage(const Platform::Sdl::AppOptions& options) {
     if (std::string problem = CheckAssets(options.assets); !problem.empty()) {
         std::fprintf(stderr, "brindle: %s\n", problem.c_str());
         return false;
+    }
+    if (!options.scene.empty()) {
+        if (std::string problem = CheckScene(options.assets, options.scene); !problem.empty()) {
+            std::fprintf(stderr, "brindle: %s\n", problem.c_str());
+            return false;
+        }
     }
     if (!options.lang.empty()) {
         if (std::string problem = CheckLanguage(options.assets, options.lang); !problem.empty()) {
@@ -257,10 +399,12 @@ int RunWithTools(CommandLine& line) {
     }
     auto recording = std::make_unique<Recording>();
     const bool record = !line.recordFolder.empty();
-    if (record && !SetUpRecording(options, *recording, line.recordFolder, line.recordFps)) return 1;
+    if (record) {
+        if (int code = SetUpRecording(options, *recording, line.recordFolder, line.recordFps); code != 0)
+            return code;
+    }
     int code = Platform::Sdl::RunApp(options);
-    if (record && (code == 0 || !recording->error.empty()))
-        code = std::max(code, FinishRecording(*recording, line.recordFps));
+    if (record) code = std::max(code, FinishRecording(*recording, line.recordFps, options.frames, code));
     return code;
 }
 
@@ -286,11 +430,20 @@ int RunGame(CommandLine& line) {
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     CLI::App app{"Brindle: a learning game for young children"};
+    app.set_version_flag("--version", std::string("brindle ") + BRINDLE_VERSION,
+                         "Print the version and exit");
+    app.footer(kKeys);
     CommandLine line;
     line.options.assets = DefaultAssets(argv[0]);
     AddGameOptions(app, line);
     AddToolOptions(app, line);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
+        std::fprintf(stderr, "brindle: %s\n", UsageError(error, line).c_str());
+        return 2;
+    }
 
     if (line.probeDisplay) return Platform::Sdl::DisplayAvailable() ? 0 : 1;
     if (!CheckAssetsAndLanguage(line.options)) return 2;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/audio/AudioMixer.h"
@@ -23,9 +24,14 @@ void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 
 std::string Errno() { return std::strerror(errno); }
 
+std::FILE* CreateFile(const RecordingWriter::Settings& settings, const std::filesystem::path& path) {
+    return settings.create ? settings.create(path) : std::fopen(path.c_str(), "wbx");
+}
+
 // Creates the file only if nothing is there yet, and writes all bytes.
-bool WriteNewFile(const std::filesystem::path& path, const uint8_t* data, size_t size, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "wbx");
+bool WriteNewFile(const RecordingWriter::Settings& settings, const std::filesystem::path& path, const uint8_t* data,
+                  size_t size, std::string& error) {
+    std::FILE* f = CreateFile(settings, path);
     if (!f) {
         error = "cannot create " + path.string() + ": " + Errno();
         return false;
@@ -36,7 +42,11 @@ bool WriteNewFile(const std::filesystem::path& path, const uint8_t* data, size_t
         ok = false;
         reason = Errno();
     }
-    if (!ok) error = "cannot write " + path.string() + ": " + reason;
+    if (!ok) {
+        error = "cannot write " + path.string() + ": " + reason;
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
     return ok;
 }
 
@@ -91,7 +101,7 @@ void RecordingWriter::Encode() {
             if (png.empty())
                 error = "frame " + std::to_string(job.index) + " could not be encoded as PNG";
             else
-                WriteNewFile(FramePath(job.index), png.data(), png.size(), error);
+                WriteNewFile(settings_, FramePath(job.index), png.data(), png.size(), error);
         }
         hold.lock();
         --busy_;
@@ -164,9 +174,16 @@ bool RecordingWriter::Begin(const Settings& settings, int sampleRate, int channe
         error = "cannot create " + (folder_ / "frames").string() + ": " + ec.message();
         return false;
     }
-    wav_ = std::fopen(AudioPath().c_str(), "wbx");
+    wav_ = CreateFile(settings_, AudioPath());
+    // Unbuffered: what a write reports is what reached the file, so a cut one is known.
+    if (wav_) std::setvbuf(wav_, nullptr, _IONBF, 0);
     if (!wav_ || !WriteWavHeader(0)) {
         error = "cannot create " + AudioPath().string() + ": " + Errno();
+        if (wav_) {
+            std::fclose(wav_);
+            wav_ = nullptr;
+            std::filesystem::remove(AudioPath(), ec);
+        }
         return false;
     }
     started_ = lastProgress_ = std::chrono::steady_clock::now();
@@ -195,7 +212,7 @@ bool RecordingWriter::WriteWavHeader(uint32_t dataBytes) {
 }
 
 bool RecordingWriter::AddFrame(Platform::Image frame, Platform::AudioMixer& mixer, std::string& error) {
-    if (!wav_) {
+    if (!wav_ || completed_) {
         error = "the recording has not begun";
         return false;
     }
@@ -217,8 +234,10 @@ bool RecordingWriter::AddFrame(Platform::Image frame, Platform::AudioMixer& mixe
     pcm_.resize(values);
     for (size_t i = 0; i < values; ++i)
         pcm_[i] = static_cast<int16_t>(std::lround(std::clamp(mix_[i], -1.0f, 1.0f) * 32767.0f));
-    if (std::fseek(wav_, 0, SEEK_END) != 0 || std::fwrite(pcm_.data(), sizeof(int16_t), values, wav_) != values) {
-        error = "cannot write " + AudioPath().string() + ": " + Errno();
+    if (!audioError_.empty() || std::fseek(wav_, 0, SEEK_END) != 0 ||
+        std::fwrite(pcm_.data(), sizeof(int16_t), values, wav_) != values) {
+        if (audioError_.empty()) audioError_ = "cannot write " + AudioPath().string() + ": " + Errno();
+        error = audioError_;
         return false;
     }
     audioBytes_ += values * sizeof(int16_t);
@@ -260,25 +279,66 @@ std::vector<std::string> RecordingWriter::FfmpegArguments() const {
             "-n", VideoPath().string()};
 }
 
-bool RecordingWriter::Finish(std::string& error) {
-    if (!wav_) {
+std::filesystem::path RecordingWriter::FindEncoder(const std::string& name, std::string& error) {
+    auto runnable = [](const std::filesystem::path& p) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+    };
+    if (name.find('/') != std::string::npos) {
+        if (runnable(name)) return std::filesystem::absolute(name);
+    } else if (const char* path = std::getenv("PATH")) {
+        std::string dirs = path;
+        for (size_t at = 0; at <= dirs.size();) {
+            size_t end = std::min(dirs.find(':', at), dirs.size());
+            std::filesystem::path candidate = std::filesystem::path(end > at ? dirs.substr(at, end - at) : ".") / name;
+            if (runnable(candidate)) return std::filesystem::absolute(candidate);
+            at = end + 1;
+        }
+    }
+    error = "cannot find " + name + ", which makes the video of a recording: install Debian's ffmpeg package " +
+            "(sudo apt install ffmpeg)";
+    return {};
+}
+
+bool RecordingWriter::CompleteWav(std::string& error) {
+    std::error_code ec;
+    std::string reason;
+    if (std::fflush(wav_) != 0) reason = Errno();
+    // A write cut short leaves part of a frame's audio after the last whole one: it goes.
+    if (reason.empty()) {
+        std::filesystem::resize_file(AudioPath(), 44 + audioBytes_, ec);
+        if (ec) reason = ec.message();
+    }
+    if (reason.empty() && audioBytes_ > 0xFFFFFFFFull - 36) reason = "longer than a WAV file holds";
+    if (reason.empty() && !WriteWavHeader(static_cast<uint32_t>(audioBytes_))) reason = Errno();
+    if (std::fclose(wav_) != 0 && reason.empty()) reason = Errno();
+    wav_ = nullptr;
+    if (reason.empty()) return true;
+    std::filesystem::remove(AudioPath(), ec);
+    error = "cannot complete " + AudioPath().string() + " (removed): " + reason;
+    return false;
+}
+
+bool RecordingWriter::Complete(std::string& error) {
+    if (!wav_ && !completed_) {
         error = "the recording has not begun";
         return false;
     }
-    bool framesOk = FlushFrames(error);
-    StopEncoders();
-    if (!framesOk) return false;
-    bool wavOk = audioBytes_ <= 0xFFFFFFFFull - 36 && WriteWavHeader(static_cast<uint32_t>(audioBytes_));
-    std::string wavReason = wavOk ? std::string() : Errno();
-    if (std::fclose(wav_) != 0 && wavOk) {
-        wavOk = false;
-        wavReason = Errno();
+    if (!completed_) {
+        completed_ = true;
+        std::string framesError, wavError;
+        FlushFrames(framesError);
+        StopEncoders();
+        CompleteWav(wavError);
+        completeError_ = !audioError_.empty() ? audioError_ : !framesError.empty() ? framesError : wavError;
     }
-    wav_ = nullptr;
-    if (!wavOk) {
-        error = "cannot complete " + AudioPath().string() + ": " + wavReason;
-        return false;
-    }
+    if (completeError_.empty()) return true;
+    error = completeError_;
+    return false;
+}
+
+bool RecordingWriter::Finish(std::string& error) {
+    if (!Complete(error)) return false;
 
     std::vector<std::string> args = FfmpegArguments();
     std::vector<char*> argv;
@@ -295,7 +355,7 @@ bool RecordingWriter::Finish(std::string& error) {
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         error = "cannot run " + settings_.ffmpeg + ": " + std::strerror(rc) +
-                (rc == ENOENT ? " (tools/install-deps installs it)" : "") + "; the frames and " +
+                (rc == ENOENT ? " (Debian's ffmpeg package installs it)" : "") + "; the frames and " +
                 AudioPath().string() + " are kept";
         return false;
     }

@@ -37,11 +37,14 @@ public:
         std::filesystem::path folder;
         int fps = 30;
         int totalFrames = 0;          // for the progress line
-        std::string ffmpeg = "ffmpeg";  // found on PATH
+        std::string ffmpeg = "ffmpeg";  // found on PATH (see FindEncoder)
         bool progress = false;        // write a progress line to standard error
         // PNG bytes of a frame (empty: failed); called on the worker threads.
         std::function<std::vector<uint8_t>(const Platform::Image&)> encode;
         int encoders = 0;             // worker threads; 0: one per usable core (the frame loop mostly waits)
+        // Creates a new file for writing, failing when something is already there; called on any
+        // thread. Unset: the file system's own. Tests put a disk that fills up behind it.
+        std::function<std::FILE*(const std::filesystem::path&)> create;
     };
 
     RecordingWriter() = default;
@@ -58,8 +61,13 @@ public:
     // waits while the encoders are a few frames behind), its audio written at once. False, with
     // the reason, when a file cannot be written or an earlier frame failed.
     bool AddFrame(Platform::Image frame, Platform::AudioMixer& mixer, std::string& error);
-    // Waits for the last frames, completes the WAV file and runs ffmpeg. False, with the reason,
-    // when any of it fails (what was written stays, for another try).
+    // Waits for the last frames and completes the WAV file: what stays is whole (a frame that
+    // could not be written whole is removed, the WAV counts the audio of every frame added, and
+    // is removed when it cannot be completed). False, with the first reason, when a frame or the
+    // audio failed. Also for a take that stops early.
+    bool Complete(std::string& error);
+    // Complete, then runs ffmpeg. False, with the reason, when any of it fails (what was written
+    // stays, for another try).
     bool Finish(std::string& error);
     // Waits until every queued frame is on disk (Finish does this first).
     bool FlushFrames(std::string& error);
@@ -70,6 +78,9 @@ public:
     std::filesystem::path VideoPath() const { return folder_ / "video.mp4"; }
     // Seconds of wall clock since Begin.
     double Elapsed() const;
+    // The program `name` (a path, or a name found on PATH) as an absolute path; empty, with the
+    // reason and the package that installs it, when there is none.
+    static std::filesystem::path FindEncoder(const std::string& name, std::string& error);
     // The ffmpeg command line Finish runs (tests, the log).
     std::vector<std::string> FfmpegArguments() const;
 
@@ -83,6 +94,7 @@ private:
         Platform::Image image;
     };
     bool WriteWavHeader(uint32_t dataBytes);
+    bool CompleteWav(std::string& error);
     void ShowProgress(bool last);
     void StartEncoders();
     void StopEncoders();
@@ -93,7 +105,9 @@ private:
     int sampleRate_ = 0;
     int channels_ = 0;
     int frames_ = 0;
-    uint64_t audioBytes_ = 0;
+    uint64_t audioBytes_ = 0;  // the audio of whole frames
+    bool completed_ = false;
+    std::string audioError_, completeError_;
     std::FILE* wav_ = nullptr;
     std::vector<float> mix_;
     std::vector<int16_t> pcm_;

@@ -2,10 +2,15 @@
 // is never written over, failures reported with what was kept.
 #include "capture/RecordingWriter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,6 +32,57 @@ uint32_t U32(const std::string& s, size_t at) {
     for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s[at + i]);
     return v;
 }
+
+// A disk with `free` bytes left, shared by every file created on it: a write that would grow a
+// file past them writes what fits and then fails with ENOSPC, as a full disk does.
+struct SmallDisk {
+    explicit SmallDisk(long room) : free(room) {}
+    std::mutex mutex;
+    long free;
+    struct File {
+        SmallDisk* disk;
+        int fd;
+        off_t at = 0, size = 0;
+    };
+    static ssize_t Write(void* cookie, const char* data, size_t size) {
+        File& f = *static_cast<File*>(cookie);
+        size_t fits = size;
+        {
+            std::lock_guard<std::mutex> hold(f.disk->mutex);
+            long growth = std::max<long>(0, static_cast<long>(f.at + static_cast<off_t>(size) - f.size));
+            if (growth > f.disk->free) fits = size - static_cast<size_t>(growth - f.disk->free);
+            f.disk->free = std::max(0L, f.disk->free - growth);
+        }
+        if (fits == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        ssize_t done = ::pwrite(f.fd, data, fits, f.at);
+        if (done > 0) f.at += done, f.size = std::max(f.size, f.at);
+        // The file system would be asked for the rest and refuse it; the stream asks only once.
+        if (fits < size) errno = ENOSPC;
+        return done;
+    }
+    static int Seek(void* cookie, off64_t* offset, int whence) {
+        File& f = *static_cast<File*>(cookie);
+        f.at = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f.at : f.size) + *offset;
+        *offset = f.at;
+        return 0;
+    }
+    static int Close(void* cookie) {
+        File* f = static_cast<File*>(cookie);
+        int rc = ::close(f->fd);
+        delete f;
+        return rc;
+    }
+    std::function<std::FILE*(const fs::path&)> Creator() {
+        return [this](const fs::path& path) -> std::FILE* {
+            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd < 0) return nullptr;
+            return fopencookie(new File{this, fd}, "w", {nullptr, &Write, &Seek, &Close});
+        };
+    }
+};
 
 class RecordingWriterTest : public ::testing::Test {
 protected:
@@ -107,6 +163,54 @@ TEST_F(RecordingWriterTest, AFrameThatCannotBeEncodedStopsTheRecording) {
     }
     EXPECT_NE(error.find("could not be encoded as PNG"), std::string::npos) << error;
     EXPECT_FALSE(writer.Finish(error));
+}
+
+TEST(RecordingWriterEncoder, FoundOnThePathOrNamedWithThePackageThatInstallsIt) {
+    std::string error;
+    fs::path sh = RecordingWriter::FindEncoder("sh", error);
+    EXPECT_TRUE(sh.is_absolute() && fs::exists(sh)) << sh << " " << error;
+    EXPECT_TRUE(RecordingWriter::FindEncoder("/nonexistent/ffmpeg", error).empty());
+    EXPECT_NE(error.find("Debian's ffmpeg package"), std::string::npos) << error;
+    EXPECT_EQ(error.find("tools/"), std::string::npos) << "the installed game has no tools: " << error;
+}
+
+// A disk that fills up in the middle of a take: every file left is whole (a frame entirely, the
+// WAV with a header that counts the audio of whole frames) and the error names the reason.
+TEST_F(RecordingWriterTest, ADiskThatFillsUpLeavesOnlyWholeFiles) {
+    const long pngBytes = 3000, audioBytes = 1470 * 2 * 2;
+    settings.encode = [&](const Platform::Image&) { return std::vector<uint8_t>(static_cast<size_t>(pngBytes), 'P'); };
+    settings.totalFrames = 40;
+    for (long room : {44L + 2 * audioBytes + 2 * pngBytes + 1000, 44L + 7 * audioBytes + 5 * pngBytes + 10, 20L}) {
+        SmallDisk disk{room};
+        settings.create = disk.Creator();
+        settings.folder = folder / ("take" + std::to_string(room));
+        RecordingWriter writer;
+        std::string error;
+        bool ok = writer.Begin(settings, 44100, 2, error);
+        for (int i = 0; ok && i < settings.totalFrames; ++i) ok = writer.AddFrame(Platform::Image(2, 2), mixer, error);
+        if (ok) ok = writer.FlushFrames(error);
+        EXPECT_FALSE(ok) << "the disk is full: " << room;
+        EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+        std::string more;
+        EXPECT_FALSE(writer.Finish(more));
+
+        const fs::path frames = fs::absolute(settings.folder) / "frames";
+        for (const auto& entry : fs::directory_iterator(frames)) {
+            EXPECT_EQ(fs::file_size(entry.path()), static_cast<uintmax_t>(pngBytes)) << "a cut frame: " << entry.path();
+        }
+        const fs::path wavPath = fs::absolute(settings.folder) / "audio.wav";
+        if (fs::exists(wavPath)) {
+            std::string wav = ReadAll(wavPath);
+            ASSERT_GE(wav.size(), 44u) << room;
+            EXPECT_EQ(U32(wav, 40), wav.size() - 44) << "the header counts what is there: " << room;
+            EXPECT_EQ((wav.size() - 44) % static_cast<size_t>(audioBytes), 0u) << "the audio of whole frames: " << room;
+            EXPECT_EQ(U32(wav, 4), wav.size() - 8) << room;
+        }
+        EXPECT_TRUE(room > 44 || !fs::exists(wavPath)) << "a WAV without room for its header is removed";
+        if (room > 44) {
+            EXPECT_TRUE(fs::exists(wavPath)) << "there was room for some audio: " << room;
+        }
+    }
 }
 
 }  // namespace

@@ -21,8 +21,9 @@
 
 namespace {
 
-std::string RunBinary(const std::string& args, int& exitCode) {
-    std::string cmd = std::string(BRINDLE_BINARY) + " " + args + " 2>&1";
+// `env`: assignments put before the command ("PATH=/x ").
+std::string RunBinary(const std::string& args, int& exitCode, const std::string& env = "") {
+    std::string cmd = env + std::string(BRINDLE_BINARY) + " " + args + " 2>&1";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) {
@@ -106,11 +107,76 @@ TEST(Binary, HelpListsThePlayerOptionsOnly) {
     EXPECT_EQ(out.find("--probe-display"), std::string::npos) << out;
 }
 
+// A scene name is checked against the asset root before the run, like --lang: the message lists
+// the scenes there.
 TEST(Binary, AnUnknownSceneIsAnErrorExit) {
     int code = 0;
     std::string out = RunBinary("--headless --frames 1 --scene NoSuchScene --assets " + std::string(BRINDLE_ASSETS), code);
-    EXPECT_EQ(code, 1);
-    EXPECT_NE(out.find("Scene 'NoSuchScene' not found"), std::string::npos) << out;
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(out.find("unknown scene 'NoSuchScene' for --scene; the scenes are: SCENE_ANIMALS, "
+                       "SCENE_COLORS, SCENE_MAIN"),
+              std::string::npos)
+        << out;
+}
+
+// Every usage error exits 2 with one line that names the option and what it takes.
+TEST(Binary, UsageErrorsExitTwoWithOneLineNamingTheOption) {
+    const std::string assets = " --assets " + std::string(BRINDLE_ASSETS);
+    const std::string seconds = "brindle: --seconds takes a number above 0, at most 3600 (an hour)\n";
+    struct Case {
+        std::string args, line;
+    } cases[] = {
+        {"--frobnicate", "brindle: unknown option '--frobnicate'; brindle --help lists the options\n"},
+        {"--headless stray", "brindle: unexpected argument 'stray'; brindle --help lists the options\n"},
+        {"--headless --seconds 1e9", seconds},
+        {"--headless --seconds nan", seconds},
+        {"--headless --seconds inf", seconds},
+        {"--headless --seconds 0", seconds},
+        {"--headless --seconds -5", seconds},
+        {"--headless --seconds", seconds},
+        {"--headless --frames 1e12", "brindle: --frames takes a whole number, 0 or more\n"},
+        {"--headless --width 10", "brindle: --width takes a whole number from 64 to 16384\n"},
+        {"--headless --height wide", "brindle: --height takes a whole number from 64 to 16384\n"},
+        {"--headless --fixed-dt nan", "brindle: --fixed-dt takes a number of seconds above 0\n"},
+        {"--headless --fps 25", "brindle: --fps takes 30 or 60\n"},
+        {"--headless --scene", "brindle: --scene takes the name of a scene\n"},
+        {"--headless --script /nonexistent/run.jsonl", "brindle: --script takes an existing file\n"},
+        {"--headless --record /nonexistent/take --seconds 1",
+         "brindle: --record needs --scene with a play scene (SCENE_ANIMALS, SCENE_COLORS, SCENE_NUMBERS)\n"},
+    };
+    for (const Case& c : cases) {
+        int code = 0;
+        std::string out = RunBinary(assets + " " + c.args, code);
+        EXPECT_EQ(code, 2) << c.args << "\n" << out;
+        EXPECT_EQ(out, c.line) << c.args;
+    }
+}
+
+TEST(Binary, VersionAndTheKeysInHelp) {
+    int code = 0;
+    EXPECT_EQ(RunBinary("--version", code), std::string("brindle ") + BRINDLE_VERSION + "\n");
+    EXPECT_EQ(code, 0);
+    std::string help = RunBinary("--help", code);
+    EXPECT_EQ(code, 0);
+    for (const char* key : {"Escape", "F11", "Alt+Enter", "Ctrl+Q", "arrows", "WASD", "Enter", "Space",
+                            "D-pad", "left stick", "controller's A", "controller's B", "--version"})
+        EXPECT_NE(help.find(key), std::string::npos) << key << "\n" << help;
+}
+
+// ffmpeg makes the video at the end; without it the take does not start.
+TEST(Binary, ARecordingWithoutFfmpegStopsBeforeTheFirstFrame) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("brindle-noffmpeg-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    int code = 0;
+    std::string out = RunBinary("--headless --scene SCENE_ANIMALS --seconds 1 --record " + folder.string() +
+                                    " --assets " + std::string(BRINDLE_ASSETS),
+                                code, "PATH=/nonexistent ");
+    EXPECT_EQ(code, 1) << out;
+    EXPECT_NE(out.find("cannot find ffmpeg"), std::string::npos) << out;
+    EXPECT_NE(out.find("Debian's ffmpeg package"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(folder)) << out;
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
@@ -170,6 +236,79 @@ TEST(Binary, SigtermEndsTheRunAtTheNextFrameEvenWithABusySprite) {
     EXPECT_LT(waited, 5.0) << log;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
     EXPECT_NE(log.find("refused: more than 4096 coordinates"), std::string::npos) << log;
+    fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t U32At(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s[at + i]);
+    return v;
+}
+
+// A take ended before its last frame (SIGTERM here; closing the window is the same quit) says how
+// far it got, keeps whole frames and a complete WAV, makes no video and exits 1.
+TEST(Binary, ARecordingStoppedEarlySaysHowFarItGotAndKeepsItsFiles) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("brindle-stopped-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "bin");
+    // Found before the first frame; never run, as the take does not end.
+    std::ofstream(root / "bin" / "ffmpeg") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(root / "bin" / "ffmpeg", fs::perms::owner_all);
+    const fs::path take = root / "take", log = root / "log.txt";
+    const std::string path = (root / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        FILE* f = std::freopen(log.c_str(), "w", stderr);
+        (void)f;
+        setenv("PATH", path.c_str(), 1);
+        execl(BRINDLE_BINARY, BRINDLE_BINARY, "--headless", "--scene", "SCENE_ANIMALS", "--width", "320",
+              "--height", "180", "--seconds", "60", "--record", take.c_str(), "--assets", BRINDLE_ASSETS,
+              "--prefs", root.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto framesOnDisk = [&] {
+        std::error_code ec;
+        int n = 0;
+        for (fs::directory_iterator it(take / "frames", ec), end; !ec && it != end; it.increment(ec)) ++n;
+        return n;
+    };
+    int status = 0;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (framesOnDisk() < 10 && std::chrono::steady_clock::now() < deadline &&
+           !(ended = waitpid(pid, &status, WNOHANG) == pid))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!ended) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    std::ifstream in(log);
+    const std::string out((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(ended) << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
+    int frames = -1, total = -1;
+    const size_t at = out.find("recording stopped after ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "recording stopped after %d of %d frames", &frames, &total), 2)
+        << out;
+    EXPECT_EQ(total, 1800);
+    EXPECT_GE(frames, 10);
+    EXPECT_LT(frames, total);
+    EXPECT_EQ(framesOnDisk(), frames) << out;
+    std::ifstream wavIn(take / "audio.wav", std::ios::binary);
+    const std::string wav((std::istreambuf_iterator<char>(wavIn)), {});
+    ASSERT_GE(wav.size(), 44u) << out;
+    EXPECT_EQ(U32At(wav, 40), wav.size() - 44) << "the header counts the audio";
+    const uint64_t rate = U32At(wav, 24), channels = static_cast<uint8_t>(wav[22]);
+    EXPECT_EQ(wav.size() - 44, static_cast<uint64_t>(frames) * rate / 30 * channels * 2)
+        << "the audio of every frame";
+    EXPECT_FALSE(fs::exists(take / "video.mp4"));
     fs::remove_all(root);
 }
 
