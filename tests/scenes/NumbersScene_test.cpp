@@ -175,8 +175,10 @@ TEST_F(NumbersScene, PressesWhileADialogStandsDoNotHurryTheCount) {
     EXPECT_FALSE(hurried()) << "a press while the dialog stands";
 }
 
+// A press on the cow would start an animal performance that nothing in this scene ends, leaving
+// the cow blocked for good after one touch. Tapped before the first number stands in front of it.
 TEST_F(NumbersScene, TheCowTakesNoPressesAndATapOnItStillHurriesTheCount) {
-    f.Step(90);
+    f.Step(30);
     const Vector2 cow =
         camera->WorldToScreen(f.Find("/Numbers/Cow")->Position(), Platform::Display::ScreenSize());
     for (int i = 0; i < 3; ++i) {
