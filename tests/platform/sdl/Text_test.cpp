@@ -2,6 +2,7 @@
 // font, wrapping, best fit, caching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -274,4 +275,67 @@ TEST_F(TextTest, AGameFontIsReadThroughTheInstalledFileLayer) {
     const TextRenderer::Rendered* rendered = texts().Render(block);
     ASSERT_NE(rendered, nullptr);
     EXPECT_GT(rendered->contentWidth, 0);
+}
+
+// The question of the gate for grown-ups, with the two longest number names of each language, in
+// the gate's text box (1160 x 150 canvas units, best fit from 58 down to 28, as the dialog sets it),
+// at the canvas's own scale and at half of it: one or two lines, and each number's words whole on
+// one line.
+TEST_F(TextTest, TheGateQuestionFitsTwoLinesWithItsNumbersWholeInEveryLanguage) {
+    std::ifstream in(std::string(BRINDLE_ASSETS) + "/locales/locales.tsv", std::ios::binary);
+    ASSERT_TRUE(in);
+    auto cells = [](const std::string& line) {
+        std::vector<std::string> out;
+        for (size_t start = 0;;) {
+            size_t tab = line.find('\t', start);
+            out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) return out;
+            start = tab + 1;
+        }
+    };
+    std::string line;
+    std::getline(in, line);
+    const std::vector<std::string> languages = cells(line);
+    std::vector<std::string> question;
+    std::vector<std::vector<std::string>> numbers(languages.size());
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> row = cells(line);
+        row.resize(languages.size());
+        if (row[0] == "parent_gate_question") question = row;
+        if (row[0].rfind("parent_gate_number_", 0) == 0)
+            for (size_t c = 1; c < row.size(); ++c) numbers[c].push_back(row[c]);
+    }
+    ASSERT_FALSE(question.empty());
+    for (size_t c = 1; c < languages.size(); ++c) {
+        std::vector<std::string> longest = numbers[c];
+        std::sort(longest.begin(), longest.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        ASSERT_GE(longest.size(), 2u) << languages[c];
+        std::string text = question[c];
+        const size_t first = text.find("[first]");
+        ASSERT_NE(first, std::string::npos) << languages[c];
+        text.replace(first, 7, longest[0]);
+        const size_t second = text.find("[second]");
+        ASSERT_NE(second, std::string::npos) << languages[c];
+        text.replace(second, 8, longest[1]);
+        for (float scale : {1.0f, 0.5f}) {
+            SCOPED_TRACE(languages[c] + " at scale " + std::to_string(scale) + ": " + text);
+            TextBlock b = Block(text, {1160 * scale, 150 * scale}, 58 * scale);
+            b.bestFit = true;
+            b.minPixelSize = 28 * scale;
+            b.lineSpacing = 1.1f;
+            const TextRenderer::Rendered* r = texts().Render(b);
+            ASSERT_NE(r, nullptr);
+            EXPECT_LE(r->lines, 2);
+            const std::vector<std::string> lines =
+                texts().LayoutLines("", text, r->pixelSize, 1160 * scale);
+            for (const std::string& number : {longest[0], longest[1]}) {
+                const bool whole = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+                    return l.find(number) != std::string::npos;
+                });
+                EXPECT_TRUE(whole) << "a line breaks inside '" << number << "'";
+            }
+        }
+    }
 }
