@@ -421,9 +421,10 @@ def run_failures(url, missing_url, report):
         browser = Browser()
         try:
             browser.call("Page.navigate", url=address)
+            # Until the page has loaded (a slow machine), there is no start screen to read yet.
             text = browser.wait_for("an error on the start screen", lambda: browser.eval(
-                "document.getElementById('start').classList.contains('failed') && "
-                "document.getElementById('start-text').textContent"), 30)
+                "(s => !!s && s.classList.contains('failed') && "
+                "document.getElementById('start-text').textContent)(document.getElementById('start'))"), 30)
             if words not in text:
                 raise Failure(f"{address}: the start screen says {text!r}")
             report[words] = text
