@@ -27,20 +27,8 @@ rate_script() {
 SCRIPT
 }
 
-# run_rate NAME DT: run_script's run with its own frame step.
-run_rate() {
-  local name=$1 dt=$2 log="$WORK/$1.log"
-  rate_script > "$WORK/$name.jsonl"
-  if ! "$BRINDLE" --headless --tv --fixed-dt "$dt" --width "${E2E_WIDTH:-960}" --height "${E2E_HEIGHT:-540}" \
-      --assets "$ASSETS" --prefs "$PREFS" --script "$WORK/$name.jsonl" > "$log" 2>&1; then
-    echo "e2e: $name failed"
-    cat "$log"
-    exit 1
-  fi
-  echo "e2e: $name passed"
-}
-run_rate tv_60 0.0166667
-run_rate tv_144 0.00694444
+rate_script | E2E_FIXED_DT=0.0166667 run_script tv_60 --tv
+rate_script | E2E_FIXED_DT=0.00694444 run_script tv_144 --tv
 
 /usr/bin/python3 - "$WORK" "${E2E_WIDTH:-960}" "${E2E_HEIGHT:-540}" <<'PY' || { echo "e2e: tv cursor rates failed (kept $WORK)"; exit 1; }
 import re

@@ -9,7 +9,8 @@ PREFS="$WORK/prefs"
 mkdir -p "$PREFS"
 trap 'status=$?; if [ $status -ne 0 ]; then echo "e2e: kept $WORK for inspection"; else rm -rf "$WORK"; fi' EXIT
 
-# run_script NAME [extra options...] < script   (window size: E2E_WIDTH x E2E_HEIGHT, 960 x 540)
+# run_script NAME [extra options...] < script   (window size: E2E_WIDTH x E2E_HEIGHT, 960 x 540;
+# frame step: E2E_FIXED_DT seconds, 1/60)
 # Runs one scripted session with the test's own preference folder; prints the log on failure.
 run_script() {
   local name=$1
@@ -18,7 +19,7 @@ run_script() {
   cat > "$script"
   # A small window keeps software rendering quick; taps aim at element centres, whatever the size.
   # E2E_WIDTH and E2E_HEIGHT change it for a run (other aspects).
-  if ! "$BRINDLE" --headless --fixed-dt 0.0166667 --width "${E2E_WIDTH:-960}" --height "${E2E_HEIGHT:-540}" \
+  if ! "$BRINDLE" --headless --fixed-dt "${E2E_FIXED_DT:-0.0166667}" --width "${E2E_WIDTH:-960}" --height "${E2E_HEIGHT:-540}" \
       --assets "$ASSETS" --prefs "$PREFS" \
       --script "$script" "$@" \
       > "$log" 2>&1; then
