@@ -125,6 +125,33 @@ TEST_F(ShippedLocaleTable, JapaneseSentencesAreWrittenWithSpacesBetweenWords) {
     }
 }
 
+// Every text a reader sees as a sentence, title or button begins with a capital where its script
+// has case, also where a number's words are put in front ("[first] ..." would start lower-case).
+// The unit words and the gate's number words are parts of a sentence and keep their case.
+TEST_F(ShippedLocaleTable, EveryTextStartsWithACapitalWhereItsScriptHasCase) {
+    namespace U = Brindle::Translation::Unicode;
+    const std::set<std::string> caseless = {"tw", "zh", "ja"};
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const std::string& key = rows[r][0];
+        if (key.starts_with('_') || key.starts_with("parent_gate_number_")) continue;
+        for (size_t i = 0; i < kLanguages.size() && i + 1 < rows[r].size(); ++i) {
+            if (caseless.count(kLanguages[i])) continue;
+            const std::string& cell = rows[r][i + 1];
+            size_t pos = 0;
+            while (pos < cell.size()) {
+                const char32_t c = U::DecodeNext(cell, pos);
+                if (c == U'[') {
+                    ADD_FAILURE() << key << " in " << kLanguages[i] << " begins with a placeholder: " << cell;
+                    break;
+                }
+                if (!U::IsLetter(c)) continue;
+                EXPECT_NE(U::ToLower(c), c) << key << " in " << kLanguages[i] << " begins lower-case: " << cell;
+                break;
+            }
+        }
+    }
+}
+
 TEST_F(ShippedLocaleTable, ShareMessageFitsUnescapedIntoALinkQuery) {
     // The share link carries the message as it stands, without escaping.
     for (const std::string& code : kLanguages) {
