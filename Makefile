@@ -13,7 +13,7 @@ FUZZ_PARALLEL ?= 2
 MONKEY_SEEDS ?= 1 2 3 4
 MONKEY_EVENTS ?= 2000
 
-.PHONY: play test bench deps build-dev build-release asan fuzz monkey clean web test-web deb
+.PHONY: play test bench deps deps-play build-play build-dev build-release asan fuzz monkey clean web test-web deb
 
 deps:
 	@tools/install-deps
@@ -21,6 +21,14 @@ deps:
 build-dev: deps
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
+
+deps-play:
+	@tools/install-deps play
+
+# The game alone: what playing needs, without the test libraries, the JDK or the benchmarks.
+build-play: deps-play
+	cmake --preset play >/dev/null
+	cmake --build --preset play -j $(JOBS)
 
 build-release: deps
 	cmake --preset release >/dev/null
@@ -47,8 +55,8 @@ bench: deps
 	cmake --build --preset release -j $(JOBS) --target brindle_bench
 	build/release/brindle_bench
 
-play: build-release
-	@tools/play build/release/brindle "$(SHOTS)"
+play: build-play
+	@tools/play build/play/brindle "$(SHOTS)"
 
 web:
 	@tools/install-deps web
