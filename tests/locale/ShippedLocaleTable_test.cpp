@@ -42,6 +42,9 @@ const std::vector<std::string> kGameKeys = {
 // {key, language} here when a language should fall back.
 const std::set<std::pair<std::string, std::string>> kEnglishFallbacks = {};
 
+// Lists of search words for the menu entry (tools/gen-menu-entry), not sentences.
+const std::set<std::string> kWordLists = {"app_keywords"};
+
 std::string ReadShippedTable() {
     std::ifstream in(std::string(BRINDLE_ASSETS) + "/locales/locales.tsv", std::ios::binary);
     std::ostringstream text;
@@ -119,7 +122,7 @@ TEST_F(ShippedLocaleTable, JapaneseSentencesAreWrittenWithSpacesBetweenWords) {
     const size_t ja = 1 + static_cast<size_t>(std::find(kLanguages.begin(), kLanguages.end(), "ja") - kLanguages.begin());
     for (size_t r = 2; r < rows.size(); ++r) {
         const std::string& cell = rows[r][ja];
-        if (Brindle::Translation::Unicode::Length(cell) > 13) {
+        if (Brindle::Translation::Unicode::Length(cell) > 13 && !kWordLists.count(rows[r][0])) {
             EXPECT_NE(cell.find(' '), std::string::npos) << rows[r][0] << ": " << cell;
         }
     }
@@ -133,7 +136,7 @@ TEST_F(ShippedLocaleTable, EveryTextStartsWithACapitalWhereItsScriptHasCase) {
     const std::set<std::string> caseless = {"tw", "zh", "ja"};
     for (size_t r = 1; r < rows.size(); ++r) {
         const std::string& key = rows[r][0];
-        if (key.starts_with('_') || key.starts_with("parent_gate_number_")) continue;
+        if (key.starts_with('_') || key.starts_with("parent_gate_number_") || kWordLists.count(key)) continue;
         for (size_t i = 0; i < kLanguages.size() && i + 1 < rows[r].size(); ++i) {
             if (caseless.count(kLanguages[i])) continue;
             const std::string& cell = rows[r][i + 1];
