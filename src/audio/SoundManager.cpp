@@ -5,6 +5,7 @@
 #include "core/GameEvents.h"
 #include "core/UserSettings.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/base/Log.h"
 #include "platform/system/ResourceStore.h"
@@ -34,6 +35,7 @@ void SoundManager::Init() {
     // A scene without the one-shot template hears about it when an effect is first asked for.
     if (soundSourceBase) soundSourceBase->Owner()->SetActive(false);
     EventManager::AddListener(EventManager::EventDelegate<GameEvent_PlaySoundClip>::Bind(this, &SoundManager::OnPlaySound));
+    EventManager::AddListener(EventManager::EventDelegate<GameEvent_SpeakPrompt>::Bind(this, &SoundManager::OnSpeakPrompt));
     EventManager::AddListener(
         EventManager::EventDelegate<GameEvent_MusicTransition>::Bind(this, &SoundManager::OnMusicTransition));
     EventManager::AddListener(
@@ -48,6 +50,8 @@ void SoundManager::Init() {
 void SoundManager::OnDestroy() {
     EventManager::RemoveListener(
         EventManager::EventDelegate<GameEvent_PlaySoundClip>::Bind(this, &SoundManager::OnPlaySound));
+    EventManager::RemoveListener(
+        EventManager::EventDelegate<GameEvent_SpeakPrompt>::Bind(this, &SoundManager::OnSpeakPrompt));
     EventManager::RemoveListener(
         EventManager::EventDelegate<GameEvent_MusicTransition>::Bind(this, &SoundManager::OnMusicTransition));
     EventManager::RemoveListener(
@@ -70,6 +74,31 @@ void SoundManager::SetMixerVolume(const char* parameter, int32_t db) {
 }
 
 void SoundManager::OnPlaySound(GameEvent_PlaySoundClip& e) { PlaySoundClip(e.soundName); }
+
+void SoundManager::OnSpeakPrompt(GameEvent_SpeakPrompt& e) {
+    if (AudioSourceController* speaking = prompt_.Get()) {
+        if (Platform::AudioSource* source = speaking->source.Get()) source->Stop();
+        prompt_ = nullptr;
+    }
+    if (e.key.empty()) return;
+    const std::string path = std::string(Platform::ResourceStore::kVoicesFolder) + e.key;
+    const Platform::ResourceStore* store = Platform::Services::Get().resources;
+    std::shared_ptr<const Platform::AudioClip> clip = store ? store->LoadAudioClip(path) : nullptr;
+    if (!clip) {
+        if (missingPrompts_.insert(e.key).second)
+            LogError("SoundManager: no spoken question at " + path + "; the dialog is shown without it");
+        return;
+    }
+    if (!soundSourceBase) {
+        LogError("SoundManager: soundSourceBase is not set; the question \"" + e.key + "\" is not spoken");
+        return;
+    }
+    Platform::SceneObject* copy = Platform::Runtime::Current()->Instantiate(*soundSourceBase->Owner(), SoundPool.Get());
+    if (auto* controller = copy ? copy->GetComponent<AudioSourceController>() : nullptr) {
+        controller->Init(std::move(clip));
+        prompt_ = controller;
+    }
+}
 
 void SoundManager::OnMusicTransition(GameEvent_MusicTransition& e) {
     currentEnviroment_ = e.enviroment;

@@ -1,7 +1,8 @@
 #pragma once
 // The scene's audio service: sound effects by name, the music mixes, the two user volumes.
 // Other components never call it; they raise events (GameEvent_PlaySoundClip,
-// GameEvent_MusicTransition, GameEvent_MusicVolumeChange, GameEvent_SoundVolumeChange).
+// GameEvent_SpeakPrompt, GameEvent_MusicTransition, GameEvent_MusicVolumeChange,
+// GameEvent_SoundVolumeChange).
 // Initialized first of all by the scene's GameController, so it hears every start-up event.
 //
 // Music is not started here: the scene provides a looping AudioSource on the "Music" mixer group
@@ -20,6 +21,7 @@
 // may point audioMixer at another).
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +33,7 @@
 #include "platform/scene/Ref.h"
 
 class GameEvent_PlaySoundClip;
+class GameEvent_SpeakPrompt;
 class GameEvent_MusicTransition;
 class GameEvent_MusicVolumeChange;
 class GameEvent_SoundVolumeChange;
@@ -56,14 +59,19 @@ public:
     void Fields(Platform::FieldVisitor& v) override;
 
     // Called once on scene start by the GameController, before anything else is initialized. In
-    // this order: a new empty clip pool; deactivates the one-shot template; registers the four
+    // this order: a new empty clip pool; deactivates the one-shot template; registers the five
     // listeners; sets both mixer volumes from the settings store.
     void Init();
-    // Removes the four listeners.
+    // Removes the five listeners.
     void OnDestroy() override;
 
     // Listeners.
     void OnPlaySound(GameEvent_PlaySoundClip& e);
+    // Stops the question being spoken, if any; then, for a key, plays "Audio/Voices/<key>" on a
+    // copy of the one-shot template (the sound-and-voice volume, as every spoken name). The clip
+    // is loaded anew each time, so a language changed meanwhile is heard. A key with no clip in
+    // any language logs one line, once a scene; the dialog shows all the same.
+    void OnSpeakPrompt(GameEvent_SpeakPrompt& e);
     // Fades the mixer to the mix's snapshot over e.time seconds of real time; Main for any value
     // but Mute and Secondary.
     void OnMusicTransition(GameEvent_MusicTransition& e);
@@ -104,6 +112,8 @@ private:
     void SetMixerVolume(const char* parameter, int32_t db);
 
     Platform::AssetPath settingsPath_{"settings/UserSettings"};
+    Platform::Ref<AudioSourceController> prompt_;  // the question being spoken
+    std::set<std::string> missingPrompts_;         // keys already logged as having no clip
     bool initialized_ = false;
     Enviroment currentEnviroment_ = Mute;
     float currentTransitionTime_ = 0;

@@ -6,7 +6,6 @@
 #include "core/LinkSettings.h"
 #include "core/UserSettings.h"
 #include "gui/GUIController.h"
-#include "locale/LocaleManager.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/base/Log.h"
 #include "platform/scene/Runtime.h"
@@ -76,8 +75,7 @@ bool AppController::ShowValorateMessage() {
     }
     // Shared by every prompt; captures nothing.
     static const Brindle::GUI::AnswerCallback answer = &AppController::OnReviewAnswer;
-    dialogs->ShowConfirmation(LocaleManager::GetLiteral("message_review_brindle"), LocaleManager::GetLiteral("yes"),
-                              LocaleManager::GetLiteral("not_now"), answer);
+    dialogs->ShowQuestion("message_review_brindle", "yes", "not_now", answer);
     userSettings->IncrementValue(UserSettingsType::SceneExecutions);
     AnalyticsHelper::ScreenOpen("REVIEW_PROMPT", "");
     return true;

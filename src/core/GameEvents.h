@@ -46,6 +46,14 @@ class GameEvent_PlaySoundClip : public GameEvent {
     std::string soundName;
 };
 
+// Speak a dialog's question: the clip "Audio/Voices/<key>" in the current language, where `key`
+// is the question's key in the locale table. An empty key stops the question being spoken.
+class GameEvent_SpeakPrompt : public GameEvent {
+    BRINDLE_GAME_EVENT(GameEvent_SpeakPrompt)
+    explicit GameEvent_SpeakPrompt(std::string _key) : key(std::move(_key)) {}
+    std::string key;
+};
+
 // Fade the music to the mix of this environment over `time` seconds.
 class GameEvent_MusicTransition : public GameEvent {
     BRINDLE_GAME_EVENT(GameEvent_MusicTransition)

@@ -42,6 +42,8 @@ void SetActive(Platform::Ref<Platform::SceneObject>& object, bool active) {
 }
 }  // namespace
 
+void SpeakQuestion(const std::string& key) { EventManager::TriggerEvent(std::make_shared<GameEvent_SpeakPrompt>(key)); }
+
 void GUIController::Fields(Platform::FieldVisitor& v) {
     v("confirmation_panel", confirmation_panel);
     v("confirmation_text", confirmation_text);
@@ -101,6 +103,13 @@ void GUIController::ShowConfirmation(const std::string& text, const std::string&
     PlaySound("sound_open_panel");
 }
 
+void GUIController::ShowQuestion(const std::string& key, const std::string& keyYes, const std::string& keyNo,
+                                 AnswerCallback callback) {
+    ShowConfirmation(LocaleManager::GetLiteral(key), LocaleManager::GetLiteral(keyYes),
+                     LocaleManager::GetLiteral(keyNo), std::move(callback));
+    SpeakQuestion(key);
+}
+
 void GUIController::ShowAlert(const std::string& text, AnswerCallback callback) {
     Platform::Time::SetTimeScale(0);
     alertCallback = std::move(callback);
@@ -116,6 +125,7 @@ void GUIController::AnswerConfirmation(bool answer) {
     IgnoreTheRestOfTheTap();
     Platform::Time::SetTimeScale(1);
     SetActive(confirmation_panel, false);
+    SpeakQuestion("");
     // A copy: the callback may open the confirmation again and replace the stored one.
     if (AnswerCallback callback = confirmationCallback) callback(answer);
     PlaySound("sound_button");
@@ -125,6 +135,7 @@ void GUIController::OnAlertClose() {
     IgnoreTheRestOfTheTap();
     Platform::Time::SetTimeScale(1);
     SetActive(alert_panel, false);
+    SpeakQuestion("");
     if (AnswerCallback callback = alertCallback) callback(true);
     PlaySound("sound_button");
 }

@@ -26,6 +26,10 @@ class ParentGate;
 // empty. Callers that capture nothing keep one shared instance in a static field.
 using AnswerCallback = std::function<void(bool)>;
 
+// Speaks a question of the locale table in the current language (GameEvent_SpeakPrompt); an
+// empty key stops the one being spoken. For the dialogs and the gate.
+void SpeakQuestion(const std::string& key);
+
 class GUIController : public Platform::Component {
 public:
     void Fields(Platform::FieldVisitor& v) override;
@@ -48,6 +52,11 @@ public:
     // Game-time scale 0, then "sound_open_panel" is requested.
     void ShowConfirmation(const std::string& text, const std::string& textYes, const std::string& textNo,
                           AnswerCallback callback);
+    // The same for a question of the locale table: shows the literals of `key`, `keyYes` and
+    // `keyNo` and speaks the question (GameEvent_SpeakPrompt with `key`), for a child who cannot
+    // read it yet. Answering stops the voice.
+    void ShowQuestion(const std::string& key, const std::string& keyYes, const std::string& keyNo,
+                      AnswerCallback callback);
     // Opens the alert with `text` shown as given; its callback receives true when it closes.
     void ShowAlert(const std::string& text, AnswerCallback callback);
     // Opens the gate for grown-ups (ParentGate); `onPassed` runs only once it is passed. Without a
@@ -55,7 +64,8 @@ public:
     void ShowParentGate(AnswerCallback onPassed);
 
     // Button listeners. Answering: presses reach nothing for the next 0.3 real seconds (the rest
-    // of a double tap stays off what lay behind), game-time scale 1, panel closed, then the
+    // of a double tap stays off what lay behind), game-time scale 1, panel closed, a spoken
+    // question stopped, then the
     // callback (so it may open another dialog or switch scenes), then "sound_button" is
     // requested. The stored callback is kept after the answer.
     void OnConfirmationYes();

@@ -6,7 +6,6 @@
 #include "core/EventManager.h"
 #include "core/GameController.h"
 #include "core/GameEvents.h"
-#include "locale/LocaleManager.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Runtime.h"
@@ -57,8 +56,7 @@ void GUI_Base::OnExitButton() {
         Platform::Debug::LogError("GUI_Base: no dialogs in the current scene for the exit confirmation");
         return;
     }
-    dialogs->ShowConfirmation(LocaleManager::GetLiteral("sure_to_Exit_text"), LocaleManager::GetLiteral("yes"),
-                              LocaleManager::GetLiteral("no"), ExitCallback());
+    dialogs->ShowQuestion("sure_to_Exit_text", "yes", "no", ExitCallback());
     AnalyticsHelper::ScreenOpen("SCENE_EXIT_PROMPT", ActiveSceneName());
 }
 

@@ -150,15 +150,13 @@ std::string GUI_Main::ShareLink(const std::string& prefix, const std::string& me
 
 void GUI_Main::OnYoutubeClick() {
     if (GUIController* dialogs = Dialogs())
-        dialogs->ShowConfirmation(LocaleManager::GetLiteral("watch_brindle_youtube_channel"),
-                                  LocaleManager::GetLiteral("yes"), LocaleManager::GetLiteral("no"), YoutubeCallback());
+        dialogs->ShowQuestion("watch_brindle_youtube_channel", "yes", "no", YoutubeCallback());
     AnalyticsHelper::ScreenOpen("YOUTUBE_PROMPT", "");
 }
 
 void GUI_Main::OnShareClick() {
     if (GUIController* dialogs = Dialogs())
-        dialogs->ShowConfirmation(LocaleManager::GetLiteral("share_brindle_friends"), LocaleManager::GetLiteral("yes"),
-                                  LocaleManager::GetLiteral("no"), ShareCallback());
+        dialogs->ShowQuestion("share_brindle_friends", "yes", "no", ShareCallback());
     AnalyticsHelper::ScreenOpen("SHARE_PROMPT", "");
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/EventManager.h"
 #include "core/GameEvents.h"
+#include "gui/GUIController.h"
 #include "locale/LocaleManager.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
@@ -119,6 +120,8 @@ void ParentGate::Show(AnswerCallback onPassed) {
     ShowEntry();
     if (Platform::SceneObject* panel = gate_panel.Get()) panel->SetActive(true);
     PlaySound("sound_open_panel");
+    // The voice says who the gate is for, never its numbers: heard, they would answer it.
+    SpeakQuestion("parent_gate_title");
 }
 
 std::string ParentGate::EntryText() const {
@@ -136,6 +139,7 @@ void ParentGate::ShowEntry() {
 
 void ParentGate::Close() {
     if (Platform::SceneObject* panel = gate_panel.Get()) panel->SetActive(false);
+    SpeakQuestion("");
     // A closed gate asks nothing: no stale question stays readable on its labels.
     if (Platform::Text* t = gate_text.Get()) t->text.clear();
     typed_.clear();

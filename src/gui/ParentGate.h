@@ -63,7 +63,8 @@ class ParentGate : public Platform::Component {
 
     // Opens the gate with a new question; `onPassed` runs (with true) only when all the digits are
     // typed right, after the gate has closed. Replaces the callback of a gate already open. While
-    // the gate is locked it does not open and the callback is dropped.
+    // the gate is locked it does not open and the callback is dropped. Speaks its title (who it is
+    // for; never the numbers), and closing stops the voice.
     void Show(AnswerCallback onPassed);
     // The key of `digit` (0..9).
     void OnKey(int digit);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "audio/AudioSourceController.h"
 #include "core/EventManager.h"
@@ -123,6 +126,46 @@ TEST_F(SoundManagerTest, AMissingClipLogsTheExactLineOnEveryRequestAndPlaysNothi
     EXPECT_EQ(store.clipLoads - loadsBefore, 2) << "a missing clip is not remembered";
     EXPECT_TRUE(sound->_clipPool.empty());
     EXPECT_EQ(Pool()->ChildCount(), 0u);
+}
+
+// A dialog's question is spoken on its own one-shot source; the next question, or an empty key
+// (the dialog answered), stops it, so two questions never talk over each other. A question with
+// no clip is told once, not at every opening.
+TEST_F(SoundManagerTest, OneQuestionIsSpokenAtATimeAndAnAnswerStopsIt) {
+    ASSERT_NE(Start(), nullptr);
+    store.clips["Audio/Voices/en/first_question"] = AudioClip::Tone("first_question", 300, 2.0, 0.5f);
+    store.clips["Audio/Voices/en/second_question"] = AudioClip::Tone("second_question", 400, 2.0, 0.5f);
+    auto speak = [](const std::string& key) { Raise(std::make_shared<GameEvent_SpeakPrompt>(key)); };
+    auto source = [&](size_t i) { return Pool()->GetChild(i)->GetComponent<Platform::AudioSource>(); };
+    // (The store's language lookup has no locale table here and says so; only this manager's own
+    // lines count.)
+    auto ownErrors = [&] {
+        std::vector<std::string> out;
+        for (auto& e : f.log.Texts(LogLevel::Error))
+            if (e.starts_with("SoundManager:")) out.push_back(e);
+        return out;
+    };
+
+    speak("first_question");
+    ASSERT_EQ(Pool()->ChildCount(), 1u);
+    EXPECT_TRUE(source(0)->IsPlaying());
+    EXPECT_EQ(source(0)->Clip(), store.clips["Audio/Voices/en/first_question"]);
+    f.Step();
+    speak("second_question");
+    ASSERT_EQ(Pool()->ChildCount(), 2u);
+    EXPECT_FALSE(source(0)->IsPlaying()) << "the first question stops when the second is asked";
+    EXPECT_TRUE(source(1)->IsPlaying());
+    speak("");
+    EXPECT_FALSE(source(1)->IsPlaying()) << "an answer stops the voice";
+    speak("");  // nothing is being spoken: nothing happens
+    EXPECT_TRUE(ownErrors().empty());
+
+    speak("unspoken_question");
+    speak("unspoken_question");
+    auto errors = ownErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Audio/Voices/unspoken_question"), std::string::npos) << errors[0];
+    EXPECT_EQ(Pool()->ChildCount(), 2u);
 }
 
 TEST_F(SoundManagerTest, AnEmptyNameIsIgnoredSilently) {
@@ -290,6 +333,25 @@ TEST(SoundManagerContent, EveryRequestedEffectAndTheMenuMusicAreShippedFiles) {
     for (const char* name : {"performance_button", "sound_open_panel", "sound_button"})
         EXPECT_TRUE(shipped.Resolve(std::string(SoundManager::SoundFXPAth) + name, {".wav", ".ogg"})) << name;
     EXPECT_TRUE(shipped.Resolve("Audio/Music/music_main", {".wav", ".ogg"}));
+}
+
+// The questions the dialogs and the gate speak, in every language of the table: a language
+// without its clip would fall back to English, which a child of that language does not follow.
+TEST(SoundManagerContent, EveryDialogsQuestionIsSpokenInEveryLanguage) {
+    Platform::FolderResourceStore shipped(BRINDLE_ASSETS);
+    std::ifstream table(std::string(BRINDLE_ASSETS) + "/locales/locales.tsv");
+    std::string header;
+    ASSERT_TRUE(std::getline(table, header));
+    std::vector<std::string> languages;
+    std::istringstream columns(header);
+    for (std::string code; std::getline(columns, code, '\t');)
+        if (code != "key") languages.push_back(code);
+    ASSERT_EQ(languages.size(), 16u);
+    for (const char* key : {"sure_to_Exit_text", "watch_brindle_youtube_channel", "share_brindle_friends",
+                            "message_review_brindle", "parent_gate_title"})
+        for (const std::string& code : languages)
+            EXPECT_TRUE(shipped.Resolve(std::string(Platform::ResourceStore::kVoicesFolder) + code + "/" + key, {".ogg"}))
+                << key << " in " << code;
 }
 
 }  // namespace
