@@ -103,7 +103,7 @@ class TouchTargets : public GuiTest::GuiFixture {
             std::vector<Target> found = targets();
             EXPECT_FALSE(found.empty());
             for (const Target& t : found) {
-                EXPECT_GE(std::min(t.rect.width, t.rect.height), smallest - 0.5f)
+                EXPECT_GE(std::min(t.rect.width, t.rect.height), smallest)
                     << t.path << " is " << t.rect.width << " x " << t.rect.height << " px, below "
                     << smallest;
             }
