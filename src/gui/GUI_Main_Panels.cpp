@@ -242,7 +242,9 @@ void GUI_Main_Language::Mark() {
         if (auto* image = o->GetComponent<Platform::UIImage>()) image->color = current ? currentColor : normalColor;
         auto names = LocaleManager::available_languages.find(code);
         const std::string name = names != LocaleManager::available_languages.end() ? names->second : code;
-        if (auto* label = o->GetComponentInChildren<Platform::Text>(true)) label->text = current ? "\u2713 " + name : name;
+        // A no-break space keeps the mark on the line of the name.
+        if (auto* label = o->GetComponentInChildren<Platform::Text>(true))
+            label->text = current ? "\u2713\u00A0" + name : name;
     }
 }
 

@@ -188,7 +188,7 @@ TEST_F(MainMenu, ThePickerListsEveryLanguageUnderItsOwnNameAndMarksTheCurrentOne
     auto label = [&](const std::string& code) {
         return f.Get<Platform::Text>("/Canvas/Screen/Panels/LanguagePanel/Grid/" + code + "/Label")->text;
     };
-    EXPECT_EQ(label("fr"), "\u2713 Français");
+    EXPECT_EQ(label("fr"), "\u2713\u00A0Français");
     EXPECT_EQ(label("es"), "Español");
     EXPECT_EQ(label("ja"), "日本語");
     EXPECT_EQ(label("pt-br"), "Português (Brasil)");

@@ -23,6 +23,11 @@ struct TextBlock {
     float minPixelSize = 8;       // bestFit: the smallest size tried
     bool bestFit = false;         // shrink until the text fits the box
     bool wrap = true;             // break lines at the box width (between words; CJK anywhere)
+    // bestFit and wrap: a text that would wrap is first shrunk on its own lines (no wrapping) down
+    // to this fraction of pixelSize, never below minPixelSize; only a text that does not fit so is
+    // wrapped and fitted as usual. For short labels that should shrink a little rather than
+    // break. 0: off.
+    float shrinkBeforeWrap = 0;
     float lineSpacing = 1;        // multiple of the font's line height
     TextAnchor alignment = TextAnchor::MiddleCenter;
     std::string font;             // font family key; empty: the default chain

@@ -468,6 +468,8 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     key += block.font + '\x1f' + std::to_string(q) + ',' + std::to_string(block.wrap ? boxW : -1) + ',' +
            std::to_string(block.bestFit ? boxH : -1) + ',' + std::to_string(block.bestFit ? minSize : 0) + ',' +
            std::to_string(static_cast<int>(block.alignment) % 3) + ',' + std::to_string(block.lineSpacing);
+    if (block.bestFit && block.wrap && block.shrinkBeforeWrap > 0)
+        key += ',' + std::to_string(block.shrinkBeforeWrap);
     if (auto it = cache_.find(key); it != cache_.end()) {
         it->second.lastUsed = frame_;
         return &it->second.rendered;
@@ -486,7 +488,28 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
         for (const Line& l : ls) w = std::max(w, l.width);
         return w <= box.x + 0.5f && LineHeight(chain, s, block.lineSpacing) * static_cast<float>(ls.size()) <= box.y + 0.5f;
     };
-    if (block.bestFit && !fits(lines, size)) {
+    bool placed = false;
+    if (block.bestFit && block.wrap && block.shrinkBeforeWrap > 0 &&
+        lines.size() > Layout(chain, text, q, 0).size()) {
+        // A short label that wrapped: the largest size down to the floor at which it fits unwrapped.
+        const float fraction = std::min(1.0f, block.shrinkBeforeWrap);
+        int lo = std::min(q, std::max(minSize, static_cast<int>(std::ceil(q * fraction)))), hi = q, best = 0;
+        while (lo <= hi) {
+            int mid = (lo + hi) / 2;
+            if (fits(Layout(chain, text, mid, 0), mid)) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        if (best > 0) {
+            size = best;
+            lines = Layout(chain, text, size, 0);
+            placed = true;
+        }
+    }
+    if (!placed && block.bestFit && !fits(lines, size)) {
         // The largest size in [minSize, q] that fits, else minSize.
         int lo = std::min(minSize, q), hi = q - 1, best = lo;
         while (lo <= hi) {

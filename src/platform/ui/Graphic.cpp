@@ -61,6 +61,7 @@ void Text::Fields(FieldVisitor& v) {
     v("alignment", alignment);
     v("wrap", wrap);
     v("bestFit", bestFit);
+    v("shrinkBeforeWrap", shrinkBeforeWrap);
     v("minSize", minSize);
     v("maxSize", maxSize);
     v("lineSpacing", lineSpacing);
@@ -87,6 +88,7 @@ void Text::AppendUIQuads(const Canvas& canvas, std::vector<DrawQuad>& out) const
     block_.pixelSize = (bestFit ? maxSize : fontSize) * scale;
     block_.minPixelSize = minSize * scale;
     block_.bestFit = bestFit;
+    block_.shrinkBeforeWrap = shrinkBeforeWrap;
     block_.wrap = wrap;
     block_.lineSpacing = lineSpacing;
     if (!ParseTextAnchor(alignment, block_.alignment)) block_.alignment = TextAnchor::MiddleCenter;

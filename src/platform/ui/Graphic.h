@@ -59,6 +59,9 @@ public:
     std::string alignment = "MiddleCenter";
     bool wrap = true;
     bool bestFit = false;
+    // With bestFit and wrap: shrink on one line down to this fraction of maxSize before wrapping
+    // (TextBlock::shrinkBeforeWrap). 0: wrap first.
+    float shrinkBeforeWrap = 0;
     float minSize = 10;
     float maxSize = 80;
     float lineSpacing = 1;

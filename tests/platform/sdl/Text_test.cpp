@@ -226,6 +226,38 @@ TEST_F(TextTest, BestFitShrinksUntilTheTextFitsButNotBelowTheMinimum) {
     EXPECT_EQ(texts().Render(b)->pixelSize, 14);
 }
 
+// A short label in a box too narrow for it at its full size: by default it wraps at its space and
+// keeps the size; with shrinkBeforeWrap it shrinks on one line, as far as the floor allows, and
+// wraps only below the floor. A no-break space is never a break.
+TEST_F(TextTest, AShortLabelShrinksOnOneLineBeforeItWraps) {
+    const int full = texts().Render(Block("Tiếng Việt", {2000, 200}, 46))->contentWidth;
+    ASSERT_GT(full, 0);
+    TextBlock b = Block("Tiếng Việt", {full * 0.9f, 130}, 46);
+    b.bestFit = true;
+    b.minPixelSize = 20;
+    const TextRenderer::Rendered* wrapped = texts().Render(b);
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_EQ(wrapped->lines, 2) << "without the option, wrapping comes first";
+    EXPECT_EQ(wrapped->pixelSize, 46);
+
+    b.shrinkBeforeWrap = 0.75f;
+    const TextRenderer::Rendered* shrunk = texts().Render(b);
+    ASSERT_NE(shrunk, nullptr);
+    EXPECT_EQ(shrunk->lines, 1);
+    EXPECT_LT(shrunk->pixelSize, 46);
+    EXPECT_GE(shrunk->pixelSize, 40);  // about 0.9 of the size
+    EXPECT_LE(shrunk->contentWidth * shrunk->drawScale, b.box.x + 0.5f);
+
+    b.box.x = full * 0.5f;  // would need half the size: below the floor, so it wraps
+    const TextRenderer::Rendered* below = texts().Render(b);
+    ASSERT_NE(below, nullptr);
+    EXPECT_EQ(below->lines, 2);
+
+    // The mark before a name, held to it by a no-break space, never stands alone.
+    const std::vector<std::string> marked = texts().LayoutLines("", "\u2713\u00A0Deutsch", 46, 120);
+    ASSERT_EQ(marked.size(), 1u) << "the mark on a line of its own";
+}
+
 TEST_F(TextTest, RenderedTextsAreCachedAndSizesAreQuantized) {
     TextBlock b = Block("Cached", {400, 100}, 50);
     texts().Render(b);
