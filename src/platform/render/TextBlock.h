@@ -22,7 +22,7 @@ struct TextBlock {
     float pixelSize = 32;         // font size in pixels (the largest size with bestFit)
     float minPixelSize = 8;       // bestFit: the smallest size tried
     bool bestFit = false;         // shrink until the text fits the box
-    bool wrap = true;             // break lines at the box width (between words; CJK anywhere)
+    bool wrap = true;             // break lines at the box width, where LineBreaks.h lets a line break
     float lineSpacing = 1;        // multiple of the font's line height
     TextAnchor alignment = TextAnchor::MiddleCenter;
     std::string font;             // font family key; empty: the default chain

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/AssetFiles.h"
+#include "gui/ParentGate.h"
 #include "platform/base/Log.h"
-#include "platform/system/Services.h"
 #include "platform/render/TextBlock.h"
 #include "platform/sdl/RenderFixture.h"
 #include "platform/sdl/SdlText.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/system/Services.h"
 
 using namespace Platform;
 using Platform::Sdl::TextRenderer;
@@ -123,35 +124,41 @@ TEST_F(TextTest, WrappingBreaksBetweenWordsAndBetweenCjkCharacters) {
     }
 }
 
-// Japanese written with spaces between words breaks only at the spaces, at any width: every line
-// is whole words, so 動画 and 小さな stay in one piece. Chinese keeps breaking between characters.
-TEST_F(TextTest, JapaneseWithSpacesBreaksOnlyAtTheSpaces) {
+// Japanese written with spaces between words breaks only at the spaces and after "、" and "・", at
+// any width: every line is whole words, so 動画 and 小さな stay in one piece. Chinese keeps breaking
+// between characters.
+TEST_F(TextTest, JapaneseWithSpacesBreaksOnlyAtTheSpacesAndAfterCommas) {
     const std::string samples[] = {
         "Brindleの チャンネルで、ほかの 動画も 見ますか？ 動画アプリが 開きます。",
         "Brindleで 遊ぶのが 大好き！ 小さな 子どもの ための、どうぶつ・いろ・かずの ゲームです。",
         "もうすぐ あたらしい あそびが くるよ！",
     };
+    // The words of a text: cut at spaces and after 、 and ・.
+    auto cut = [](const std::string& text, std::vector<std::string>& words) {
+        std::string word;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == ' ') {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+                continue;
+            }
+            word += text[i];
+            if (word.size() >= 3 && (word.ends_with("、") || word.ends_with("・"))) {
+                words.push_back(word);
+                word.clear();
+            }
+        }
+        if (!word.empty()) words.push_back(word);
+    };
     for (const std::string& text : samples) {
         std::vector<std::string> words;
-        for (size_t start = 0; start < text.size();) {
-            size_t end = text.find(' ', start);
-            if (end == std::string::npos) end = text.size();
-            words.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
+        cut(text, words);
         for (float width : {120.0f, 200.0f, 320.0f, 500.0f}) {
             SCOPED_TRACE(text + " at " + std::to_string(int(width)));
             const std::vector<std::string> lines = texts().LayoutLines("", text, 32, width);
             ASSERT_GE(lines.size(), 1u);
             std::vector<std::string> laid;
-            for (const std::string& line : lines) {
-                for (size_t start = 0; start < line.size();) {
-                    size_t end = line.find(' ', start);
-                    if (end == std::string::npos) end = line.size();
-                    laid.push_back(line.substr(start, end - start));
-                    start = end + 1;
-                }
-            }
+            for (const std::string& line : lines) cut(line, laid);
             EXPECT_EQ(laid, words) << "a line split a word";
             if (width <= 200) {
                 EXPECT_GT(lines.size(), 1u);
@@ -280,7 +287,7 @@ TEST_F(TextTest, AGameFontIsReadThroughTheInstalledFileLayer) {
 // The question of the gate for grown-ups, with the two longest number names of each language, in
 // the gate's text box (1160 x 150 canvas units, best fit from 58 down to 28, as the dialog sets it),
 // at the canvas's own scale and at half of it: one or two lines, and each number's words whole on
-// one line.
+// one line, made whole as the gate makes them.
 TEST_F(TextTest, TheGateQuestionFitsTwoLinesWithItsNumbersWholeInEveryLanguage) {
     std::ifstream in(std::string(BRINDLE_ASSETS) + "/locales/locales.tsv", std::ios::binary);
     ASSERT_TRUE(in);
@@ -312,6 +319,7 @@ TEST_F(TextTest, TheGateQuestionFitsTwoLinesWithItsNumbersWholeInEveryLanguage) 
         std::sort(longest.begin(), longest.end(),
                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
         ASSERT_GE(longest.size(), 2u) << languages[c];
+        for (std::string& number : longest) number = Brindle::GUI::ParentGate::WholeWords(number);
         std::string text = question[c];
         const size_t first = text.find("[first]");
         ASSERT_NE(first, std::string::npos) << languages[c];
