@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "gui/ParentGate.h"
+#include "locale/LocaleManager.h"
+#include "platform/base/LineBreaks.h"
 #include "platform/base/Log.h"
 #include "platform/render/TextBlock.h"
 #include "platform/sdl/RenderFixture.h"
@@ -248,6 +250,62 @@ TEST_F(TextTest, RenderedTextsAreCachedAndSizesAreQuantized) {
     EXPECT_EQ(texts().Rasterizations(), 2);
     EXPECT_EQ(TextRenderer::QuantizeSize(20.4f), 20);
     EXPECT_EQ(TextRenderer::QuantizeSize(0), 1);
+}
+
+// The layout breaks only where the text's language lets a line break, at every width where its
+// phrases fit: after a hyphen, never before "…" or after "「", Japanese and Chinese phrases whole.
+// A phrase wider than the box is cut, but only where Unicode's pair rules let a line break.
+TEST_F(TextTest, LinesBreakOnlyWhereTheLanguageLetsThem) {
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en", "For grown-ups, twenty-one (and more) things…"},
+        {"fr", "Vous aimez Brindle ? Donnez-nous une note, quatre-vingt-onze !"},
+        {"zh", "请依次输入“二十一”和“三十”，加载中…"},
+        {"tw", "請依序輸入「二十一」和「三十」，載入中…"},
+        {"ja", "タップしてあそぼう。動画アプリが開きます。Brindleについて"},
+    };
+    const std::string before = LocaleManager::currentLanguage;
+    for (const Case& c : cases) {
+        LocaleManager::currentLanguage = c.language;
+        const std::u32string text = TextRenderer::DecodeUtf8(c.text);
+        const std::vector<size_t> places = Platform::LineBreaks(text, c.language);
+        const std::vector<size_t> pairPlaces = Platform::PairRuleLineBreaks(text);
+        for (float width : {90.0f, 140.0f, 320.0f, 480.0f}) {
+            SCOPED_TRACE(std::string(c.language) + " at " + std::to_string(int(width)) + ": " + c.text);
+            // Every phrase fits the two wider boxes at this size.
+            const std::vector<size_t>& allowed = width > 300 ? places : pairPlaces;
+            const std::vector<std::string> lines = texts().LayoutLines("", c.text, 24, width);
+            // Where each line starts in the text, its spaces skipped.
+            size_t at = 0;
+            for (size_t l = 0; l < lines.size(); ++l) {
+                const std::u32string line = TextRenderer::DecodeUtf8(lines[l]);
+                while (at < text.size() && text[at] == U' ') ++at;
+                if (l > 0) {
+                    EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), at) != allowed.end())
+                        << "line " << l << " starts at " << at << ": " << lines[l];
+                }
+                ASSERT_EQ(text.compare(at, line.size(), line), 0) << "the lines are the text: " << lines[l];
+                at += line.size();
+            }
+        }
+    }
+    // A hyphen ends a line where the whole word does not fit; "…" stays with its word.
+    LocaleManager::currentLanguage = "en";
+    const int hyphenWidth =
+        static_cast<int>(texts().Render(Block("For grown-", {2000, 100}, 24))->contentWidth);
+    EXPECT_EQ(texts().LayoutLines("", "For grown-ups", 24, hyphenWidth + 2.0f),
+              (std::vector<std::string>{"For grown-", "ups"}));
+    // The language is part of what is cached: without one a Chinese line breaks between any two
+    // characters, in Chinese only between phrases (我们很|喜欢玩|游戏).
+    TextBlock sentence = Block("我们很喜欢玩游戏", {100, 400}, 24);
+    LocaleManager::currentLanguage = "";
+    EXPECT_EQ(texts().Render(sentence)->lines, 2);
+    LocaleManager::currentLanguage = "zh";
+    EXPECT_EQ(texts().Render(sentence)->lines, 3);
+    LocaleManager::currentLanguage = before;
 }
 
 TEST_F(TextTest, EmptyTextDrawsNothing) { EXPECT_EQ(texts().Render(Block("", {100, 100})), nullptr); }
