@@ -146,19 +146,22 @@ bool ModelMayBreak(Phrases phrases, std::u32string_view text, size_t i) {
     return !(phrases == Phrases::Japanese && IsHiragana(text[i - 1]) && IsHiragana(text[i]));
 }
 
-uint64_t Key(std::u32string_view text, size_t from, size_t length) {
-    uint64_t key = 0;
-    for (size_t j = from; j < from + length; ++j) key = (key << 21) | text[j];
-    return key;
+// The key of `length` code points from text[from] for `feature` (PhraseModels.h); 0, which no
+// weight has, when one of them is above U+FFFF.
+uint64_t Key(uint8_t feature, std::u32string_view text, size_t from, size_t length) {
+    uint64_t key = feature;
+    for (size_t j = from; j < from + length; ++j) {
+        if (text[j] > 0xFFFF) return 0;
+        key = (key << 16) | text[j];
+    }
+    return key << (16 * (3 - length));
 }
 
-int32_t WeightOf(const PhraseModels::Model& model, uint8_t feature, uint64_t key) {
+int32_t WeightOf(const PhraseModels::Model& model, uint64_t key) {
     const PhraseModels::Weight* end = model.weights + model.count;
     const PhraseModels::Weight* it = std::lower_bound(
-        model.weights, end, std::pair{feature, key}, [](const PhraseModels::Weight& w, auto v) {
-            return w.feature != v.first ? w.feature < v.first : w.key < v.second;
-        });
-    return it != end && it->feature == feature && it->key == key ? it->weight : 0;
+        model.weights, end, key, [](const PhraseModels::Weight& w, uint64_t k) { return w.key < k; });
+    return it != end && it->key == key ? it->weight : 0;
 }
 
 // True when the model puts a phrase boundary between text[i - 1] and text[i].
@@ -174,8 +177,8 @@ bool PhraseBoundary(const PhraseModels::Model& model, std::u32string_view text, 
     for (uint8_t f = 0; f < std::size(kFeatures); ++f) {
         const long from = static_cast<long>(i) + kFeatures[f].offset;
         if (from < 0 || static_cast<size_t>(from) + kFeatures[f].length > text.size()) continue;
-        score += 2 * static_cast<int64_t>(
-                         WeightOf(model, f, Key(text, static_cast<size_t>(from), kFeatures[f].length)));
+        const uint64_t key = Key(f, text, static_cast<size_t>(from), kFeatures[f].length);
+        if (key != 0) score += 2 * static_cast<int64_t>(WeightOf(model, key));
     }
     return score > 0;
 }

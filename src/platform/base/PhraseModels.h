@@ -7,17 +7,16 @@
 
 namespace Platform::PhraseModels {
 
-// One weight: `feature` 0..12 is which characters around the place between text[i - 1] and
-// text[i] form the key: 0..5 the single characters at i - 3 .. i + 2, 6..8 the pairs at
-// i - 2, i - 1, i, 9..12 the triples at i - 3 .. i. `key` holds the code points, 21 bits each,
-// the first highest.
+// One weight. Its key names the characters around the place between text[i - 1] and text[i]
+// that it is for: bits 48..51 the feature, 0..5 the single characters at i - 3 .. i + 2, 6..8 the
+// pairs at i - 2, i - 1, i, 9..12 the triples at i - 3 .. i; below them the code points (all
+// below U+10000), 16 bits each, the first highest, from bit 32 down.
 struct Weight {
-    uint8_t feature;
     uint64_t key;
     int32_t weight;
 };
 
-// Weights sorted by feature, then key; a place is a phrase boundary when twice the sum of the
+// Weights sorted by key; a place is a phrase boundary when twice the sum of the
 // weights that match it plus `doubledBase` is above 0.
 struct Model {
     const Weight* weights;
