@@ -13,6 +13,10 @@
 // and, in Japanese, never between two hiragana. A text with kana is Japanese whatever its language
 // code says. Language codes compare without regard to case; any other code, and the empty one,
 // takes the pair rules alone.
+//
+// Written here rather than taken from ICU, which the game does not link (its data alone is larger
+// than the game, and the browser build would carry it too): tests/platform/base/LineBreaks_test.cpp
+// holds every cell of the locale table to ICU's breaks, written down by tools/gen-break-reference.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "gui/ParentGate.h"
 #include "locale/Unicode.h"
 
 using Platform::LineBreaks;
+namespace Unicode = Brindle::Translation::Unicode;
 
 namespace {
 
@@ -153,7 +155,8 @@ std::string Shown(std::string cell) {
 
 }  // namespace
 
-// Every cell of the locale table, in every language: no line breaks where ICU finds no place
+// Every cell of the locale table, in every language, and the gate's question with its numbers as
+// the gate shows them: no line breaks where ICU finds no place
 // (ICU's phrase breaking for Japanese, its default rules elsewhere). Prints, per language, the
 // places the game takes that ICU does not allow and the places ICU allows that the game does
 // not take.
@@ -166,6 +169,7 @@ TEST(LineBreaks, EveryCellOfTheLocaleTableBreaksOnlyWhereIcuDoes) {
     // The table's cells, as tools/gen-break-reference reads them.
     std::map<std::pair<std::string, std::string>, std::string> table;
     std::vector<std::string> languages;
+    std::map<std::string, std::vector<std::string>> numbers;
     std::string line;
     std::getline(tableFile, line);
     const std::vector<std::string> header =
@@ -183,7 +187,23 @@ TEST(LineBreaks, EveryCellOfTheLocaleTableBreaksOnlyWhereIcuDoes) {
                 row[c].empty())
                 continue;
             table[{header[c], row[keyColumn]}] = row[c];
+            if (row[keyColumn].starts_with("parent_gate_number_")) numbers[header[c]].push_back(row[c]);
         }
+    }
+    // The gate's question as the gate shows it, with its longest number first and its shortest
+    // second (the first of each length in the table's order).
+    for (auto& [language, words] : numbers) {
+        auto question = table.find({language, "parent_gate_question"});
+        if (question == table.end()) continue;
+        std::string longest = words[0], shortest = words[0];
+        for (const std::string& w : words) {
+            if (Unicode::Length(w) > Unicode::Length(longest)) longest = w;
+            if (Unicode::Length(w) < Unicode::Length(shortest)) shortest = w;
+        }
+        std::string text = question->second;
+        text.replace(text.find("[first]"), 7, Brindle::GUI::ParentGate::WholeWords(longest));
+        text.replace(text.find("[second]"), 8, Brindle::GUI::ParentGate::WholeWords(shortest));
+        table[{language, "parent_gate_question (longest, shortest)"}] = text;
     }
     for (size_t c = 0; c < header.size(); ++c)
         if (c != keyColumn) languages.push_back(header[c]);
