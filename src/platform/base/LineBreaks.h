@@ -14,9 +14,10 @@
 // code says. Language codes compare without regard to case; any other code, and the empty one,
 // takes the pair rules alone.
 //
-// Written here rather than taken from ICU, which the game does not link (its data alone is larger
-// than the game, and the browser build would carry it too): tests/platform/base/LineBreaks_test.cpp
-// holds every cell of the locale table to ICU's breaks, written down by tools/gen-break-reference.
+// Written here rather than taken from ICU, which the game does not link (its data library is some
+// 30 MB, which the browser build and the Android package would carry too); the classes and models
+// here are about 220 KB. tests/platform/base/LineBreaks_test.cpp holds every cell of the locale
+// table to ICU's breaks, written down by tools/gen-break-reference.
 #include <cstddef>
 #include <string>
 #include <string_view>
