@@ -194,41 +194,7 @@ const PhraseModels::Model& ModelOf(Phrases phrases) {
     }
 }
 
-std::vector<size_t> Breaks(std::u32string_view text, Phrases phrases);
-
-}  // namespace
-
-void SetTextLanguageProvider(TextLanguageProvider provider) {
-    textLanguageProvider = provider;
-}
-
-std::string TextLanguage() {
-    return textLanguageProvider ? textLanguageProvider() : std::string();
-}
-
-LineBreakClass LineBreakClassOf(char32_t c) {
-    const LineBreakData::ClassRange* begin = LineBreakData::kClasses;
-    const LineBreakData::ClassRange* end = begin + LineBreakData::kClassesCount;
-    const LineBreakData::ClassRange* it = std::upper_bound(
-        begin, end, c, [](char32_t v, const LineBreakData::ClassRange& r) { return v < r.first; });
-    if (it == begin || c > (it - 1)->last) return C::AL;
-    return (it - 1)->cls;
-}
-
-std::vector<size_t> LineBreaks(std::u32string_view text, std::string_view language) {
-    Phrases phrases = PhrasesOf(language);
-    // Kana are written in Japanese alone: a text in them is Japanese whatever the language says.
-    if (phrases == Phrases::None && std::any_of(text.begin(), text.end(), IsKana))
-        phrases = Phrases::Japanese;
-    return Breaks(text, phrases);
-}
-
-std::vector<size_t> PairRuleLineBreaks(std::u32string_view text) {
-    return Breaks(text, Phrases::None);
-}
-
-namespace {
-
+// The places of the pair rules, less those inside phrases when `phrases` names a language.
 std::vector<size_t> Breaks(std::u32string_view text, Phrases phrases) {
     const size_t n = text.size();
     std::vector<C> raw(n), base(n);
@@ -280,5 +246,34 @@ std::vector<size_t> Breaks(std::u32string_view text, Phrases phrases) {
 }
 
 }  // namespace
+
+void SetTextLanguageProvider(TextLanguageProvider provider) {
+    textLanguageProvider = provider;
+}
+
+std::string TextLanguage() {
+    return textLanguageProvider ? textLanguageProvider() : std::string();
+}
+
+LineBreakClass LineBreakClassOf(char32_t c) {
+    const LineBreakData::ClassRange* begin = LineBreakData::kClasses;
+    const LineBreakData::ClassRange* end = begin + LineBreakData::kClassesCount;
+    const LineBreakData::ClassRange* it = std::upper_bound(
+        begin, end, c, [](char32_t v, const LineBreakData::ClassRange& r) { return v < r.first; });
+    if (it == begin || c > (it - 1)->last) return C::AL;
+    return (it - 1)->cls;
+}
+
+std::vector<size_t> LineBreaks(std::u32string_view text, std::string_view language) {
+    Phrases phrases = PhrasesOf(language);
+    // Kana are written in Japanese alone: a text in them is Japanese whatever the language says.
+    if (phrases == Phrases::None && std::any_of(text.begin(), text.end(), IsKana))
+        phrases = Phrases::Japanese;
+    return Breaks(text, phrases);
+}
+
+std::vector<size_t> PairRuleLineBreaks(std::u32string_view text) {
+    return Breaks(text, Phrases::None);
+}
 
 }  // namespace Platform
