@@ -75,6 +75,14 @@ const Case kCases[] = {
     {"en", "a\nb\r\nc", "a\n|b\r\n|c"},
     // Combining marks and joiners stay with the character before them.
     {"en", "e\u0301 x\u2060y", "e\u0301 |x\u2060y"},
+    // Flags are pairs of regional indicators; an emoji keeps its skin tone and its joined parts;
+    // dashes, a web address, a Hebrew word with a hyphen.
+    {"en", "🇫🇷🇩🇪🇮🇹 x", "🇫🇷|🇩🇪|🇮🇹 |x"},
+    {"en", "👍🏽 ok 👩‍👩‍👧 z", "👍🏽 |ok |👩‍👩‍👧 |z"},
+    {"en", "a—b——c", "a|—|b|——|c"},
+    {"en", "http://x.org/a-b?c=1", "http://|x.org/|a-|b?|c=1"},
+    {"en", "שלום-עולם Привет-пока", "שלום-עולם |Привет-|пока"},
+    {"en", "$(12) 3.5% «oui» „Hallo“", "$(12) |3.5% |«oui» „Hallo“"},
     // Japanese words and phrases stay whole; after 、 and ・ a line may break.
     {"ja", "はい", "はい"},
     {"ja", "とじる", "とじる"},
