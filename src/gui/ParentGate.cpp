@@ -59,9 +59,23 @@ ParentGate::Question ParentGate::MakeQuestion() {
 
 std::string ParentGate::QuestionText(const Question& question) {
     std::string text = LocaleManager::GetLiteral("parent_gate_question");
-    ReplaceAll(text, "[first]", LocaleManager::GetLiteral(NumberKey(question.numbers[0])));
-    ReplaceAll(text, "[second]", LocaleManager::GetLiteral(NumberKey(question.numbers[1])));
+    ReplaceAll(text, "[first]", WholeWords(LocaleManager::GetLiteral(NumberKey(question.numbers[0]))));
+    ReplaceAll(text, "[second]", WholeWords(LocaleManager::GetLiteral(NumberKey(question.numbers[1]))));
     return text;
+}
+
+std::string ParentGate::WholeWords(std::string words) {
+    std::string out;
+    out.reserve(words.size());
+    for (char c : words) {
+        if (c == ' ')
+            out += "\u00A0";
+        else if (c == '-')
+            out += "-\u2060";
+        else
+            out += c;
+    }
+    return out;
 }
 
 void ParentGate::Fields(Platform::FieldVisitor& v) {

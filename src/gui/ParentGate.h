@@ -54,8 +54,11 @@ class ParentGate : public Platform::Component {
     // A new question from the process's random generator.
     static Question MakeQuestion();
     // The question text in the current language ("parent_gate_question" with [first] and
-    // [second] replaced by the numbers' words).
+    // [second] replaced by the numbers' words, each made whole by WholeWords).
     static std::string QuestionText(const Question& question);
+    // Words that a line never breaks inside: each space becomes a no-break space and each hyphen
+    // is followed by a word joiner (U+2060), which draws nothing.
+    static std::string WholeWords(std::string words);
 
     void Fields(Platform::FieldVisitor& v) override;
     // Called by the dialogs' Init: wires the keys and closes the gate.

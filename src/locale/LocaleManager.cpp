@@ -6,12 +6,13 @@
 #include <unordered_set>
 
 #include "locale/Unicode.h"
+#include "platform/base/LineBreaks.h"
 #include "platform/base/Log.h"
+#include "platform/base/TextResource.h"
 #include "platform/system/PreferenceStore.h"
 #include "platform/system/ResourceStore.h"
 #include "platform/system/Services.h"
 #include "platform/system/SystemServices.h"
-#include "platform/base/TextResource.h"
 
 namespace Unicode = Brindle::Translation::Unicode;
 
@@ -29,6 +30,13 @@ std::string VoiceLanguage() {
     return LocaleManager::currentLanguage;
 }
 [[maybe_unused]] const bool kVoiceLanguageProvided = (Platform::ResourceStore::SetLanguageProvider(&VoiceLanguage), true);
+
+// Lines of text break by the rules of the language chosen; the layout asks at every text and
+// never makes the choice itself.
+std::string TextLanguage() {
+    return LocaleManager::currentLanguage;
+}
+[[maybe_unused]] const bool kTextLanguageProvided = (Platform::SetTextLanguageProvider(&TextLanguage), true);
 
 std::optional<std::string> LoadLocaleResource() {
     const Platform::ResourceStore* store = Platform::Services::Get().resources;

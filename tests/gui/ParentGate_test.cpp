@@ -71,8 +71,10 @@ TEST_F(ParentGateTexts, ExistInEveryLanguageOfTheTable) {
         const ParentGate::Question q{{54, 23}};
         const std::string question = ParentGate::QuestionText(q);
         EXPECT_EQ(question.find('['), std::string::npos) << question;
-        const size_t first = question.find(LocaleManager::GetLiteral(ParentGate::NumberKey(54)));
-        const size_t second = question.find(LocaleManager::GetLiteral(ParentGate::NumberKey(23)));
+        const size_t first =
+            question.find(ParentGate::WholeWords(LocaleManager::GetLiteral(ParentGate::NumberKey(54))));
+        const size_t second =
+            question.find(ParentGate::WholeWords(LocaleManager::GetLiteral(ParentGate::NumberKey(23))));
         EXPECT_NE(first, std::string::npos) << question;
         EXPECT_NE(second, std::string::npos) << question;
         EXPECT_LT(first, second) << "the numbers are asked in the order they are typed: " << question;
@@ -82,6 +84,11 @@ TEST_F(ParentGateTexts, ExistInEveryLanguageOfTheTable) {
     EXPECT_EQ(ParentGate::QuestionText(ParentGate::Question{{54, 23}}),
               "Escribe cincuenta\u00A0y\u00A0cuatro y luego veintitrés");
     EXPECT_NE(LocaleManager::GetLiteral("parent_gate_title"), english["parent_gate_title"]);
+    // No line breaks inside a number: its spaces do not break, nor do its hyphens.
+    SetLanguage("en");
+    EXPECT_EQ(ParentGate::QuestionText(ParentGate::Question{{54, 23}}),
+              "Type fifty-\u2060four, then twenty-\u2060three");
+    EXPECT_EQ(ParentGate::WholeWords("quatre-vingt dix"), "quatre-\u2060vingt\u00A0dix");
 }
 
 class GateTest : public GuiTest::GuiFixture {

@@ -201,7 +201,8 @@ def gate_table(lang):
 def answer_gate(browser, lang):
     """Types on the keypad of the gate for grown-ups the two numbers it asks for in words. Each
     place is told by the question's own words around it, so "thirty" never stands for "thirty-one"."""
-    asked = browser.text("/Canvas/Dialogs/Gate/Text")
+    # The gate joins each number's words with word joiners (U+2060), which the table has not.
+    asked = browser.text("/Canvas/Dialogs/Gate/Text").replace("\u2060", "")
     question, numbers = gate_table(lang)
     a, b = question.index("[first]"), question.index("[second]")
     pre, mid, post = question[:a], question[a + len("[first]"):b], question[b + len("[second]"):]

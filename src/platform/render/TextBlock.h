@@ -22,7 +22,7 @@ struct TextBlock {
     float pixelSize = 32;         // font size in pixels (the largest size with bestFit)
     float minPixelSize = 8;       // bestFit: the smallest size tried
     bool bestFit = false;         // shrink until the text fits the box
-    bool wrap = true;             // break lines at the box width (between words; CJK anywhere)
+    bool wrap = true;             // break lines at the box width, where LineBreaks.h lets a line break
     // bestFit and wrap: a text that would wrap is first shrunk on its own lines (no wrapping) down
     // to this fraction of pixelSize, never below minPixelSize; only a text that does not fit so is
     // wrapped and fitted as usual. For short labels that should shrink a little rather than

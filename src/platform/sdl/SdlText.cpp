@@ -1,5 +1,5 @@
 // Index of this file:
-// [SECTION] Font files and line-breaking rules
+// [SECTION] Font files
 // [SECTION] Text atlas
 // [SECTION] Font chains
 // [SECTION] Text renderer: UTF-8, sizes, families and runs
@@ -14,45 +14,23 @@
 #include <initializer_list>
 #include <optional>
 
-#include "platform/system/AssetFiles.h"
+#include "platform/base/LineBreaks.h"
 #include "platform/base/Log.h"
-#include "platform/system/Services.h"
 #include "platform/sdl/fast/SdlBlit.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/system/Services.h"
 
 namespace Platform::Sdl {
 
-// [SECTION] Font files and line-breaking rules
+// [SECTION] Font files
 namespace {
 const char* const kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kComfortaaBold = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 const char* const kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
-bool IsKana(char32_t c) { return (c >= 0x3040 && c <= 0x30FF) || (c >= 0xFF66 && c <= 0xFF9F); }
-// Japanese written with spaces between words (kana and a space in the same paragraph) breaks
-// only at those spaces: a word such as 動画 or 小さな is never split. Chinese, and Japanese
-// written without spaces, may break between any two characters.
-bool BreaksOnlyAtSpaces(std::u32string_view paragraph) {
-    return std::any_of(paragraph.begin(), paragraph.end(), IsKana) &&
-           std::any_of(paragraph.begin(), paragraph.end(), IsSpace);
-}
-// Scripts written without spaces: a line may break before any of their characters.
-bool BreaksAnywhere(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
-           (c >= 0x20000 && c <= 0x2FFFF);
-}
-// What must not start a line: closing punctuation (！，。 and the like) and, in Japanese, the small
-// kana, the long-vowel mark and the iteration marks, which belong to the character before them.
-bool NoLineStart(char32_t c) {
-    static const char32_t kClosers[] = {U'!', U'?', U'.', U',', U':', U';', U')', 0xFF01, 0xFF0C, 0x3001,
-                                        0x3002, 0xFF1F, 0xFF09, 0x300D, 0x300F, 0xFF0E, 0xFF1A, 0xFF1B,
-                                        0x30FC, 0x3005, 0x309D, 0x309E, 0x30FD, 0x30FE};
-    static const char32_t kSmallKana[] = {0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085,
-                                          0x3087, 0x308E, 0x3095, 0x3096, 0x30A1, 0x30A3, 0x30A5, 0x30A7,
-                                          0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6};
-    return std::find(std::begin(kClosers), std::end(kClosers), c) != std::end(kClosers) ||
-           std::find(std::begin(kSmallKana), std::end(kSmallKana), c) != std::end(kSmallKana);
+bool IsSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0x3000;
 }
 }  // namespace
 
@@ -355,6 +333,7 @@ int TextRenderer::LineHeight(FontChain& chain, int size, float lineSpacing) {
 std::vector<TextRenderer::Line> TextRenderer::Layout(FontChain& chain, const std::u32string& text, int size,
                                                      float wrapWidth) {
     std::vector<Line> lines;
+    const std::string language = wrapWidth > 0 ? TextLanguage() : std::string();
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(U'\n', start);
@@ -363,24 +342,26 @@ std::vector<TextRenderer::Line> TextRenderer::Layout(FontChain& chain, const std
         if (wrapWidth <= 0) {
             lines.push_back({paragraph, Measure(chain, paragraph, size)});
         } else {
-            // Greedy: take break points while the line fits; a single piece wider than the box
-            // goes on a line of its own.
-            const bool spacesOnly = BreaksOnlyAtSpaces(paragraph);
-            size_t lineStart = 0;
+            // Greedy: take the places a line may break (by the rules of the text's language)
+            // while the line fits; a single piece wider than the box goes on a line of its own.
+            const std::vector<size_t> places = LineBreaks(paragraph, language);
+            std::vector<size_t> anywhere;  // made when a phrase is too wide
+            const bool spacedKana = std::any_of(paragraph.begin(), paragraph.end(), IsSpace) &&
+                                    std::any_of(paragraph.begin(), paragraph.end(),
+                                                [](char32_t c) { return c >= 0x3040 && c <= 0x30FF; });
+            size_t lineStart = 0, next = 0;
             while (true) {
-                size_t best = std::u32string::npos;
+                size_t best = std::u32string::npos, bestNext = places.size();
                 int bestWidth = 0;
-                for (size_t i = lineStart + 1; i <= paragraph.size(); ++i) {
-                    bool breakHere = i == paragraph.size() || IsSpace(paragraph[i]) ||
-                                     (!spacesOnly &&
-                                      (BreaksAnywhere(paragraph[i]) || BreaksAnywhere(paragraph[i - 1])) &&
-                                      !NoLineStart(paragraph[i]) && !IsSpace(paragraph[i - 1]));
-                    if (!breakHere) continue;
+                for (size_t k = next; k <= places.size(); ++k) {
+                    const size_t i = k < places.size() ? places[k] : paragraph.size();
+                    if (i <= lineStart) continue;
                     std::u32string_view candidate(paragraph.data() + lineStart, i - lineStart);
                     while (!candidate.empty() && IsSpace(candidate.back())) candidate.remove_suffix(1);
                     int w = Measure(chain, candidate, size);
                     if (w <= wrapWidth || best == std::u32string::npos) {
                         best = i;
+                        bestNext = k + 1;
                         bestWidth = w;
                         if (w > wrapWidth) break;
                     } else {
@@ -388,10 +369,35 @@ std::vector<TextRenderer::Line> TextRenderer::Layout(FontChain& chain, const std
                     }
                 }
                 if (best == std::u32string::npos) best = paragraph.size();
+                if (bestWidth > wrapWidth && !spacedKana) {
+                    // A phrase wider than the box: cut it where the pair rules alone allow (between
+                    // ideographs and kana) as far as it fits; a word of letters stays whole, and so
+                    // does a word of Japanese written with spaces between its words.
+                    if (anywhere.empty()) anywhere = PairRuleLineBreaks(paragraph);
+                    size_t cut = 0;
+                    int cutWidth = 0;
+                    for (size_t i : anywhere) {
+                        if (i <= lineStart) continue;
+                        if (i >= best) break;
+                        std::u32string_view candidate(paragraph.data() + lineStart, i - lineStart);
+                        while (!candidate.empty() && IsSpace(candidate.back())) candidate.remove_suffix(1);
+                        const int w = Measure(chain, candidate, size);
+                        if (w > wrapWidth) break;
+                        cut = i;
+                        cutWidth = w;
+                    }
+                    if (cut > 0) {
+                        best = cut;
+                        bestWidth = cutWidth;
+                        bestNext = static_cast<size_t>(std::lower_bound(places.begin(), places.end(), cut) -
+                                                       places.begin());
+                    }
+                }
                 std::u32string lineText = paragraph.substr(lineStart, best - lineStart);
                 while (!lineText.empty() && IsSpace(lineText.back())) lineText.pop_back();
                 lines.push_back({lineText, bestWidth});
                 lineStart = best;
+                next = bestNext;
                 while (lineStart < paragraph.size() && IsSpace(paragraph[lineStart])) ++lineStart;
                 if (lineStart >= paragraph.size()) break;
             }
@@ -466,8 +472,9 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     std::string key = block.text;
     key += '\x1f';
     key += block.font + '\x1f' + std::to_string(q) + ',' + std::to_string(block.wrap ? boxW : -1) + ',' +
-           std::to_string(block.bestFit ? boxH : -1) + ',' + std::to_string(block.bestFit ? minSize : 0) + ',' +
-           std::to_string(static_cast<int>(block.alignment) % 3) + ',' + std::to_string(block.lineSpacing);
+           std::to_string(block.bestFit ? boxH : -1) + ',' + std::to_string(block.bestFit ? minSize : 0) +
+           ',' + std::to_string(static_cast<int>(block.alignment) % 3) + ',' +
+           std::to_string(block.lineSpacing) + ',' + (block.wrap ? TextLanguage() : std::string());
     if (block.bestFit && block.wrap && block.shrinkBeforeWrap > 0)
         key += ',' + std::to_string(block.shrinkBeforeWrap);
     if (auto it = cache_.find(key); it != cache_.end()) {

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/AssetFiles.h"
+#include "gui/ParentGate.h"
+#include "locale/LocaleManager.h"
+#include "platform/base/LineBreaks.h"
 #include "platform/base/Log.h"
-#include "platform/system/Services.h"
 #include "platform/render/TextBlock.h"
 #include "platform/sdl/RenderFixture.h"
 #include "platform/sdl/SdlText.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/system/Services.h"
 
 using namespace Platform;
 using Platform::Sdl::TextRenderer;
@@ -123,35 +126,41 @@ TEST_F(TextTest, WrappingBreaksBetweenWordsAndBetweenCjkCharacters) {
     }
 }
 
-// Japanese written with spaces between words breaks only at the spaces, at any width: every line
-// is whole words, so 動画 and 小さな stay in one piece. Chinese keeps breaking between characters.
-TEST_F(TextTest, JapaneseWithSpacesBreaksOnlyAtTheSpaces) {
+// Japanese written with spaces between words breaks only at the spaces and after "、" and "・", at
+// any width: every line is whole words, so 動画 and 小さな stay in one piece. Chinese keeps breaking
+// between characters.
+TEST_F(TextTest, JapaneseWithSpacesBreaksOnlyAtTheSpacesAndAfterCommas) {
     const std::string samples[] = {
         "Brindleの チャンネルで、ほかの 動画も 見ますか？ 動画アプリが 開きます。",
         "Brindleで 遊ぶのが 大好き！ 小さな 子どもの ための、どうぶつ・いろ・かずの ゲームです。",
         "もうすぐ あたらしい あそびが くるよ！",
     };
+    // The words of a text: cut at spaces and after 、 and ・.
+    auto cut = [](const std::string& text, std::vector<std::string>& words) {
+        std::string word;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == ' ') {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+                continue;
+            }
+            word += text[i];
+            if (word.size() >= 3 && (word.ends_with("、") || word.ends_with("・"))) {
+                words.push_back(word);
+                word.clear();
+            }
+        }
+        if (!word.empty()) words.push_back(word);
+    };
     for (const std::string& text : samples) {
         std::vector<std::string> words;
-        for (size_t start = 0; start < text.size();) {
-            size_t end = text.find(' ', start);
-            if (end == std::string::npos) end = text.size();
-            words.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
+        cut(text, words);
         for (float width : {120.0f, 200.0f, 320.0f, 500.0f}) {
             SCOPED_TRACE(text + " at " + std::to_string(int(width)));
             const std::vector<std::string> lines = texts().LayoutLines("", text, 32, width);
             ASSERT_GE(lines.size(), 1u);
             std::vector<std::string> laid;
-            for (const std::string& line : lines) {
-                for (size_t start = 0; start < line.size();) {
-                    size_t end = line.find(' ', start);
-                    if (end == std::string::npos) end = line.size();
-                    laid.push_back(line.substr(start, end - start));
-                    start = end + 1;
-                }
-            }
+            for (const std::string& line : lines) cut(line, laid);
             EXPECT_EQ(laid, words) << "a line split a word";
             if (width <= 200) {
                 EXPECT_GT(lines.size(), 1u);
@@ -275,6 +284,62 @@ TEST_F(TextTest, RenderedTextsAreCachedAndSizesAreQuantized) {
     EXPECT_EQ(TextRenderer::QuantizeSize(0), 1);
 }
 
+// The layout breaks only where the text's language lets a line break, at every width where its
+// phrases fit: after a hyphen, never before "…" or after "「", Japanese and Chinese phrases whole.
+// A phrase wider than the box is cut, but only where Unicode's pair rules let a line break.
+TEST_F(TextTest, LinesBreakOnlyWhereTheLanguageLetsThem) {
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en", "For grown-ups, twenty-one (and more) things…"},
+        {"fr", "Vous aimez Brindle ? Donnez-nous une note, quatre-vingt-onze !"},
+        {"zh", "请依次输入“二十一”和“三十”，加载中…"},
+        {"tw", "請依序輸入「二十一」和「三十」，載入中…"},
+        {"ja", "タップしてあそぼう。動画アプリが開きます。Brindleについて"},
+    };
+    const std::string before = LocaleManager::currentLanguage;
+    for (const Case& c : cases) {
+        LocaleManager::currentLanguage = c.language;
+        const std::u32string text = TextRenderer::DecodeUtf8(c.text);
+        const std::vector<size_t> places = Platform::LineBreaks(text, c.language);
+        const std::vector<size_t> pairPlaces = Platform::PairRuleLineBreaks(text);
+        for (float width : {90.0f, 140.0f, 320.0f, 480.0f}) {
+            SCOPED_TRACE(std::string(c.language) + " at " + std::to_string(int(width)) + ": " + c.text);
+            // Every phrase fits the two wider boxes at this size.
+            const std::vector<size_t>& allowed = width > 300 ? places : pairPlaces;
+            const std::vector<std::string> lines = texts().LayoutLines("", c.text, 24, width);
+            // Where each line starts in the text, its spaces skipped.
+            size_t at = 0;
+            for (size_t l = 0; l < lines.size(); ++l) {
+                const std::u32string line = TextRenderer::DecodeUtf8(lines[l]);
+                while (at < text.size() && text[at] == U' ') ++at;
+                if (l > 0) {
+                    EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), at) != allowed.end())
+                        << "line " << l << " starts at " << at << ": " << lines[l];
+                }
+                ASSERT_EQ(text.compare(at, line.size(), line), 0) << "the lines are the text: " << lines[l];
+                at += line.size();
+            }
+        }
+    }
+    // A hyphen ends a line where the whole word does not fit; "…" stays with its word.
+    LocaleManager::currentLanguage = "en";
+    const int hyphenWidth =
+        static_cast<int>(texts().Render(Block("For grown-", {2000, 100}, 24))->contentWidth);
+    EXPECT_EQ(texts().LayoutLines("", "For grown-ups", 24, hyphenWidth + 2.0f),
+              (std::vector<std::string>{"For grown-", "ups"}));
+    // The language is part of what is cached: without one a Chinese line breaks between any two
+    // characters, in Chinese only between phrases (我们很|喜欢玩|游戏).
+    TextBlock sentence = Block("我们很喜欢玩游戏", {100, 400}, 24);
+    LocaleManager::currentLanguage = "";
+    EXPECT_EQ(texts().Render(sentence)->lines, 2);
+    LocaleManager::currentLanguage = "zh";
+    EXPECT_EQ(texts().Render(sentence)->lines, 3);
+    LocaleManager::currentLanguage = before;
+}
+
 TEST_F(TextTest, EmptyTextDrawsNothing) { EXPECT_EQ(texts().Render(Block("", {100, 100})), nullptr); }
 
 }  // namespace
@@ -312,7 +377,7 @@ TEST_F(TextTest, AGameFontIsReadThroughTheInstalledFileLayer) {
 // The question of the gate for grown-ups, with the two longest number names of each language, in
 // the gate's text box (1160 x 150 canvas units, best fit from 58 down to 28, as the dialog sets it),
 // at the canvas's own scale and at half of it: one or two lines, and each number's words whole on
-// one line.
+// one line, made whole as the gate makes them.
 TEST_F(TextTest, TheGateQuestionFitsTwoLinesWithItsNumbersWholeInEveryLanguage) {
     std::ifstream in(std::string(BRINDLE_ASSETS) + "/locales/locales.tsv", std::ios::binary);
     ASSERT_TRUE(in);
@@ -344,6 +409,7 @@ TEST_F(TextTest, TheGateQuestionFitsTwoLinesWithItsNumbersWholeInEveryLanguage) 
         std::sort(longest.begin(), longest.end(),
                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
         ASSERT_GE(longest.size(), 2u) << languages[c];
+        for (std::string& number : longest) number = Brindle::GUI::ParentGate::WholeWords(number);
         std::string text = question[c];
         const size_t first = text.find("[first]");
         ASSERT_NE(first, std::string::npos) << languages[c];
