@@ -420,6 +420,49 @@ struct Edit {
     std::string text;
 };
 
+// Group opacity: the decoder gives an element inside a group the group's opacity, but an
+// element stating its own opacity takes that instead (opacity 1 inside a group at 0.1 is drawn
+// opaque). Each stated opacity is written multiplied by those of the groups around it, the
+// decoder's nearest reading of group opacity. Groups are counted as it counts them: a <g> tag not
+// closed by '/' opens one, a </g> closes it.
+void MultiplyGroupOpacity(std::string_view text, std::vector<Edit>& edits) {
+    text = text.substr(0, text.find('\0'));
+    std::vector<double> groups;  // each open group's opacity, the ones around it included
+    auto at = [&](std::string_view part) { return static_cast<size_t>(part.data() - text.data()); };
+    for (size_t pos = text.find('<'); pos != std::string_view::npos; pos = text.find('<', pos)) {
+        const size_t close = text.find('>', pos + 1);
+        if (close == std::string_view::npos) return;
+        std::string_view tag = text.substr(pos + 1, close - pos - 1);
+        pos = close + 1;
+        while (!tag.empty() && IsSpace(tag.front())) tag.remove_prefix(1);
+        if (tag.size() >= 2 && tag[0] == '/' && tag[1] == 'g' && (tag.size() == 2 || IsSpace(tag[2]))) {
+            if (!groups.empty()) groups.pop_back();
+            continue;
+        }
+        size_t nameEnd = 0;
+        while (nameEnd < tag.size() && !IsSpace(tag[nameEnd])) ++nameEnd;
+        const std::string_view name = tag.substr(0, nameEnd), rest = tag.substr(nameEnd);
+        const bool group = name == "g";
+        if (!group && !IsShape(name)) continue;
+        const double around = groups.empty() ? 1.0 : groups.back();
+        double own = -1;
+        ForEachProperty(rest, [&](std::string_view attr, std::string_view value) {
+            if (attr != "opacity") return;
+            const std::optional<float> v = ParseLength(value);
+            if (!v || value.find("px") != std::string_view::npos) return;
+            own = std::min(1.0, static_cast<double>(*v));
+            if (around < 1.0) {
+                char buf[32];
+                const int n = std::snprintf(buf, sizeof buf, "%.6f", own * around);
+                if (n > 0 && n < static_cast<int>(sizeof buf))
+                    edits.push_back({at(value), value.size(), buf});
+            }
+        });
+        if (group && !(Trim(rest).size() > 0 && Trim(rest).back() == '/'))
+            groups.push_back(own < 0 ? around : own * around);
+    }
+}
+
 }  // namespace
 
 std::string Check(std::string_view text, SvgSize& size) {
@@ -549,6 +592,7 @@ std::string Normalized(std::string_view text) {
             }
         });
     });
+    MultiplyGroupOpacity(text, edits);
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
     std::string out;
     out.reserve(text.size());

@@ -53,7 +53,8 @@ std::string Check(std::string_view text, SvgSize& size);
 // The text with what the decoder reads otherwise than other renderers written as it reads it:
 // CSS colour keywords (it knows ten, and draws any other grey) as #rrggbb, and currentColor as
 // black; path data whose arcs write their two flags together ("a1 1 0 00-3 2") with every item
-// apart; plain fractions of a bounding-box gradient's coordinates (x1="0.25") as percentages.
+// apart; plain fractions of a bounding-box gradient's coordinates (x1="0.25") as percentages;
+// an opacity stated inside groups with opacities of their own, multiplied by them.
 // Only attribute and style values change, and only into digits, letters, '#', '%', '.', '-', '+'
 // and spaces, so the tags, and what Check reads of them, stay as they were. Safe on any input; at
 // most four times as long ("1" as "100%").
