@@ -191,16 +191,16 @@ bool IsSolidDashArray(std::string_view v) {
 
 // The first stroke-dasharray anywhere in the text (an attribute, a style attribute or a style
 // sheet) that the decoder would draw dashed; empty when there is none. Read from the raw text, so
-// no way of writing the property escapes it: after the name, the value starts past any spaces,
-// '=', ':' and quotes, and ends at a ';', a quote, a '<', a '>' or a '}'.
+// no way of writing the property escapes it: after the name, the value starts past the next ':'
+// or quote (the decoder skips whatever comes before an attribute's quote), and ends at a ';', a
+// quote, a '<', a '>' or a '}'.
 std::string_view DashedStroke(std::string_view text) {
     constexpr std::string_view kName = "dasharray";
     for (size_t pos = text.find(kName); pos != std::string_view::npos; pos = text.find(kName, pos)) {
         pos += kName.size();
         size_t i = pos;
-        while (i < text.size() &&
-               (IsSpace(text[i]) || text[i] == '=' || text[i] == ':' || text[i] == '"' || text[i] == '\''))
-            ++i;
+        while (i < text.size() && std::string_view(":\"'<>;").find(text[i]) == std::string_view::npos) ++i;
+        if (i < text.size() && (text[i] == ':' || text[i] == '"' || text[i] == '\'')) ++i;
         size_t end = i;
         while (end < text.size() && std::string_view(";\"'<>}").find(text[end]) == std::string_view::npos)
             ++end;
@@ -258,10 +258,12 @@ const char* UndrawnFeature(std::string_view text) {
                 note(kSpread);
             if (name == "pattern" && attr == "id") patterns.push_back(value);
             if (attr == "fill" || attr == "stroke") {
-                const size_t hash = value.find("url(#");
-                if (hash != std::string_view::npos) {
-                    std::string_view id = value.substr(hash + 5);
-                    painted.push_back(Trim(id.substr(0, id.find(')'))));
+                const size_t url = value.find("url(");
+                if (url != std::string_view::npos) {
+                    std::string_view id = value.substr(url + 4);
+                    id = Trim(id.substr(0, id.find(')')));
+                    if (!id.empty() && id.front() == '#') id.remove_prefix(1);
+                    painted.push_back(Trim(id));
                 }
             }
             if (attr == "color") colourSet = true;
