@@ -566,6 +566,12 @@ std::string Normalized(std::string_view text) {
         return true;
     };
 
+    // currentColor is black unless the drawing sets a colour (then the check refuses it).
+    bool colourSet = false;
+    ForEachElement(text, [&](std::string_view, std::string_view rest) {
+        ForEachProperty(rest, [&](std::string_view attr, std::string_view) { colourSet |= attr == "color"; });
+    });
+
     std::vector<Edit> edits;
     auto at = [&](std::string_view part) { return static_cast<size_t>(part.data() - text.data()); };
     size_t gradientIndex = 0;
@@ -578,8 +584,7 @@ std::string Normalized(std::string_view text) {
             if (value.empty()) return;
             if (attr == "fill" || attr == "stroke" || attr == "stop-color") {
                 if (auto rgb = ColourByName(value)) edits.push_back({at(value), value.size(), Hex(*rgb)});
-                // currentColor where the drawing sets no colour (else refused by the check) is black.
-                if (EqualsNoCase(value, "currentColor"))
+                if (!colourSet && EqualsNoCase(value, "currentColor"))
                     edits.push_back({at(value), value.size(), "#000000"});
             }
             if (name == "path" && attr == "d" && value.find_first_of("aA") != std::string_view::npos)

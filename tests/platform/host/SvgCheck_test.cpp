@@ -148,8 +148,11 @@ TEST(SvgCheck, WhatTheDecoderWouldNotDrawIsRefusedWithTheFeatureNamed) {
     };
     for (const auto& c : cases) {
         SvgSize size;
-        const std::string why = SvgCheck::Check(Svg("width=\"10\" height=\"10\"", c.body), size);
+        const std::string svg = Svg("width=\"10\" height=\"10\"", c.body);
+        const std::string why = SvgCheck::Check(svg, size);
         EXPECT_EQ(why.rfind(c.feature, 0), 0u) << c.body << ": \"" << why << "\"";
+        // Normalizing never writes a feature away before the check sees it.
+        EXPECT_EQ(SvgCheck::Prepare(svg).refused, why) << c.body;
     }
     // Definitions that nothing draws with, and the values that turn a feature off, draw the same.
     const char* unused[] = {
