@@ -20,8 +20,9 @@
 //     with their own line.
 //
 // What the decoder gets wrong and can be written otherwise without changing the drawing is
-// written so before it is checked (Normalized): colour keywords, arc flags written together, and
-// a bounding-box gradient's fractions.
+// written so before it is checked (Normalized): colour keywords, arc flags written together, a
+// bounding-box gradient's fractions, and opacity inside groups. tools/check-art measures what is
+// left against another renderer.
 //
 // The scan reads tags as the decoder does: the text ends at a NUL byte, a tag runs from '<' to the
 // next '>' (a tag never closed is nothing), and a tag starting with '/', '?' or '!' is not an
