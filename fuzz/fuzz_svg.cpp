@@ -1,12 +1,17 @@
 // SVG sprites through the sprite store: the input as an .svg file under a scratch asset root,
-// loaded and rasterized at a small and a large height on SDL's software renderer.
+// loaded and rasterized at a small and a large height on SDL's software renderer. First, what the
+// normalizing pass promises on any input: only values change, never what marks a tag, a value or
+// a property (so the check reads the same tags), and the text at most four times as long.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "FuzzSupport.h"
+#include "platform/host/SvgCheck.h"
 #include "platform/sdl/SdlTexture.h"
 
 namespace {
@@ -23,10 +28,22 @@ struct Renderer {
     SDL_Renderer* renderer;
     std::filesystem::path root;
 };
+
+std::string Structure(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if (std::string_view("<>\"'=;:/{}\0", 11).find(c) != std::string_view::npos) out += c;
+    return out;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::Env();
+    if (size <= Platform::SvgCheck::kMaxBytes) {
+        const std::string_view text(reinterpret_cast<const char*>(data), size);
+        const std::string normalized = Platform::SvgCheck::Normalized(text);
+        if (normalized.size() > 4 * size + 16 || Structure(normalized) != Structure(text)) __builtin_trap();
+    }
     static Renderer* r = new Renderer();
     {
         std::ofstream out(r->root / "sprite.svg", std::ios::binary | std::ios::trunc);

@@ -24,6 +24,7 @@
 #include "platform/system/Services.h"
 #include "platform/sdl/fast/SdlBlit.h"
 #include "platform/sdl/fast/SdlMemory.h"
+#include "platform/sdl/SdlSvg.h"
 
 namespace Platform::Sdl {
 
@@ -196,12 +197,12 @@ SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
         auto bytes = std::make_shared<const std::vector<uint8_t>>(text->begin(), text->end());
         SvgSize svgSize;
         if (kind == Kind::Svg) {
-            // Checked before the decoder ever sees it, and given to it with the checked size
-            // pinned: see SvgCheck.h.
-            std::string why = SvgCheck::Check(*text, svgSize);
-            if (!why.empty()) return fail("refused: " + why);
-            const std::string pinned = SvgCheck::PinnedSize(*text, svgSize);
-            bytes = std::make_shared<const std::vector<uint8_t>>(pinned.begin(), pinned.end());
+            // Normalized and checked before the decoder ever sees it, and given to it with the
+            // checked size pinned: see SvgCheck.h.
+            SvgCheck::Prepared prepared = SvgCheck::Prepare(*text);
+            if (!prepared.refused.empty()) return fail("refused: " + prepared.refused);
+            svgSize = prepared.size;
+            bytes = std::make_shared<const std::vector<uint8_t>>(prepared.text.begin(), prepared.text.end());
         }
         Source s{kind, bytes, Fnv1a(bytes->data(), bytes->size()), svgSize, {}};
         return &sources_.emplace(path, std::move(s)).first->second;
@@ -258,15 +259,18 @@ void SpriteCache::RunDecode(Job& job) {
             return;
         }
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(job.bytes->data(), static_cast<int>(job.bytes->size()));
-    if (!rw) return;
-    // Neither side of an SVG's raster exceeds the cap, whatever height is asked for.
-    SDL_Surface* decoded = job.kind == Kind::Svg ? IMG_LoadSizedSVG_RW(rw, 0, SvgCheck::RasterHeight(job.svgSize, job.height))
-                                                 : IMG_LoadPNG_RW(rw);
-    SDL_RWclose(rw);
-    if (!decoded) return;
-    job.surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
+    if (job.kind == Kind::Svg) {
+        // Neither side of an SVG's raster exceeds the cap, whatever height is asked for.
+        job.surface = RasterizeSvg(job.bytes->data(), job.bytes->size(), job.svgSize, job.height);
+    } else {
+        SDL_RWops* rw = SDL_RWFromConstMem(job.bytes->data(), static_cast<int>(job.bytes->size()));
+        if (!rw) return;
+        SDL_Surface* decoded = IMG_LoadPNG_RW(rw);
+        SDL_RWclose(rw);
+        if (!decoded) return;
+        job.surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(decoded);
+    }
     if (job.surface && cacheable && job.keepOnDisk) WriteDisk(file, job.surface);
 }
 

@@ -1,15 +1,14 @@
 // SVG sprites that would crash, leak in or stall the decoder are refused before it sees them,
 // with one error line each; what is decoded stays within the raster cap on both axes.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/base/Log.h"
-#include "platform/sdl/SdlTexture.h"
 #include "platform/sdl/RenderFixture.h"
+#include "platform/sdl/SdlTexture.h"
 
 using namespace Platform;
 namespace fs = std::filesystem;
@@ -17,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class SpriteDecoding : public TestSupport::RenderFixture {
-protected:
+  protected:
     void SetUp() override {
         RenderFixture::SetUp();
         dir = fs::temp_directory_path() / ("brindle-sprites-" + std::to_string(::getpid()));
@@ -28,19 +27,23 @@ protected:
         fs::remove_all(dir);
         RenderFixture::TearDown();
     }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
     fs::path dir;
 };
 
 std::string Svg(int w, int h, const std::string& body = "") {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
-           std::to_string(h) + "\" viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) + "\">" + body +
-           "<rect width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" fill=\"#f00\"/></svg>";
+           std::to_string(h) + "\" viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) + "\">" +
+           body + "<rect width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+           "\" fill=\"#f00\"/></svg>";
 }
 
 TEST_F(SpriteDecoding, PicturesTheDecoderCannotTakeAreRefusedWithOneLineEach) {
     std::string star = "<polygon points=\"";
-    for (int i = 0; i < 20000; ++i) star += std::to_string((i * 7919) % 100) + "," + std::to_string((i * 104729) % 100) + " ";
+    for (int i = 0; i < 20000; ++i)
+        star += std::to_string((i * 7919) % 100) + "," + std::to_string((i * 104729) % 100) + " ";
     star += "\"/>";
     Write("wide.svg", Svg(100000, 1));
     Write("garbage.svg", "<html><body>not a picture</body></html>");
@@ -70,6 +73,35 @@ TEST_F(SpriteDecoding, AWidePictureIsRasterizedWithinTheCapOnBothAxes) {
     EXPECT_GE(r.rect.w, 4000);
     EXPECT_LE(r.rect.h, 69);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+// What a drawing program writes: every stroke's dash array "none", a path long past 300 bytes.
+std::string Drawn(const std::string& extra = "") {
+    std::string d = "M 4,4";
+    for (int i = 0; i < 40; ++i) d += " L " + std::to_string(4 + i) + "," + std::to_string(4 + (i * 7) % 30);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">" + extra +
+           "<path style=\"fill:#f00;stroke:#000;stroke-width:2;stroke-dasharray:none;stroke-dashoffset:0\" "
+           "d=\"" +
+           d + " z\"/></svg>";
+}
+
+TEST_F(SpriteDecoding, ADrawingTheGameWouldDrawOtherwiseIsRefusedWithOneLineNamingWhy) {
+    Write("drawn.svg", Drawn());
+    Write("cut.svg", Drawn().substr(0, 300));
+    Write("clipped.svg", Drawn("<clipPath id=\"c\"><rect width=\"9\" height=\"9\"/></clipPath>"
+                               "<rect clip-path=\"url(#c)\" width=\"48\" height=\"48\"/>"));
+    Sdl::SpriteCache sprites(renderer, dir);
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_NE(sprites.Get("drawn.svg", 48).page, nullptr);
+        EXPECT_EQ(sprites.Get("cut.svg", 48).page, nullptr);
+        EXPECT_EQ(sprites.Get("clipped.svg", 48).page, nullptr);
+    }
+    const auto errors = log.Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("Sprite 'cut.svg': refused: the file ends before </svg>"), std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[1].find("Sprite 'clipped.svg': refused: clipPath"), std::string::npos) << errors[1];
 }
 
 }  // namespace
