@@ -1,5 +1,5 @@
 // Index of this file:
-// [SECTION] Font files and line-breaking rules
+// [SECTION] Line-breaking rules
 // [SECTION] Text atlas
 // [SECTION] Font chains
 // [SECTION] Text renderer: UTF-8, sizes, families and runs
@@ -11,23 +11,17 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
 
-#include "platform/system/AssetFiles.h"
 #include "platform/base/Log.h"
-#include "platform/system/Services.h"
 #include "platform/sdl/fast/SdlBlit.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/system/Services.h"
 
 namespace Platform::Sdl {
 
-// [SECTION] Font files and line-breaking rules
+// [SECTION] Line-breaking rules
 namespace {
-const char* const kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const kComfortaaBold = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
-const char* const kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 bool IsKana(char32_t c) { return (c >= 0x3040 && c <= 0x30FF) || (c >= 0xFF66 && c <= 0xFF9F); }
 // Japanese written with spaces between words (kana and a space in the same paragraph) breaks
@@ -165,6 +159,7 @@ FontChain::FontChain(std::vector<FontFile> files) {
         }
         if (f.bytes) buffers_.push_back(f.bytes);
         fonts_.push_back(font);
+        names_.push_back(f.name);
         sizes_.push_back(32);
     }
 }
@@ -265,19 +260,18 @@ int TextRenderer::QuantizeSize(float pixelSize) {
     return std::min(1024, static_cast<int>(std::lround(40.0f * std::pow(step, k))));
 }
 
-FontChain* TextRenderer::Family(const std::string& family) {
-    if (auto it = families_.find(family); it != families_.end()) return it->second.get();
-    // The system's fonts, opened by path.
-    auto system = [](std::initializer_list<const char*> paths) {
-        std::vector<FontFile> out;
-        for (const char* p : paths) out.push_back({p, p, nullptr});
-        return out;
-    };
+FontChain* TextRenderer::Family(const std::string& family, const std::string& language) {
+    // Languages without Han fonts of their own share one chain.
+    const bool han =
+        std::find(std::begin(kHanLanguages), std::end(kHanLanguages), language) != std::end(kHanLanguages);
+    const std::string lang = han ? language : std::string();
+    const std::string id = family + '\x1f' + lang;
+    if (auto it = families_.find(id); it != families_.end()) return it->second.get();
     std::vector<FontFile> files;
     if (family.empty() || family == "rounded") {
-        files = system({kComfortaaBold, kDejaVuBold, kDroidFallback});
+        files = BuiltInChain(true, lang, root_);
     } else if (family == "sans") {
-        files = system({kDejaVu, kDroidFallback});
+        files = BuiltInChain(false, lang, root_);
     } else {
         std::filesystem::path p(family);
         bool safe = !p.is_absolute() && family.find("..") == std::string::npos && IsSafeAssetPath(family);
@@ -295,15 +289,22 @@ FontChain* TextRenderer::Family(const std::string& family) {
         } else {
             Debug::LogError("Text: font '" + family + "' is not a path inside the asset folder");
         }
-        auto fallback = system({kComfortaaBold, kDejaVuBold, kDroidFallback});
+        auto fallback = BuiltInChain(true, lang, root_);
         files.insert(files.end(), fallback.begin(), fallback.end());
     }
     auto chain = std::make_unique<FontChain>(files);
     if (chain->Size() == 0) Debug::LogError("Text: no font of the family '" + family + "' could be opened");
-    return families_.emplace(family, std::move(chain)).first->second.get();
+    return families_.emplace(id, std::move(chain)).first->second.get();
 }
 
-size_t TextRenderer::FontCount(const std::string& family) { return Family(family)->Size(); }
+size_t TextRenderer::FontCount(const std::string& family, const std::string& language) {
+    return Family(family, language)->Size();
+}
+
+std::string TextRenderer::FontName(const std::string& family, size_t index, const std::string& language) {
+    FontChain& chain = *Family(family, language);
+    return index < chain.Size() ? chain.Name(index) : std::string();
+}
 
 std::vector<TextRenderer::Run> TextRenderer::Runs(FontChain& chain, std::u32string_view text) {
     std::vector<Run> runs;
@@ -320,12 +321,14 @@ std::vector<TextRenderer::Run> TextRenderer::Runs(FontChain& chain, std::u32stri
     return runs;
 }
 
-std::vector<TextRenderer::Run> TextRenderer::SplitRuns(const std::string& family, std::u32string_view text) {
-    return Runs(*Family(family), text);
+std::vector<TextRenderer::Run> TextRenderer::SplitRuns(const std::string& family, std::u32string_view text,
+                                                       const std::string& language) {
+    return Runs(*Family(family, language), text);
 }
 
-std::vector<char32_t> TextRenderer::MissingGlyphs(const std::string& family, std::string_view utf8) {
-    FontChain& chain = *Family(family);
+std::vector<char32_t> TextRenderer::MissingGlyphs(const std::string& family, std::string_view utf8,
+                                                  const std::string& language) {
+    FontChain& chain = *Family(family, language);
     std::vector<char32_t> missing;
     for (char32_t c : DecodeUtf8(utf8))
         if (c != U'\n' && chain.FontFor(c) < 0) missing.push_back(c);
@@ -444,9 +447,10 @@ SDL_Surface* TextRenderer::Rasterize(FontChain& chain, const std::vector<Line>& 
     return out;
 }
 
-std::vector<std::string> TextRenderer::LayoutLines(const std::string& family, std::string_view utf8, int pixelSize,
-                                                   float wrapWidth) {
-    FontChain& chain = *Family(family);
+std::vector<std::string> TextRenderer::LayoutLines(const std::string& family, std::string_view utf8,
+                                                   int pixelSize, float wrapWidth,
+                                                   const std::string& language) {
+    FontChain& chain = *Family(family, language);
     std::vector<std::string> out;
     if (chain.Size() == 0) return out;
     for (const Line& l : Layout(chain, DecodeUtf8(utf8), pixelSize, wrapWidth)) out.push_back(EncodeUtf8(l.text));
@@ -455,7 +459,7 @@ std::vector<std::string> TextRenderer::LayoutLines(const std::string& family, st
 
 const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     if (block.text.empty() || !ttfStarted_) return nullptr;
-    FontChain& chain = *Family(block.font);
+    FontChain& chain = *Family(block.font, block.language);
     if (chain.Size() == 0) return nullptr;
     int q = QuantizeSize(block.pixelSize);
     float ratio = block.pixelSize > 0 ? q / block.pixelSize : 1.0f;
@@ -465,8 +469,9 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
 
     std::string key = block.text;
     key += '\x1f';
-    key += block.font + '\x1f' + std::to_string(q) + ',' + std::to_string(block.wrap ? boxW : -1) + ',' +
-           std::to_string(block.bestFit ? boxH : -1) + ',' + std::to_string(block.bestFit ? minSize : 0) + ',' +
+    key += block.font + '\x1f' + block.language + '\x1f' + std::to_string(q) + ',' +
+           std::to_string(block.wrap ? boxW : -1) + ',' + std::to_string(block.bestFit ? boxH : -1) + ',' +
+           std::to_string(block.bestFit ? minSize : 0) + ',' +
            std::to_string(static_cast<int>(block.alignment) % 3) + ',' + std::to_string(block.lineSpacing);
     if (auto it = cache_.find(key); it != cache_.end()) {
         it->second.lastUsed = frame_;
