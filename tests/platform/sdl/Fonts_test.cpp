@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -11,11 +12,14 @@
 
 #include "gui/ParentGate.h"
 #include "locale/LocaleManager.h"
+#include "platform/base/Log.h"
 #include "platform/render/TextBlock.h"
 #include "platform/render/TextLanguage.h"
 #include "platform/sdl/RenderFixture.h"
 #include "platform/sdl/SdlFonts.h"
 #include "platform/sdl/SdlText.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/system/Services.h"
 
 using namespace Platform;
 using Platform::Sdl::TextRenderer;
@@ -190,6 +194,45 @@ TEST_F(FontsTest, ACharacterSharedByTheThreeLanguagesTakesEachRegionsForm) {
     EXPECT_NE(ja, zh);
     EXPECT_NE(zh, tw);
     EXPECT_NE(ja, tw);
+}
+
+// The chain's order by language: the own font before the other languages' name fonts, so that
+// a character both have (本 of 日本語 and of 版本) takes the current language's form. Where the
+// own font is absent (the browser, whose languages bring their own fonts) its name font stands
+// in, and only what is missing altogether is warned of.
+TEST_F(FontsTest, TheLanguagesOwnFontComesFirstAndItsNameFontStandsInWhereItIsAbsent) {
+    MemoryAssetFiles none;
+    Services services = Services::Get();
+    services.assets = &none;
+    ScopedServices installed(services);
+    auto chain = [](const std::string& language, const std::filesystem::path& beside) {
+        std::string names;
+        for (const Sdl::FontFile& f : Sdl::BuiltInChain(true, language, "", beside))
+            names += std::filesystem::path(f.name).filename().string() + " ";
+        return names;
+    };
+    const std::filesystem::path all = BRINDLE_FONTS_DIR;
+    const std::string latin = "Comfortaa-Bold.ttf DejaVuSans-Bold.ttf ";
+    const std::string last = "DroidSansFallbackFull.ttf ";
+    LogCapture log;
+    EXPECT_EQ(chain("zh", all), latin + "brindle-zh.otf brindle-ja-name.otf brindle-tw-name.otf " + last);
+    EXPECT_EQ(chain("ja", all), latin + "brindle-ja.otf brindle-zh-name.otf brindle-tw-name.otf " + last);
+    EXPECT_EQ(chain("en", all),
+              latin + "brindle-ja-name.otf brindle-zh-name.otf brindle-tw-name.otf " + last);
+    EXPECT_TRUE(log.Texts(LogLevel::Warning).empty());
+
+    // Only the Japanese fonts and the name fonts, as the browser has them while Japanese is current.
+    const std::filesystem::path some = std::filesystem::temp_directory_path() / "brindle-fonts-test";
+    std::filesystem::remove_all(some);
+    std::filesystem::create_directories(some);
+    for (const char* name : {"brindle-ja.otf", "brindle-ja-name.otf", "brindle-zh-name.otf"})
+        std::filesystem::copy_file(all / name, some / name);
+    EXPECT_EQ(chain("zh", some), latin + "brindle-zh-name.otf brindle-ja-name.otf " + last);
+    EXPECT_TRUE(log.Contains("Font 'brindle-zh.otf' not found"));
+    EXPECT_TRUE(log.Contains("brindle-zh-name.otf stands in"));
+    EXPECT_TRUE(log.Contains("Font 'brindle-tw-name.otf' not found"));
+    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u) << "only the missing name font is a fault";
+    std::filesystem::remove_all(some);
 }
 
 }  // namespace
