@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -194,6 +196,39 @@ TEST_F(FontsTest, ACharacterSharedByTheThreeLanguagesTakesEachRegionsForm) {
     EXPECT_NE(ja, zh);
     EXPECT_NE(zh, tw);
     EXPECT_NE(ja, tw);
+}
+
+// A label authored with Han text in a scene (the showcase's greetings; the game's own labels are
+// locale keys) names its language and is drawn by that language's font, which the browser also
+// has: there is no fallback font for Han text there.
+TEST_F(FontsTest, AuthoredHanLabelsNameTheirLanguageAndItsFontHasThem) {
+    int labels = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(BRINDLE_ASSETS) + "/scenes")) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(scene.is_discarded()) << entry.path();
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+            for (const nlohmann::json& c : o.value("components", nlohmann::json::array())) {
+                if (c.value("type", "") != "Text") continue;
+                const std::string text = c.value("text", "");
+                const std::u32string chars = TextRenderer::DecodeUtf8(text);
+                if (std::none_of(chars.begin(), chars.end(), [](char32_t ch) { return ch >= 0x2E80; }))
+                    continue;
+                ++labels;
+                const std::string language = c.value("language", "");
+                SCOPED_TRACE(entry.path().filename().string() + ": '" + text + "' in '" + language + "'");
+                EXPECT_NE(std::find(std::begin(Sdl::kHanLanguages), std::end(Sdl::kHanLanguages), language),
+                          std::end(Sdl::kHanLanguages));
+                for (const auto& [ch, font] : HanRuns(text, language))
+                    EXPECT_NE(font.find("brindle-" + language + ".otf"), std::string::npos)
+                        << TextRenderer::EncodeUtf8(std::u32string(1, ch)) << " drawn by " << font;
+            }
+            for (const nlohmann::json& child : o.value("children", nlohmann::json::array())) walk(child);
+        };
+        for (const nlohmann::json& root : scene.value("objects", nlohmann::json::array())) walk(root);
+    }
+    EXPECT_GE(labels, 2) << "the showcase's Chinese and Japanese greetings";
 }
 
 // The chain's order by language: the own font before the other languages' name fonts, so that
