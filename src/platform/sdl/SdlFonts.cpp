@@ -23,6 +23,28 @@ FontFile System(const char* path) {
 
 }  // namespace
 
+bool IsSharedPunctuation(char32_t c) {
+    switch (c) {
+        case 0x00B7:
+        case 0x2014:
+        case 0x2015:
+        case 0x2018:
+        case 0x2019:
+        case 0x201C:
+        case 0x201D:
+        case 0x2025:
+        case 0x2026:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsHanScript(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
 const std::filesystem::path& FontsBesideBinary() {
     static const std::filesystem::path dir = [] {
         char* base = SDL_GetBasePath();
@@ -74,7 +96,10 @@ std::vector<FontFile> BuiltInChain(bool rounded, std::string_view language,
         if (code != language) continue;
         const std::string own = "brindle-" + std::string(code) + ".otf",
                           name = "brindle-" + std::string(code) + "-name.otf";
-        if (add(own)) continue;
+        if (add(own)) {
+            files.back().hanForms = true;
+            continue;
+        }
         // Where each language's font comes with that language's data (the browser), a text in
         // another language than the current one (a name in the picker) has its name font.
         if (add(name))

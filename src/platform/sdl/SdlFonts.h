@@ -31,7 +31,16 @@ struct FontFile {
     std::string name;                          // for messages
     std::filesystem::path path;                // a system font: opened from here
     std::shared_ptr<const std::string> bytes;  // else the font's contents, kept while it is open
+    // The text language's own Han font: beside Han text it draws the punctuation that the Latin
+    // fonts also have (“…” in Chinese is the Han font's, full width and centred).
+    bool hanForms = false;
 };
+
+// Punctuation written with Han text and with Latin text alike: quotes, ellipses, dashes, the
+// middle dot. Beside a Han character it takes the Han font's form.
+bool IsSharedPunctuation(char32_t c);
+// Han characters, kana, CJK punctuation and full-width forms.
+bool IsHanScript(char32_t c);
 
 // The languages with Han fonts of their own, in the order their -name fonts follow in a chain.
 inline constexpr std::string_view kHanLanguages[] = {"ja", "zh", "tw"};

@@ -198,6 +198,38 @@ TEST_F(FontsTest, ACharacterSharedByTheThreeLanguagesTakesEachRegionsForm) {
     EXPECT_NE(ja, tw);
 }
 
+// Quotes and ellipses, which the Latin fonts have too, take the Han font's full-width, centred
+// forms beside Han text in a Han language, and stay Latin beside Latin text.
+TEST_F(FontsTest, SharedPunctuationBesideHanTextTakesTheHanForms) {
+    struct Case {
+        const char* language;
+        const char* text;
+        char32_t mark;
+        bool han;  // drawn by the language's own Han font
+    };
+    const Case cases[] = {
+        {"zh", "请依次输入“八十八”和“五十”", U'“', true},
+        {"zh", "请依次输入“八十八”和“五十”", U'”', true},
+        {"zh", "加载中…", U'…', true},
+        {"ja", "よみこみちゅう…", U'…', true},
+        {"tw", "載入中 …", U'…', true},  // a space between does not part them
+        {"zh", "Say “Cow”…", U'“', false},
+        {"zh", "Say “Cow”…", U'…', false},
+        {"en", "加载中…", U'…', false},  // no language of Han forms: the chain's first font that has it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + ": " + c.text);
+        int font = -2;
+        for (const TextRenderer::Run& run :
+             texts().SplitRuns("", TextRenderer::DecodeUtf8(c.text), c.language))
+            if (run.text.find(c.mark) != std::u32string::npos) font = run.font;
+        ASSERT_NE(font, -2);
+        const std::string name = texts().FontName("", static_cast<size_t>(font), c.language);
+        EXPECT_EQ(name.find(std::string("brindle-") + c.language + ".otf") != std::string::npos, c.han)
+            << name;
+    }
+}
+
 // A label authored with Han text in a scene (the showcase's greetings; the game's own labels are
 // locale keys) names its language and is drawn by that language's font, which the browser also
 // has: there is no fallback font for Han text there.
