@@ -220,8 +220,11 @@ void GUI_Main_Language::Init() {
             }
             (void)width;
             auto names = LocaleManager::available_languages.find(code);
-            if (auto* label = o->GetComponentInChildren<Platform::Text>(true))
+            if (auto* label = o->GetComponentInChildren<Platform::Text>(true)) {
                 label->text = names != LocaleManager::available_languages.end() ? names->second : code;
+                // Each language's name in its own script's fonts, whatever the current language.
+                label->language = code;
+            }
             if (auto* button = o->GetComponent<Platform::Button>())
                 button->onClick.AddListener([this, code] { OnLanguageChosen(code); });
         }

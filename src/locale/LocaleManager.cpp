@@ -9,6 +9,7 @@
 #include "platform/base/LineBreaks.h"
 #include "platform/base/Log.h"
 #include "platform/base/TextResource.h"
+#include "platform/base/TextLanguage.h"
 #include "platform/system/PreferenceStore.h"
 #include "platform/system/ResourceStore.h"
 #include "platform/system/Services.h"
@@ -31,12 +32,6 @@ std::string VoiceLanguage() {
 }
 [[maybe_unused]] const bool kVoiceLanguageProvided = (Platform::ResourceStore::SetLanguageProvider(&VoiceLanguage), true);
 
-// Lines of text break by the rules of the language chosen; the layout asks at every text and
-// never makes the choice itself.
-std::string TextLanguage() {
-    return LocaleManager::currentLanguage;
-}
-[[maybe_unused]] const bool kTextLanguageProvided = (Platform::SetTextLanguageProvider(&TextLanguage), true);
 
 std::optional<std::string> LoadLocaleResource() {
     const Platform::ResourceStore* store = Platform::Services::Get().resources;
@@ -132,6 +127,7 @@ void LocaleManager::RestoreInitialState() {
     decimal_separator = std::string(".");
     isSimbolic = false;
     currentLanguage.clear();
+    Platform::SetTextLanguage("");
     localLanguageLoaded = false;
     isTestMode = false;
     isInitialized = false;
@@ -280,6 +276,8 @@ void LocaleManager::loadLocale(const std::string& locale_name) {
     if (loadTSVLocale(locale_name, *text, !english)) {
         currentLanguage = Unicode::ToLower(locale_name);
         isInitialized = true;
+        // Texts are drawn in this language's fonts from now on (its region's Han forms).
+        Platform::SetTextLanguage(currentLanguage);
     } else {
         Platform::Debug::Log("loadTSVLocale failed");
         loadCustomLocale(locale_name);

@@ -14,8 +14,6 @@ namespace {
 
 using C = LineBreakClass;
 
-TextLanguageProvider textLanguageProvider = nullptr;
-
 template <typename... T>
 bool In(C c, T... options) {
     return ((c == options) || ...);
@@ -246,14 +244,6 @@ std::vector<size_t> Breaks(std::u32string_view text, Phrases phrases) {
 }
 
 }  // namespace
-
-void SetTextLanguageProvider(TextLanguageProvider provider) {
-    textLanguageProvider = provider;
-}
-
-std::string TextLanguage() {
-    return textLanguageProvider ? textLanguageProvider() : std::string();
-}
 
 LineBreakClass LineBreakClassOf(char32_t c) {
     const LineBreakData::ClassRange* begin = LineBreakData::kClasses;

@@ -38,11 +38,5 @@ std::vector<size_t> LineBreaks(std::u32string_view text, std::string_view langua
 // or kana): where a layout may cut a phrase that is wider than its line.
 std::vector<size_t> PairRuleLineBreaks(std::u32string_view text);
 
-// The language of the texts the game shows, as the text layouts break them: a provider set once
-// by the module that owns the language choice, asked at every layout; it must not start loading
-// anything. Without one, and before a language is chosen, "" (the pair rules alone).
-using TextLanguageProvider = std::string (*)();
-void SetTextLanguageProvider(TextLanguageProvider provider);
-std::string TextLanguage();
 
 }  // namespace Platform

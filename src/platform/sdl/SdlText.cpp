@@ -1,5 +1,5 @@
 // Index of this file:
-// [SECTION] Font files
+// [SECTION] Characters
 // [SECTION] Text atlas
 // [SECTION] Font chains
 // [SECTION] Text renderer: UTF-8, sizes, families and runs
@@ -11,10 +11,10 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
 
 #include "platform/base/LineBreaks.h"
+#include "platform/base/TextLanguage.h"
 #include "platform/base/Log.h"
 #include "platform/sdl/fast/SdlBlit.h"
 #include "platform/system/AssetFiles.h"
@@ -22,13 +22,8 @@
 
 namespace Platform::Sdl {
 
-// [SECTION] Font files
+// [SECTION] Characters
 namespace {
-const char* const kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const kComfortaaBold = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
-const char* const kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-
 bool IsSpace(char32_t c) {
     return c == U' ' || c == U'\t' || c == 0x3000;
 }
@@ -142,7 +137,9 @@ FontChain::FontChain(std::vector<FontFile> files) {
             continue;
         }
         if (f.bytes) buffers_.push_back(f.bytes);
+        if (f.hanForms && hanFont_ < 0) hanFont_ = static_cast<int>(fonts_.size());
         fonts_.push_back(font);
+        names_.push_back(f.name);
         sizes_.push_back(32);
     }
 }
@@ -157,6 +154,10 @@ TTF_Font* FontChain::At(size_t index, int pixelSize) {
         sizes_[index] = pixelSize;
     }
     return fonts_[index];
+}
+
+bool FontChain::Provides(size_t index, char32_t cp) const {
+    return index < fonts_.size() && TTF_GlyphIsProvided32(fonts_[index], cp);
 }
 
 int FontChain::FontFor(char32_t cp) {
@@ -243,19 +244,18 @@ int TextRenderer::QuantizeSize(float pixelSize) {
     return std::min(1024, static_cast<int>(std::lround(40.0f * std::pow(step, k))));
 }
 
-FontChain* TextRenderer::Family(const std::string& family) {
-    if (auto it = families_.find(family); it != families_.end()) return it->second.get();
-    // The system's fonts, opened by path.
-    auto system = [](std::initializer_list<const char*> paths) {
-        std::vector<FontFile> out;
-        for (const char* p : paths) out.push_back({p, p, nullptr});
-        return out;
-    };
+FontChain* TextRenderer::Family(const std::string& family, const std::string& language) {
+    // Languages without Han fonts of their own share one chain.
+    const bool han =
+        std::find(std::begin(kHanLanguages), std::end(kHanLanguages), language) != std::end(kHanLanguages);
+    const std::string lang = han ? language : std::string();
+    const std::string id = family + '\x1f' + lang;
+    if (auto it = families_.find(id); it != families_.end()) return it->second.get();
     std::vector<FontFile> files;
     if (family.empty() || family == "rounded") {
-        files = system({kComfortaaBold, kDejaVuBold, kDroidFallback});
+        files = BuiltInChain(true, lang, root_);
     } else if (family == "sans") {
-        files = system({kDejaVu, kDroidFallback});
+        files = BuiltInChain(false, lang, root_);
     } else {
         std::filesystem::path p(family);
         bool safe = !p.is_absolute() && family.find("..") == std::string::npos && IsSafeAssetPath(family);
@@ -273,20 +273,44 @@ FontChain* TextRenderer::Family(const std::string& family) {
         } else {
             Debug::LogError("Text: font '" + family + "' is not a path inside the asset folder");
         }
-        auto fallback = system({kComfortaaBold, kDejaVuBold, kDroidFallback});
+        auto fallback = BuiltInChain(true, lang, root_);
         files.insert(files.end(), fallback.begin(), fallback.end());
     }
     auto chain = std::make_unique<FontChain>(files);
     if (chain->Size() == 0) Debug::LogError("Text: no font of the family '" + family + "' could be opened");
-    return families_.emplace(family, std::move(chain)).first->second.get();
+    return families_.emplace(id, std::move(chain)).first->second.get();
 }
 
-size_t TextRenderer::FontCount(const std::string& family) { return Family(family)->Size(); }
+size_t TextRenderer::FontCount(const std::string& family, const std::string& language) {
+    return Family(family, language)->Size();
+}
+
+std::string TextRenderer::FontName(const std::string& family, size_t index, const std::string& language) {
+    FontChain& chain = *Family(family, language);
+    return index < chain.Size() ? chain.Name(index) : std::string();
+}
 
 std::vector<TextRenderer::Run> TextRenderer::Runs(FontChain& chain, std::u32string_view text) {
     std::vector<Run> runs;
-    for (char32_t c : text) {
+    // Beside Han text (the nearest character that is not a space, before or after), punctuation
+    // that the Latin fonts also have is drawn in the Han forms of the text's language.
+    const int han = chain.HanFont();
+    auto besideHan = [&](size_t i) {
+        for (size_t j = i; j-- > 0;)
+            if (!IsSpace(text[j])) {
+                if (IsHanScript(text[j])) return true;
+                break;
+            }
+        for (size_t j = i + 1; j < text.size(); ++j)
+            if (!IsSpace(text[j])) return IsHanScript(text[j]);
+        return false;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
         int provider = chain.FontFor(c);
+        if (han >= 0 && provider != han && IsSharedPunctuation(c) &&
+            chain.Provides(static_cast<size_t>(han), c) && besideHan(i))
+            provider = han;
         int f = std::max(0, provider);  // nothing has it: the first font draws its missing-glyph box
         // Spaces stay in the current run when its font has them.
         if (!runs.empty() && (runs.back().font == f || (IsSpace(c) && provider >= 0))) {
@@ -298,12 +322,14 @@ std::vector<TextRenderer::Run> TextRenderer::Runs(FontChain& chain, std::u32stri
     return runs;
 }
 
-std::vector<TextRenderer::Run> TextRenderer::SplitRuns(const std::string& family, std::u32string_view text) {
-    return Runs(*Family(family), text);
+std::vector<TextRenderer::Run> TextRenderer::SplitRuns(const std::string& family, std::u32string_view text,
+                                                       const std::string& language) {
+    return Runs(*Family(family, language), text);
 }
 
-std::vector<char32_t> TextRenderer::MissingGlyphs(const std::string& family, std::string_view utf8) {
-    FontChain& chain = *Family(family);
+std::vector<char32_t> TextRenderer::MissingGlyphs(const std::string& family, std::string_view utf8,
+                                                  const std::string& language) {
+    FontChain& chain = *Family(family, language);
     std::vector<char32_t> missing;
     for (char32_t c : DecodeUtf8(utf8))
         if (c != U'\n' && chain.FontFor(c) < 0) missing.push_back(c);
@@ -331,9 +357,9 @@ int TextRenderer::LineHeight(FontChain& chain, int size, float lineSpacing) {
 }
 
 std::vector<TextRenderer::Line> TextRenderer::Layout(FontChain& chain, const std::u32string& text, int size,
-                                                     float wrapWidth) {
+                                                     float wrapWidth, const std::string& breakLanguage) {
     std::vector<Line> lines;
-    const std::string language = wrapWidth > 0 ? TextLanguage() : std::string();
+    const std::string language = wrapWidth > 0 ? breakLanguage : std::string();
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(U'\n', start);
@@ -450,18 +476,21 @@ SDL_Surface* TextRenderer::Rasterize(FontChain& chain, const std::vector<Line>& 
     return out;
 }
 
-std::vector<std::string> TextRenderer::LayoutLines(const std::string& family, std::string_view utf8, int pixelSize,
-                                                   float wrapWidth) {
-    FontChain& chain = *Family(family);
+std::vector<std::string> TextRenderer::LayoutLines(const std::string& family, std::string_view utf8,
+                                                   int pixelSize, float wrapWidth,
+                                                   const std::string& language) {
+    FontChain& chain = *Family(family, language);
     std::vector<std::string> out;
     if (chain.Size() == 0) return out;
-    for (const Line& l : Layout(chain, DecodeUtf8(utf8), pixelSize, wrapWidth)) out.push_back(EncodeUtf8(l.text));
+    const std::string& breaks = language.empty() ? TextLanguage() : language;
+    for (const Line& l : Layout(chain, DecodeUtf8(utf8), pixelSize, wrapWidth, breaks))
+        out.push_back(EncodeUtf8(l.text));
     return out;
 }
 
 const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     if (block.text.empty() || !ttfStarted_) return nullptr;
-    FontChain& chain = *Family(block.font);
+    FontChain& chain = *Family(block.font, block.language);
     if (chain.Size() == 0) return nullptr;
     int q = QuantizeSize(block.pixelSize);
     float ratio = block.pixelSize > 0 ? q / block.pixelSize : 1.0f;
@@ -469,12 +498,15 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     int boxW = static_cast<int>(std::lround(box.x)), boxH = static_cast<int>(std::lround(box.y));
     int minSize = std::max(1, static_cast<int>(std::floor(block.minPixelSize * ratio)));
 
+    // Lines break by the text's own language, else by the one the game shows.
+    const std::string& language = block.language.empty() ? TextLanguage() : block.language;
     std::string key = block.text;
     key += '\x1f';
-    key += block.font + '\x1f' + std::to_string(q) + ',' + std::to_string(block.wrap ? boxW : -1) + ',' +
-           std::to_string(block.bestFit ? boxH : -1) + ',' + std::to_string(block.bestFit ? minSize : 0) +
-           ',' + std::to_string(static_cast<int>(block.alignment) % 3) + ',' +
-           std::to_string(block.lineSpacing) + ',' + (block.wrap ? TextLanguage() : std::string());
+    key += block.font + '\x1f' + block.language + '\x1f' + std::to_string(q) + ',' +
+           std::to_string(block.wrap ? boxW : -1) + ',' + std::to_string(block.bestFit ? boxH : -1) + ',' +
+           std::to_string(block.bestFit ? minSize : 0) + ',' +
+           std::to_string(static_cast<int>(block.alignment) % 3) + ',' + std::to_string(block.lineSpacing) + ',' +
+           (block.wrap ? language : std::string());
     if (block.bestFit && block.wrap && block.shrinkBeforeWrap > 0)
         key += ',' + std::to_string(block.shrinkBeforeWrap);
     if (auto it = cache_.find(key); it != cache_.end()) {
@@ -489,7 +521,7 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     if (usedFonts_ == 0) usedFonts_ = 1;
     float wrapWidth = block.wrap ? std::max(1.0f, box.x) : 0.0f;
     int size = q;
-    std::vector<Line> lines = Layout(chain, text, size, wrapWidth);
+    std::vector<Line> lines = Layout(chain, text, size, wrapWidth, language);
     auto fits = [&](const std::vector<Line>& ls, int s) {
         int w = 0;
         for (const Line& l : ls) w = std::max(w, l.width);
@@ -497,13 +529,13 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     };
     bool placed = false;
     if (block.bestFit && block.wrap && block.shrinkBeforeWrap > 0 &&
-        lines.size() > Layout(chain, text, q, 0).size()) {
+        lines.size() > Layout(chain, text, q, 0, language).size()) {
         // A short label that wrapped: the largest size down to the floor at which it fits unwrapped.
         const float fraction = std::min(1.0f, block.shrinkBeforeWrap);
         int lo = std::min(q, std::max(minSize, static_cast<int>(std::ceil(q * fraction)))), hi = q, best = 0;
         while (lo <= hi) {
             int mid = (lo + hi) / 2;
-            if (fits(Layout(chain, text, mid, 0), mid)) {
+            if (fits(Layout(chain, text, mid, 0, language), mid)) {
                 best = mid;
                 lo = mid + 1;
             } else {
@@ -512,7 +544,7 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
         }
         if (best > 0) {
             size = best;
-            lines = Layout(chain, text, size, 0);
+            lines = Layout(chain, text, size, 0, language);
             placed = true;
         }
     }
@@ -521,7 +553,7 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
         int lo = std::min(minSize, q), hi = q - 1, best = lo;
         while (lo <= hi) {
             int mid = (lo + hi) / 2;
-            if (fits(Layout(chain, text, mid, wrapWidth), mid)) {
+            if (fits(Layout(chain, text, mid, wrapWidth, language), mid)) {
                 best = mid;
                 lo = mid + 1;
             } else {
@@ -529,7 +561,7 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
             }
         }
         size = best;
-        lines = Layout(chain, text, size, wrapWidth);
+        lines = Layout(chain, text, size, wrapWidth, language);
     }
     Rendered r;
     SDL_Surface* surface =

@@ -172,7 +172,11 @@ class PanelLabels : public TestSupport::RenderFixture {
                 if (!icon || !child->ActiveInHierarchy() || child.get() == text->Owner()) continue;
                 const Rect pr = child->GetComponent<RectTransform>()->ScreenRect();
                 const float gap = kIconGap * plate.height;
-                const bool beside = pr.y < drawn.yMax() && drawn.y < pr.yMax();
+                // Beside means level with the letters, not with the line's leading: a font with a
+                // tall line box (the Han fonts) would otherwise meet the picture above its label.
+                const float inkHeight = std::min(drawn.height, lines * laidOutSize * s);
+                const float inkY = drawn.y + (drawn.height - inkHeight) * 0.5f;
+                const bool beside = pr.y < inkY + inkHeight && inkY < pr.yMax();
                 if (beside && drawn.x < pr.xMax() + gap && pr.x < drawn.xMax() + gap)
                     problems.push_back(
                         name + ": touches its icon " + child->name + " (" +

@@ -11,6 +11,7 @@
 #include "gui/ParentGate.h"
 #include "locale/LocaleManager.h"
 #include "platform/base/LineBreaks.h"
+#include "platform/base/TextLanguage.h"
 #include "platform/base/Log.h"
 #include "platform/render/TextBlock.h"
 #include "platform/sdl/RenderFixture.h"
@@ -299,9 +300,9 @@ TEST_F(TextTest, LinesBreakOnlyWhereTheLanguageLetsThem) {
         {"tw", "請依序輸入「二十一」和「三十」，載入中…"},
         {"ja", "タップしてあそぼう。動画アプリが開きます。Brindleについて"},
     };
-    const std::string before = LocaleManager::currentLanguage;
+    const std::string before = Platform::TextLanguage();
     for (const Case& c : cases) {
-        LocaleManager::currentLanguage = c.language;
+        Platform::SetTextLanguage(c.language);
         const std::u32string text = TextRenderer::DecodeUtf8(c.text);
         const std::vector<size_t> places = Platform::LineBreaks(text, c.language);
         const std::vector<size_t> pairPlaces = Platform::PairRuleLineBreaks(text);
@@ -325,7 +326,7 @@ TEST_F(TextTest, LinesBreakOnlyWhereTheLanguageLetsThem) {
         }
     }
     // A hyphen ends a line where the whole word does not fit; "…" stays with its word.
-    LocaleManager::currentLanguage = "en";
+    Platform::SetTextLanguage("en");
     const int hyphenWidth =
         static_cast<int>(texts().Render(Block("For grown-", {2000, 100}, 24))->contentWidth);
     EXPECT_EQ(texts().LayoutLines("", "For grown-ups", 24, hyphenWidth + 2.0f),
@@ -333,11 +334,11 @@ TEST_F(TextTest, LinesBreakOnlyWhereTheLanguageLetsThem) {
     // The language is part of what is cached: without one a Chinese line breaks between any two
     // characters, in Chinese only between phrases (我们很|喜欢玩|游戏).
     TextBlock sentence = Block("我们很喜欢玩游戏", {100, 400}, 24);
-    LocaleManager::currentLanguage = "";
+    Platform::SetTextLanguage("");
     EXPECT_EQ(texts().Render(sentence)->lines, 2);
-    LocaleManager::currentLanguage = "zh";
+    Platform::SetTextLanguage("zh");
     EXPECT_EQ(texts().Render(sentence)->lines, 3);
-    LocaleManager::currentLanguage = before;
+    Platform::SetTextLanguage(before);
 }
 
 TEST_F(TextTest, EmptyTextDrawsNothing) { EXPECT_EQ(texts().Render(Block("", {100, 100})), nullptr); }
