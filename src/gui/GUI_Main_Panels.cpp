@@ -1,7 +1,7 @@
 #include "gui/GUI_Main_Panels.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -14,15 +14,15 @@
 #include "core/UserSettings.h"
 #include "gui/GUIController.h"
 #include "locale/LocaleManager.h"
-#include "platform/scene/ComponentRegistry.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/base/Log.h"
-#include "platform/ui/Graphic.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/system/Services.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Slider.h"
 
 BRINDLE_COMPONENT(GUI_Main_Settings)
@@ -47,7 +47,8 @@ void GUI_Main_Settings::Fields(Platform::FieldVisitor& v) {
 
 void GUI_Main_Settings::Init() {
     GUI_Base_Section::Init();
-    if (Platform::Button* b = languageButton.Get()) b->onClick.AddListener(this, &GUI_Main_Settings::OnLanguageClick);
+    if (Platform::Button* b = languageButton.Get())
+        b->onClick.AddListener(this, &GUI_Main_Settings::OnLanguageClick);
     Close();
 }
 
@@ -72,11 +73,15 @@ float GUI_Main_Settings::LinearToDecibel(float linear) {
     return 40.0f * std::log10(linear);
 }
 
-float GUI_Main_Settings::DecibelToLinear(float db) { return std::pow(10.0f, db / 40.0f); }
+float GUI_Main_Settings::DecibelToLinear(float db) {
+    return std::pow(10.0f, db / 40.0f);
+}
 
 namespace {
 // Whole decibels by truncation toward zero (-12.04 gives -12).
-int32_t ToWholeDecibels(float db) { return static_cast<int32_t>(std::trunc(db)); }
+int32_t ToWholeDecibels(float db) {
+    return static_cast<int32_t>(std::trunc(db));
+}
 }  // namespace
 
 void GUI_Main_Settings::OnOpen() {
@@ -89,14 +94,16 @@ void GUI_Main_Settings::OnOpen() {
     // The value is set while no listener is attached, so showing the stored volume raises nothing.
     if (Platform::Slider* slider = musicSlider.Get()) {
         slider->onValueChanged.RemoveAllListeners();
-        slider->SetValue(DecibelToLinear(static_cast<float>(store_->GetValue(UserSettingsType::MusicVolume))));
+        slider->SetValue(
+            DecibelToLinear(static_cast<float>(store_->GetValue(UserSettingsType::MusicVolume))));
         slider->onValueChanged.AddListener(this, &GUI_Main_Settings::OnMusicVolumeChange);
         slider->onRelease.RemoveAllListeners();
         slider->onRelease.AddListener(this, &GUI_Main_Settings::OnSliderReleased);
     }
     if (Platform::Slider* slider = soundSlider.Get()) {
         slider->onValueChanged.RemoveAllListeners();
-        slider->SetValue(DecibelToLinear(static_cast<float>(store_->GetValue(UserSettingsType::SoundAndVoiceVolume))));
+        slider->SetValue(
+            DecibelToLinear(static_cast<float>(store_->GetValue(UserSettingsType::SoundAndVoiceVolume))));
         slider->onValueChanged.AddListener(this, &GUI_Main_Settings::OnSoundVolumeChange);
         slider->onRelease.RemoveAllListeners();
         slider->onRelease.AddListener(this, &GUI_Main_Settings::OnSliderReleased);
@@ -104,12 +111,14 @@ void GUI_Main_Settings::OnOpen() {
 }
 
 void GUI_Main_Settings::OnMusicVolumeChange(float newValue) {
-    EventManager::TriggerEvent(std::make_shared<GameEvent_MusicVolumeChange>(ToWholeDecibels(LinearToDecibel(newValue))));
+    EventManager::TriggerEvent(
+        std::make_shared<GameEvent_MusicVolumeChange>(ToWholeDecibels(LinearToDecibel(newValue))));
     anyChange = true;
 }
 
 void GUI_Main_Settings::OnSoundVolumeChange(float newValue) {
-    EventManager::TriggerEvent(std::make_shared<GameEvent_SoundVolumeChange>(ToWholeDecibels(LinearToDecibel(newValue))));
+    EventManager::TriggerEvent(
+        std::make_shared<GameEvent_SoundVolumeChange>(ToWholeDecibels(LinearToDecibel(newValue))));
     anyChange = true;
 }
 
@@ -229,7 +238,9 @@ void GUI_Main_Language::Init() {
     Close();
 }
 
-void GUI_Main_Language::OnOpen() { Mark(); }
+void GUI_Main_Language::OnOpen() {
+    Mark();
+}
 
 void GUI_Main_Language::Mark() {
     Platform::SceneObject* parent = grid.Get();
@@ -239,20 +250,52 @@ void GUI_Main_Language::Mark() {
         Platform::SceneObject* o = parent->Find(code);
         if (!o) continue;
         const bool current = code == LocaleManager::currentLanguage;
-        if (auto* image = o->GetComponent<Platform::UIImage>()) image->color = current ? currentColor : normalColor;
+        const bool waiting = code == waiting_;
+        if (auto* image = o->GetComponent<Platform::UIImage>())
+            image->color = current   ? currentColor
+                           : waiting ? Platform::Color::Lerp(normalColor, currentColor, 0.5f)
+                                     : normalColor;
         auto names = LocaleManager::available_languages.find(code);
         const std::string name = names != LocaleManager::available_languages.end() ? names->second : code;
-        if (auto* label = o->GetComponentInChildren<Platform::Text>(true)) label->text = current ? "\u2713 " + name : name;
+        if (auto* label = o->GetComponentInChildren<Platform::Text>(true))
+            label->text = current ? "\u2713 " + name : waiting ? "\u2026 " + name : name;
     }
 }
 
 void GUI_Main_Language::OnLanguageChosen(const std::string& code) {
     EventManager::TriggerEvent(std::make_shared<GameEvent_PlaySoundClip>("sound_button"));
+    if (!waiting_.empty()) return;  // one language at a time
     if (code == LocaleManager::currentLanguage) {
         Close();
         return;
     }
-    if (!LocaleManager::ChooseLanguage(code)) return;
+    Platform::SystemServices* system = Platform::Services::Get().system;
+    if (!system) {
+        OnLanguagePrepared(code, true);
+        return;
+    }
+    waiting_ = code;
+    Mark();
+    // The answer may come frames later, when this picker may be gone with its scene.
+    system->PrepareLanguage(code, [self = Platform::Ref<GUI_Main_Language>(this), code](bool ok) {
+        if (GUI_Main_Language* picker = self.Get()) picker->OnLanguagePrepared(code, ok);
+    });
+}
+
+void GUI_Main_Language::OnLanguagePrepared(const std::string& code, bool ok) {
+    waiting_.clear();
+    if (!ok) {
+        Platform::Debug::Log("Language '" + code + "' is not available: its data could not be loaded");
+        Mark();
+        auto* game = Brindle::Game::G::Get();
+        if (Brindle::GUI::GUIController* dialogs = game ? game->gui() : nullptr)
+            dialogs->ShowAlert(LocaleManager::GetLiteral("language_unavailable"), nullptr);
+        return;
+    }
+    if (!LocaleManager::ChooseLanguage(code)) {
+        Mark();
+        return;
+    }
     // Reloading the menu rebuilds every text in the new language (labels translate once, on
     // creation) and the voices follow the language at their next lookup.
     EventManager::TriggerEvent(std::make_shared<GameEvent_LoadScene>(Brindle::Game::SceneLoader::SCENE_MAIN));

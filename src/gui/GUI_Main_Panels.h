@@ -1,14 +1,12 @@
 #pragma once
 // The main menu's panels (global namespace). Each one's Init closes it, so they start closed.
 #include <memory>
-
-#include "gui/GUI_Base_Section.h"
-
 #include <string>
 #include <vector>
 
-#include "platform/scene/Fields.h"
+#include "gui/GUI_Base_Section.h"
 #include "platform/base/Math.h"
+#include "platform/scene/Fields.h"
 
 namespace Platform {
 class Button;
@@ -27,7 +25,7 @@ class UserSettings;
 // stored as whole decibels. Every slider movement raises one volume event, so the volume follows a
 // drag live; opening the panel raises none.
 class GUI_Main_Settings : public GUI_Base_Section {
-public:
+  public:
     void Fields(Platform::FieldVisitor& v) override;
     // Base Init, then Close.
     void Init() override;
@@ -55,24 +53,27 @@ public:
     // A slider moved since the panel last closed.
     bool anyChange = false;
 
-protected:
+  protected:
     // Shows the stored volumes with no listener attached, then listens (never twice).
     void OnOpen() override;
     // When something changed: saves the settings, then the analytics hook with both sliders'
     // values.
     void OnClose() override;
 
-private:
+  private:
     void OnLanguageClick();
     std::shared_ptr<Brindle::Game::UserSettings> store_;
 };
 
 // The language picker: one button per language of the locale table, in the table's order, each
 // under the language's own name ("Language_name"), the current one marked. Choosing another
-// stores it under "LANGUAGE", loads it and reloads the main menu, so every text and voice
-// changes at once; choosing the current one just closes the picker.
+// first has the platform make its voices and font available (SystemServices::PrepareLanguage);
+// while that takes, the chosen button shows that it waits and further choices are ignored. Once
+// it is ready the choice is stored under "LANGUAGE", loaded and the main menu reloaded, so every
+// text and voice changes at once; when it cannot be had, the alert says so ("language_unavailable")
+// and the current language stays. Choosing the current one just closes the picker.
 class GUI_Main_Language : public GUI_Base_Section {
-public:
+  public:
     void Fields(Platform::FieldVisitor& v) override;
     // Base Init, the buttons (made from buttonTemplate under grid, named by language code), Close.
     void Init() override;
@@ -80,6 +81,8 @@ public:
     void OnLanguageChosen(const std::string& code);
     // The codes of the buttons, in order.
     const std::vector<std::string>& Codes() const { return codes_; }
+    // The code whose data is being prepared, or "".
+    const std::string& Waiting() const { return waiting_; }
 
     // Editor-set. The grid is laid out from its top-left corner, row by row.
     Platform::Ref<Platform::SceneObject> grid;
@@ -90,14 +93,17 @@ public:
     Platform::Color normalColor{0.56f, 0.83f, 1.0f, 1};
     Platform::Color currentColor{0.36f, 0.8f, 0.37f, 1};
 
-protected:
+  protected:
     // Marks the current language.
     void OnOpen() override;
     void OnClose() override {}
 
-private:
+  private:
     void Mark();
+    // The platform's answer for `code`: switches, or tells that it cannot.
+    void OnLanguagePrepared(const std::string& code, bool ok);
     std::vector<std::string> codes_;
+    std::string waiting_;
 };
 
 // The credits: creditsText's authored text is the credits template, one literal key per line,
@@ -106,7 +112,7 @@ private:
 // leaves the game where the platform has windows to leave (SystemServices::HasWindows), behind
 // the gate for grown-ups; elsewhere Init hides it.
 class GUI_Main_Info : public GUI_Base_Section {
-public:
+  public:
     void Fields(Platform::FieldVisitor& v) override;
     // Base Init, the quit button shown or hidden (and wired), Close.
     void Init() override;
@@ -115,21 +121,21 @@ public:
     void OnQuitClick();
 
     Platform::Ref<Platform::Text> creditsText;
-    Platform::Ref<Platform::Text> versionText;  // may be absent
+    Platform::Ref<Platform::Text> versionText;   // may be absent
     Platform::Ref<Platform::Button> quitButton;  // may be absent
     bool credits_initialized = false;
 
-protected:
+  protected:
     void OnOpen() override;
     void OnClose() override {}
 };
 
 // More scenes to come: its content is scene data.
 class GUI_Main_MoreScenes : public GUI_Base_Section {
-public:
+  public:
     void Init() override;
 
-protected:
+  protected:
     void OnOpen() override {}
     void OnClose() override {}
 };

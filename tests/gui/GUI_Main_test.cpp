@@ -55,7 +55,8 @@ std::string MenuScreen() {
                  "quitButton": "@/Canvas/Screen/Panels/InfoPanel/Quit:Button"}],
                "children": [)" +
            button("Close") + "," + button("Quit") + R"(,
-                 {"name": "Credits", "components": [{"type": "Text", "text": ")" + kCreditsTemplate + R"("}]}]},
+                 {"name": "Credits", "components": [{"type": "Text", "text": ")" +
+           kCreditsTemplate + R"("}]}]},
               {"name": "LanguagePanel", "components": [{"type": "GUI_Main_Language",
                  "closeButton": "@/Canvas/Screen/Panels/LanguagePanel/Close:Button",
                  "grid": "@/Canvas/Screen/Panels/LanguagePanel/Grid", "buttonTemplate": "template:LanguageButton"}],
@@ -70,7 +71,7 @@ std::string MenuScreen() {
 }
 
 class MainMenu : public GuiTest::GuiFixture {
-protected:
+  protected:
     void LoadMenu() {
         ASSERT_TRUE(f.Load(GuiTest::DialogScene(MenuScreen()), "SCENE_MAIN"));
         menu = f.Get<GUI_Main>("/Canvas/Screen");
@@ -81,9 +82,15 @@ protected:
         analytics.Clear();
     }
     bool Shown(const std::string& path) const { return f.Find(path)->ActiveSelf(); }
-    Platform::Slider* Music() const { return f.Get<Platform::Slider>("/Canvas/Screen/Panels/SettingsPanel/Music"); }
-    Platform::Slider* Sound() const { return f.Get<Platform::Slider>("/Canvas/Screen/Panels/SettingsPanel/Sound"); }
-    std::string Credits() const { return f.Get<Platform::Text>("/Canvas/Screen/Panels/InfoPanel/Credits")->text; }
+    Platform::Slider* Music() const {
+        return f.Get<Platform::Slider>("/Canvas/Screen/Panels/SettingsPanel/Music");
+    }
+    Platform::Slider* Sound() const {
+        return f.Get<Platform::Slider>("/Canvas/Screen/Panels/SettingsPanel/Sound");
+    }
+    std::string Credits() const {
+        return f.Get<Platform::Text>("/Canvas/Screen/Panels/InfoPanel/Credits")->text;
+    }
     // The settings button, then the gate for grown-ups passed; the gate's own sounds are dropped.
     void OpenSettings() {
         const size_t before = GuiJournal::entries.size();
@@ -155,7 +162,8 @@ TEST_F(MainMenu, TheBackKeyClosesTheOpenPanelAndOtherwiseDoesNothing) {
     Click("/Canvas/Screen/Settings");
     PressBack();
     EXPECT_FALSE(Gate()->IsOpen());
-    EXPECT_FALSE(Shown("/Canvas/Screen/Panels/SettingsPanel")) << "the gate closed by the back key opens nothing";
+    EXPECT_FALSE(Shown("/Canvas/Screen/Panels/SettingsPanel"))
+        << "the gate closed by the back key opens nothing";
     EXPECT_TRUE(GuiJournal::With("load:").empty());
 }
 
@@ -226,6 +234,71 @@ TEST_F(MainMenu, ChoosingTheCurrentLanguageOnlyClosesThePicker) {
     EXPECT_TRUE(GuiJournal::With("load:").empty());
 }
 
+TEST_F(MainMenu, ALanguageWhoseDataComesLaterWaitsForItAndSwitchesOnlyWhenItHasCome) {
+    LoadMenu();
+    OpenSettings();
+    Click("/Canvas/Screen/Panels/SettingsPanel/Language");
+    auto label = [&](const std::string& code) {
+        return f.Get<Platform::Text>("/Canvas/Screen/Panels/LanguagePanel/Grid/" + code + "/Label")->text;
+    };
+    f.system.holdLanguages = true;
+    GuiJournal::entries.clear();
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/ja");
+    auto* picker = f.Get<GUI_Main_Language>("/Canvas/Screen/Panels/LanguagePanel");
+    EXPECT_EQ(f.system.preparedLanguages, (std::vector<std::string>{"ja"}));
+    EXPECT_EQ(picker->Waiting(), "ja");
+    EXPECT_EQ(label("ja"), "\u2026 日本語") << "the chosen button shows that it waits";
+    EXPECT_EQ(LocaleManager::currentLanguage, "en") << "nothing switches before the data is there";
+    EXPECT_FALSE(f.prefs.HasKey("LANGUAGE"));
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/fr");
+    EXPECT_EQ(f.system.preparedLanguages.size(), 1u) << "a second choice while waiting is ignored";
+    EXPECT_TRUE(GuiJournal::With("load:").empty());
+    ASSERT_EQ(f.system.pendingLanguages.size(), 1u);
+    f.system.pendingLanguages[0](true);
+    EXPECT_EQ(LocaleManager::currentLanguage, "ja");
+    EXPECT_EQ(f.prefs.values["LANGUAGE"], "ja");
+    EXPECT_EQ(GuiJournal::With("load:"), (std::vector<std::string>{"load:0"}));
+}
+
+TEST_F(MainMenu, ALanguageWhoseDataCannotBeHadSaysSoAndKeepsTheCurrentOne) {
+    LoadMenu();
+    OpenSettings();
+    Click("/Canvas/Screen/Panels/SettingsPanel/Language");
+    f.system.holdLanguages = true;
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/de");
+    ASSERT_EQ(f.system.pendingLanguages.size(), 1u);
+    f.system.pendingLanguages[0](false);
+    EXPECT_EQ(LocaleManager::currentLanguage, "en");
+    EXPECT_FALSE(f.prefs.HasKey("LANGUAGE"));
+    EXPECT_TRUE(GuiJournal::With("load:").empty());
+    EXPECT_TRUE(f.Find("/Canvas/Alert")->ActiveSelf());
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Alert/Text")->text,
+              LocaleManager::GetLiteral("language_unavailable"));
+    EXPECT_NE(LocaleManager::GetLiteral("language_unavailable"), "language_unavailable");
+    auto* picker = f.Get<GUI_Main_Language>("/Canvas/Screen/Panels/LanguagePanel");
+    EXPECT_EQ(picker->Waiting(), "");
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Screen/Panels/LanguagePanel/Grid/de/Label")->text, "Deutsch")
+        << "no longer marked as waiting";
+    // The picker takes a choice again.
+    Click("/Canvas/Alert/Close");
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/de");
+    EXPECT_EQ(f.system.preparedLanguages, (std::vector<std::string>{"de", "de"}));
+}
+
+TEST_F(MainMenu, AnAnswerThatComesAfterThePickerIsGoneChangesNothing) {
+    LoadMenu();
+    OpenSettings();
+    Click("/Canvas/Screen/Panels/SettingsPanel/Language");
+    f.system.holdLanguages = true;
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/es");
+    ASSERT_EQ(f.system.pendingLanguages.size(), 1u);
+    f.runtime.Destroy(f.Find("/Canvas/Screen/Panels/LanguagePanel"));
+    f.Step(1);
+    f.system.pendingLanguages[0](true);
+    EXPECT_EQ(LocaleManager::currentLanguage, "en");
+    EXPECT_TRUE(GuiJournal::With("load:").empty());
+}
+
 TEST(ChooseLanguage, ACodeTheTableLacksChangesNothing) {
     TestSupport::SceneFixture f;
     LocaleManager::RestoreInitialState();
@@ -246,9 +319,15 @@ TEST(VolumeConversion, LinearToWholeDecibelsTruncatesTowardZero) {
         float linear;
         int decibels;
     } cases[] = {
-        {0.0f, -144}, {1.0f, 0}, {0.5f, -12}, {0.0001f, -160}, {0.1f, -40}, {0.9f, -1},
+        {0.0f, -144},
+        {1.0f, 0},
+        {0.5f, -12},
+        {0.0001f, -160},
+        {0.1f, -40},
+        {0.9f, -1},
         // 40 * log10(0.0002385) = -144.9: truncation toward zero, not to the nearest
-        {0.0002385f, -144}, {0.000237f, -145},
+        {0.0002385f, -144},
+        {0.000237f, -145},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.linear);
@@ -266,8 +345,9 @@ TEST_F(MainMenu, SlidersSendWholeDecibelsOneEventPerMovement) {
         const char* music;
         const char* sound;
     } cases[] = {
-        {0.0f, "music:-144", "soundvol:-144"}, {1.0f, "music:0", "soundvol:0"},      {0.5f, "music:-12", "soundvol:-12"},
-        {0.0001f, "music:-160", "soundvol:-160"}, {0.0002385f, "music:-144", "soundvol:-144"},
+        {0.0f, "music:-144", "soundvol:-144"},       {1.0f, "music:0", "soundvol:0"},
+        {0.5f, "music:-12", "soundvol:-12"},         {0.0001f, "music:-160", "soundvol:-160"},
+        {0.0002385f, "music:-144", "soundvol:-144"},
     };
     LoadMenu();
     OpenSettings();
@@ -330,7 +410,8 @@ TEST_F(MainMenu, ClosingAfterAChangeReportsTheSliderValuesOnce) {
     OpenSettings();
     Click("/Canvas/Screen/Panels/SettingsPanel/Close");
     ASSERT_EQ(settingsCalls().size(), 1u);
-    EXPECT_EQ(settingsCalls()[0].args, (std::vector<std::string>{std::to_string(0.5f), std::to_string(0.25f)}))
+    EXPECT_EQ(settingsCalls()[0].args,
+              (std::vector<std::string>{std::to_string(0.5f), std::to_string(0.25f)}))
         << "music first";
 }
 
@@ -363,9 +444,12 @@ TEST_F(MainMenu, EachSceneButtonRequestsTheButtonSoundThenItsSceneAndCountsTheLa
 TEST_F(MainMenu, TheLaunchIsCountedAfterTheLoadRequest) {
     LoadMenu();
     settings->SetValue(UserSettingsType::SceneExecutions, 4);
-    GuiJournal::loadNote = [&] { return " count=" + std::to_string(settings->GetValue(UserSettingsType::SceneExecutions)); };
+    GuiJournal::loadNote = [&] {
+        return " count=" + std::to_string(settings->GetValue(UserSettingsType::SceneExecutions));
+    };
     menu->LoadScene(Brindle::Game::SceneLoader::SCENE_COLORS);
-    EXPECT_EQ(GuiJournal::entries, std::vector<std::string>{"load:2 count=4"}) << "LoadScene itself plays no sound";
+    EXPECT_EQ(GuiJournal::entries, std::vector<std::string>{"load:2 count=4"})
+        << "LoadScene itself plays no sound";
     EXPECT_EQ(settings->GetValue(UserSettingsType::SceneExecutions), 5);
 }
 
@@ -374,14 +458,16 @@ TEST_F(MainMenu, TheLaunchIsCountedAfterTheLoadRequest) {
 TEST_F(MainMenu, TheCreditsAreTranslatedOnceInTheLanguageOfTheFirstOpening) {
     LoadMenu();
     const std::string authored = Credits();
-    EXPECT_EQ(authored, "credits_title\n\ncredits_game\n  credits_art  \ncredits_music") << "untouched until opened";
+    EXPECT_EQ(authored, "credits_title\n\ncredits_game\n  credits_art  \ncredits_music")
+        << "untouched until opened";
     SetLanguage("es");
     const std::string spanish = LocaleManager::GetGameCredits(authored);
     ASSERT_NE(spanish.find(LocaleManager::GetLiteral("credits_game")), std::string::npos);
     Click("/Canvas/Screen/Info");
     EXPECT_EQ(Credits(), spanish);
-    EXPECT_EQ(spanish, LocaleManager::GetLiteral("credits_title") + "\n\n" + LocaleManager::GetLiteral("credits_game") +
-                           "\n" + LocaleManager::GetLiteral("credits_art") + "\n" +
+    EXPECT_EQ(spanish, LocaleManager::GetLiteral("credits_title") + "\n\n" +
+                           LocaleManager::GetLiteral("credits_game") + "\n" +
+                           LocaleManager::GetLiteral("credits_art") + "\n" +
                            LocaleManager::GetLiteral("credits_music") + "\n");
     Click("/Canvas/Screen/Panels/InfoPanel/Close");
     SetLanguage("ja");
@@ -437,14 +523,16 @@ TEST_F(MainMenu, TheVideoChannelPromptOpensTheChannelOnYesOnly) {
     EXPECT_TRUE(Gate()->IsOpen());
     AnswerGate(true);
     EXPECT_EQ(f.system.openedUrls, std::vector<std::string>{links->videoChannelUrl});
-    EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"YOUTUBE_PROMPT", ""}, {"YOUTUBE_PROMPT", ""},
-                                                        {"YOUTUBE_EXTERNAL", ""}}));
+    EXPECT_EQ(
+        analytics.Screens(),
+        (std::vector<Screen>{{"YOUTUBE_PROMPT", ""}, {"YOUTUBE_PROMPT", ""}, {"YOUTUBE_EXTERNAL", ""}}));
     // no: open, answer; yes: open, answer (the gate opens in the answer's callback), a key click
     // for each of the gate's four digits
-    EXPECT_EQ(GuiJournal::entries,
-              (std::vector<std::string>{"sound:sound_open_panel", "sound:sound_button", "sound:sound_open_panel",
-                                        "sound:sound_open_panel", "sound:sound_button", "sound:sound_button",
-                                        "sound:sound_button", "sound:sound_button", "sound:sound_button"}));
+    EXPECT_EQ(
+        GuiJournal::entries,
+        (std::vector<std::string>{"sound:sound_open_panel", "sound:sound_button", "sound:sound_open_panel",
+                                  "sound:sound_open_panel", "sound:sound_button", "sound:sound_button",
+                                  "sound:sound_button", "sound:sound_button", "sound:sound_button"}));
 }
 
 TEST_F(MainMenu, TheSharePromptOpensTheSendLinkWithTheMessageOnYesOnly) {
@@ -453,7 +541,8 @@ TEST_F(MainMenu, TheSharePromptOpensTheSendLinkWithTheMessageOnYesOnly) {
     ASSERT_NE(links, nullptr);
     SetLanguage("es");
     Click("/Canvas/Screen/Share");
-    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Confirmation/Text")->text, LocaleManager::GetLiteral("share_brindle_friends"));
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Confirmation/Text")->text,
+              LocaleManager::GetLiteral("share_brindle_friends"));
     EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Confirmation/Yes/Label")->text, "Sí");
     Click("/Canvas/Confirmation/No");
     EXPECT_TRUE(f.system.openedUrls.empty());
@@ -462,18 +551,19 @@ TEST_F(MainMenu, TheSharePromptOpensTheSendLinkWithTheMessageOnYesOnly) {
     EXPECT_TRUE(f.system.openedUrls.empty()) << "a yes alone opens nothing";
     AnswerGate(true);
     const std::string message = LocaleManager::GetLiteral("share_brindle_friends_message");
-    EXPECT_EQ(f.system.openedUrls,
-              std::vector<std::string>{links->shareUrlPrefix + Brindle::GUI::PercentEncodeQueryValue(message)});
-    EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"SHARE_PROMPT", ""}, {"SHARE_PROMPT", ""},
-                                                        {"SHARE_EXTERNAL", ""}}));
+    EXPECT_EQ(f.system.openedUrls, std::vector<std::string>{links->shareUrlPrefix +
+                                                            Brindle::GUI::PercentEncodeQueryValue(message)});
+    EXPECT_EQ(analytics.Screens(),
+              (std::vector<Screen>{{"SHARE_PROMPT", ""}, {"SHARE_PROMPT", ""}, {"SHARE_EXTERNAL", ""}}));
 }
 
 // A locale table whose share message holds every character that would break an unescaped query.
 class TrickyShareText : public MainMenu {
-protected:
+  protected:
     class Overlay : public Platform::ResourceStore {
-    public:
-        Overlay(const Platform::ResourceStore& below, std::string table) : below_(below), table_(std::move(table)) {}
+      public:
+        Overlay(const Platform::ResourceStore& below, std::string table)
+            : below_(below), table_(std::move(table)) {}
         std::optional<std::string> LoadText(const std::string& path) const override {
             if (path == "locales/locales") return table_;
             return below_.LoadText(path);
@@ -483,7 +573,7 @@ protected:
             return below_.Resolve(path, ext);
         }
 
-    private:
+      private:
         const Platform::ResourceStore& below_;
         std::string table_;
     };
@@ -492,15 +582,17 @@ protected:
         s.resources = &store;
         return s;
     }
-    Overlay overlay{f.resources, "key\ten\nLanguage_name\tEnglish\nyes\tYes\nno\tNo\n"
-                                 "share_brindle_friends_message\tFish & chips #1 + more? a=b%\\nsee you / là\n"};
+    Overlay overlay{f.resources,
+                    "key\ten\nLanguage_name\tEnglish\nyes\tYes\nno\tNo\n"
+                    "share_brindle_friends_message\tFish & chips #1 + more? a=b%\\nsee you / là\n"};
     Platform::ScopedServices scoped{WithResources(overlay)};
 };
 
 TEST_F(TrickyShareText, TheShareLinkCarriesTheMessageIntactInOneQueryValue) {
     LocaleManager::RestoreInitialState();
     LocaleManager::loadLocale("en");
-    ASSERT_EQ(LocaleManager::GetLiteral("share_brindle_friends_message"), "Fish & chips #1 + more? a=b%\nsee you / là");
+    ASSERT_EQ(LocaleManager::GetLiteral("share_brindle_friends_message"),
+              "Fish & chips #1 + more? a=b%\nsee you / là");
     LoadMenu();
     Click("/Canvas/Screen/Share");
     Click("/Canvas/Confirmation/Yes");
@@ -509,7 +601,8 @@ TEST_F(TrickyShareText, TheShareLinkCarriesTheMessageIntactInOneQueryValue) {
     ASSERT_NE(links, nullptr);
     ASSERT_EQ(f.system.openedUrls.size(), 1u);
     EXPECT_EQ(f.system.openedUrls[0],
-              links->shareUrlPrefix + "Fish%20%26%20chips%20%231%20%2B%20more%3F%20a%3Db%25%0Asee%20you%20%2F%20l%C3%A0");
+              links->shareUrlPrefix +
+                  "Fish%20%26%20chips%20%231%20%2B%20more%3F%20a%3Db%25%0Asee%20you%20%2F%20l%C3%A0");
 }
 
 TEST(PercentEncoding, KeepsTheUnreservedSetAndEncodesEveryOtherByte) {

@@ -29,7 +29,7 @@ namespace Platform::Sdl {
 
 // Pages of packed texts (shelf packing). Full pages are all cleared together at the end of a frame.
 class TextAtlas {
-public:
+  public:
     // Pages of 4 MiB, made as they are needed: a scene of few pictures keeps few in memory.
     static constexpr int PageSize = 1024;
     static constexpr int MaxPages = 16;
@@ -59,7 +59,7 @@ public:
     bool EndFrame();
     size_t Pages() const { return pages_.size(); }
 
-private:
+  private:
     struct Shelf {
         int y, height, x;
     };
@@ -85,7 +85,7 @@ struct FontFile {
 };
 
 class FontChain {
-public:
+  public:
     explicit FontChain(std::vector<FontFile> files);
     ~FontChain();
     FontChain(const FontChain&) = delete;
@@ -97,7 +97,7 @@ public:
     // The first font providing the code point, or -1.
     int FontFor(char32_t codepoint);
 
-private:
+  private:
     std::vector<std::shared_ptr<const std::string>> buffers_;  // outlive the fonts read from them
     std::vector<TTF_Font*> fonts_;
     std::vector<int> sizes_;
@@ -105,7 +105,7 @@ private:
 };
 
 class TextRenderer {
-public:
+  public:
     TextRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
@@ -126,6 +126,10 @@ public:
     TextAtlas& Atlas() { return atlas_; }
     // True when the atlas was cleared (everything placed in it is gone).
     bool EndFrame();
+    // Closes every font family and drops the rendered texts, so the next texts open the fonts
+    // again and find font files that have appeared since (a language's package in the browser).
+    // Between frames only: what this frame drew refers to the rendered texts.
+    void ForgetFonts();
 
     // For tests: the runs a line splits into (font index per run), and the code points of a text
     // that no font of the family provides.
@@ -145,7 +149,7 @@ public:
     static std::string EncodeUtf8(std::u32string_view text);
     static int QuantizeSize(float pixelSize);
 
-private:
+  private:
     struct Line {
         std::u32string text;
         int width;
