@@ -22,11 +22,12 @@ file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
 file(GLOB_RECURSE BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp src/platform/web/*.cpp)
 
 # The fonts the text renderer opens by their system paths travel in the bundle at the same paths.
+# The Han text has the game's own fonts instead (tools/subset-fonts, made by the top-level
+# CMakeLists.txt into BRINDLE_FONTS_DIR), read through the asset files at /assets/fonts/.
 set(WEB_FONTS
   /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-  /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf)
+  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 
 # The page: web/shell.html with the start screen's words ("web_tap_to_play" of the locale
 # table, one per language column) written in, so they show before the data has loaded.
@@ -87,6 +88,11 @@ set(web_preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
 foreach(font ${WEB_FONTS})
   list(APPEND web_preload "SHELL:--preload-file ${font}@${font}")
 endforeach()
+foreach(font ${BRINDLE_FONTS})
+  get_filename_component(name ${font} NAME)
+  list(APPEND web_preload "SHELL:--preload-file ${font}@/assets/fonts/${name}")
+endforeach()
+add_dependencies(brindle_web brindle_fonts)
 target_link_options(brindle_web PRIVATE
   -fexceptions -mtail-call
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
@@ -97,7 +103,7 @@ target_link_options(brindle_web PRIVATE
   "SHELL:--shell-file ${web_shell}"
   ${web_preload})
 set_property(TARGET brindle_web APPEND PROPERTY LINK_DEPENDS
-  ${web_shell} ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/sw.js
+  ${BRINDLE_FONTS} ${web_shell} ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/sw.js
   ${CMAKE_SOURCE_DIR}/web/PageFiles.cmake ${CMAKE_SOURCE_DIR}/packaging/brindle.svg)
 # The icons, the manifest and the service worker, which names this build's files by their hash.
 add_custom_command(TARGET brindle_web POST_BUILD

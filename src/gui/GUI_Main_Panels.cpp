@@ -1,7 +1,7 @@
 #include "gui/GUI_Main_Panels.h"
 
-#include <algorithm>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -14,15 +14,15 @@
 #include "core/UserSettings.h"
 #include "gui/GUIController.h"
 #include "locale/LocaleManager.h"
-#include "platform/base/Log.h"
 #include "platform/scene/ComponentRegistry.h"
-#include "platform/scene/Runtime.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/base/Log.h"
+#include "platform/ui/Graphic.h"
+#include "platform/scene/Runtime.h"
 #include "platform/system/Services.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/Graphic.h"
 #include "platform/ui/Slider.h"
 
 BRINDLE_COMPONENT(GUI_Main_Settings)
@@ -47,8 +47,7 @@ void GUI_Main_Settings::Fields(Platform::FieldVisitor& v) {
 
 void GUI_Main_Settings::Init() {
     GUI_Base_Section::Init();
-    if (Platform::Button* b = languageButton.Get())
-        b->onClick.AddListener(this, &GUI_Main_Settings::OnLanguageClick);
+    if (Platform::Button* b = languageButton.Get()) b->onClick.AddListener(this, &GUI_Main_Settings::OnLanguageClick);
     Close();
 }
 
@@ -73,15 +72,11 @@ float GUI_Main_Settings::LinearToDecibel(float linear) {
     return 40.0f * std::log10(linear);
 }
 
-float GUI_Main_Settings::DecibelToLinear(float db) {
-    return std::pow(10.0f, db / 40.0f);
-}
+float GUI_Main_Settings::DecibelToLinear(float db) { return std::pow(10.0f, db / 40.0f); }
 
 namespace {
 // Whole decibels by truncation toward zero (-12.04 gives -12).
-int32_t ToWholeDecibels(float db) {
-    return static_cast<int32_t>(std::trunc(db));
-}
+int32_t ToWholeDecibels(float db) { return static_cast<int32_t>(std::trunc(db)); }
 }  // namespace
 
 void GUI_Main_Settings::OnOpen() {
@@ -94,16 +89,14 @@ void GUI_Main_Settings::OnOpen() {
     // The value is set while no listener is attached, so showing the stored volume raises nothing.
     if (Platform::Slider* slider = musicSlider.Get()) {
         slider->onValueChanged.RemoveAllListeners();
-        slider->SetValue(
-            DecibelToLinear(static_cast<float>(store_->GetValue(UserSettingsType::MusicVolume))));
+        slider->SetValue(DecibelToLinear(static_cast<float>(store_->GetValue(UserSettingsType::MusicVolume))));
         slider->onValueChanged.AddListener(this, &GUI_Main_Settings::OnMusicVolumeChange);
         slider->onRelease.RemoveAllListeners();
         slider->onRelease.AddListener(this, &GUI_Main_Settings::OnSliderReleased);
     }
     if (Platform::Slider* slider = soundSlider.Get()) {
         slider->onValueChanged.RemoveAllListeners();
-        slider->SetValue(
-            DecibelToLinear(static_cast<float>(store_->GetValue(UserSettingsType::SoundAndVoiceVolume))));
+        slider->SetValue(DecibelToLinear(static_cast<float>(store_->GetValue(UserSettingsType::SoundAndVoiceVolume))));
         slider->onValueChanged.AddListener(this, &GUI_Main_Settings::OnSoundVolumeChange);
         slider->onRelease.RemoveAllListeners();
         slider->onRelease.AddListener(this, &GUI_Main_Settings::OnSliderReleased);
@@ -111,14 +104,12 @@ void GUI_Main_Settings::OnOpen() {
 }
 
 void GUI_Main_Settings::OnMusicVolumeChange(float newValue) {
-    EventManager::TriggerEvent(
-        std::make_shared<GameEvent_MusicVolumeChange>(ToWholeDecibels(LinearToDecibel(newValue))));
+    EventManager::TriggerEvent(std::make_shared<GameEvent_MusicVolumeChange>(ToWholeDecibels(LinearToDecibel(newValue))));
     anyChange = true;
 }
 
 void GUI_Main_Settings::OnSoundVolumeChange(float newValue) {
-    EventManager::TriggerEvent(
-        std::make_shared<GameEvent_SoundVolumeChange>(ToWholeDecibels(LinearToDecibel(newValue))));
+    EventManager::TriggerEvent(std::make_shared<GameEvent_SoundVolumeChange>(ToWholeDecibels(LinearToDecibel(newValue))));
     anyChange = true;
 }
 
@@ -229,8 +220,11 @@ void GUI_Main_Language::Init() {
             }
             (void)width;
             auto names = LocaleManager::available_languages.find(code);
-            if (auto* label = o->GetComponentInChildren<Platform::Text>(true))
+            if (auto* label = o->GetComponentInChildren<Platform::Text>(true)) {
                 label->text = names != LocaleManager::available_languages.end() ? names->second : code;
+                // Each language's name in its own script's fonts, whatever the current language.
+                label->language = code;
+            }
             if (auto* button = o->GetComponent<Platform::Button>())
                 button->onClick.AddListener([this, code] { OnLanguageChosen(code); });
         }
@@ -238,9 +232,7 @@ void GUI_Main_Language::Init() {
     Close();
 }
 
-void GUI_Main_Language::OnOpen() {
-    Mark();
-}
+void GUI_Main_Language::OnOpen() { Mark(); }
 
 void GUI_Main_Language::Mark() {
     Platform::SceneObject* parent = grid.Get();

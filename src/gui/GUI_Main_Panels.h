@@ -1,12 +1,14 @@
 #pragma once
 // The main menu's panels (global namespace). Each one's Init closes it, so they start closed.
 #include <memory>
+
+#include "gui/GUI_Base_Section.h"
+
 #include <string>
 #include <vector>
 
-#include "gui/GUI_Base_Section.h"
-#include "platform/base/Math.h"
 #include "platform/scene/Fields.h"
+#include "platform/base/Math.h"
 
 namespace Platform {
 class Button;
@@ -25,7 +27,7 @@ class UserSettings;
 // stored as whole decibels. Every slider movement raises one volume event, so the volume follows a
 // drag live; opening the panel raises none.
 class GUI_Main_Settings : public GUI_Base_Section {
-  public:
+public:
     void Fields(Platform::FieldVisitor& v) override;
     // Base Init, then Close.
     void Init() override;
@@ -53,14 +55,14 @@ class GUI_Main_Settings : public GUI_Base_Section {
     // A slider moved since the panel last closed.
     bool anyChange = false;
 
-  protected:
+protected:
     // Shows the stored volumes with no listener attached, then listens (never twice).
     void OnOpen() override;
     // When something changed: saves the settings, then the analytics hook with both sliders'
     // values.
     void OnClose() override;
 
-  private:
+private:
     void OnLanguageClick();
     std::shared_ptr<Brindle::Game::UserSettings> store_;
 };
@@ -73,7 +75,7 @@ class GUI_Main_Settings : public GUI_Base_Section {
 // text and voice changes at once; when it cannot be had, the alert says so ("language_unavailable")
 // and the current language stays. Choosing the current one just closes the picker.
 class GUI_Main_Language : public GUI_Base_Section {
-  public:
+public:
     void Fields(Platform::FieldVisitor& v) override;
     // Base Init, the buttons (made from buttonTemplate under grid, named by language code), Close.
     void Init() override;
@@ -93,12 +95,12 @@ class GUI_Main_Language : public GUI_Base_Section {
     Platform::Color normalColor{0.56f, 0.83f, 1.0f, 1};
     Platform::Color currentColor{0.36f, 0.8f, 0.37f, 1};
 
-  protected:
+protected:
     // Marks the current language.
     void OnOpen() override;
     void OnClose() override {}
 
-  private:
+private:
     void Mark();
     // The platform's answer for `code`: switches, or tells that it cannot.
     void OnLanguagePrepared(const std::string& code, bool ok);
@@ -112,7 +114,7 @@ class GUI_Main_Language : public GUI_Base_Section {
 // leaves the game where the platform has windows to leave (SystemServices::HasWindows), behind
 // the gate for grown-ups; elsewhere Init hides it.
 class GUI_Main_Info : public GUI_Base_Section {
-  public:
+public:
     void Fields(Platform::FieldVisitor& v) override;
     // Base Init, the quit button shown or hidden (and wired), Close.
     void Init() override;
@@ -121,21 +123,21 @@ class GUI_Main_Info : public GUI_Base_Section {
     void OnQuitClick();
 
     Platform::Ref<Platform::Text> creditsText;
-    Platform::Ref<Platform::Text> versionText;   // may be absent
+    Platform::Ref<Platform::Text> versionText;  // may be absent
     Platform::Ref<Platform::Button> quitButton;  // may be absent
     bool credits_initialized = false;
 
-  protected:
+protected:
     void OnOpen() override;
     void OnClose() override {}
 };
 
 // More scenes to come: its content is scene data.
 class GUI_Main_MoreScenes : public GUI_Base_Section {
-  public:
+public:
     void Init() override;
 
-  protected:
+protected:
     void OnOpen() override {}
     void OnClose() override {}
 };

@@ -7,11 +7,12 @@
 
 #include "locale/Unicode.h"
 #include "platform/base/Log.h"
+#include "platform/base/TextResource.h"
+#include "platform/render/TextLanguage.h"
 #include "platform/system/PreferenceStore.h"
 #include "platform/system/ResourceStore.h"
 #include "platform/system/Services.h"
 #include "platform/system/SystemServices.h"
-#include "platform/base/TextResource.h"
 
 namespace Unicode = Brindle::Translation::Unicode;
 
@@ -124,6 +125,7 @@ void LocaleManager::RestoreInitialState() {
     decimal_separator = std::string(".");
     isSimbolic = false;
     currentLanguage.clear();
+    Platform::SetTextLanguage("");
     localLanguageLoaded = false;
     isTestMode = false;
     isInitialized = false;
@@ -272,6 +274,8 @@ void LocaleManager::loadLocale(const std::string& locale_name) {
     if (loadTSVLocale(locale_name, *text, !english)) {
         currentLanguage = Unicode::ToLower(locale_name);
         isInitialized = true;
+        // Texts are drawn in this language's fonts from now on (its region's Han forms).
+        Platform::SetTextLanguage(currentLanguage);
     } else {
         Platform::Debug::Log("loadTSVLocale failed");
         loadCustomLocale(locale_name);

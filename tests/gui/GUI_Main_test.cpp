@@ -55,8 +55,7 @@ std::string MenuScreen() {
                  "quitButton": "@/Canvas/Screen/Panels/InfoPanel/Quit:Button"}],
                "children": [)" +
            button("Close") + "," + button("Quit") + R"(,
-                 {"name": "Credits", "components": [{"type": "Text", "text": ")" +
-           kCreditsTemplate + R"("}]}]},
+                 {"name": "Credits", "components": [{"type": "Text", "text": ")" + kCreditsTemplate + R"("}]}]},
               {"name": "LanguagePanel", "components": [{"type": "GUI_Main_Language",
                  "closeButton": "@/Canvas/Screen/Panels/LanguagePanel/Close:Button",
                  "grid": "@/Canvas/Screen/Panels/LanguagePanel/Grid", "buttonTemplate": "template:LanguageButton"}],
@@ -71,7 +70,7 @@ std::string MenuScreen() {
 }
 
 class MainMenu : public GuiTest::GuiFixture {
-  protected:
+protected:
     void LoadMenu() {
         ASSERT_TRUE(f.Load(GuiTest::DialogScene(MenuScreen()), "SCENE_MAIN"));
         menu = f.Get<GUI_Main>("/Canvas/Screen");
@@ -82,15 +81,9 @@ class MainMenu : public GuiTest::GuiFixture {
         analytics.Clear();
     }
     bool Shown(const std::string& path) const { return f.Find(path)->ActiveSelf(); }
-    Platform::Slider* Music() const {
-        return f.Get<Platform::Slider>("/Canvas/Screen/Panels/SettingsPanel/Music");
-    }
-    Platform::Slider* Sound() const {
-        return f.Get<Platform::Slider>("/Canvas/Screen/Panels/SettingsPanel/Sound");
-    }
-    std::string Credits() const {
-        return f.Get<Platform::Text>("/Canvas/Screen/Panels/InfoPanel/Credits")->text;
-    }
+    Platform::Slider* Music() const { return f.Get<Platform::Slider>("/Canvas/Screen/Panels/SettingsPanel/Music"); }
+    Platform::Slider* Sound() const { return f.Get<Platform::Slider>("/Canvas/Screen/Panels/SettingsPanel/Sound"); }
+    std::string Credits() const { return f.Get<Platform::Text>("/Canvas/Screen/Panels/InfoPanel/Credits")->text; }
     // The settings button, then the gate for grown-ups passed; the gate's own sounds are dropped.
     void OpenSettings() {
         const size_t before = GuiJournal::entries.size();
@@ -162,8 +155,7 @@ TEST_F(MainMenu, TheBackKeyClosesTheOpenPanelAndOtherwiseDoesNothing) {
     Click("/Canvas/Screen/Settings");
     PressBack();
     EXPECT_FALSE(Gate()->IsOpen());
-    EXPECT_FALSE(Shown("/Canvas/Screen/Panels/SettingsPanel"))
-        << "the gate closed by the back key opens nothing";
+    EXPECT_FALSE(Shown("/Canvas/Screen/Panels/SettingsPanel")) << "the gate closed by the back key opens nothing";
     EXPECT_TRUE(GuiJournal::With("load:").empty());
 }
 
@@ -319,15 +311,9 @@ TEST(VolumeConversion, LinearToWholeDecibelsTruncatesTowardZero) {
         float linear;
         int decibels;
     } cases[] = {
-        {0.0f, -144},
-        {1.0f, 0},
-        {0.5f, -12},
-        {0.0001f, -160},
-        {0.1f, -40},
-        {0.9f, -1},
+        {0.0f, -144}, {1.0f, 0}, {0.5f, -12}, {0.0001f, -160}, {0.1f, -40}, {0.9f, -1},
         // 40 * log10(0.0002385) = -144.9: truncation toward zero, not to the nearest
-        {0.0002385f, -144},
-        {0.000237f, -145},
+        {0.0002385f, -144}, {0.000237f, -145},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.linear);
@@ -345,9 +331,8 @@ TEST_F(MainMenu, SlidersSendWholeDecibelsOneEventPerMovement) {
         const char* music;
         const char* sound;
     } cases[] = {
-        {0.0f, "music:-144", "soundvol:-144"},       {1.0f, "music:0", "soundvol:0"},
-        {0.5f, "music:-12", "soundvol:-12"},         {0.0001f, "music:-160", "soundvol:-160"},
-        {0.0002385f, "music:-144", "soundvol:-144"},
+        {0.0f, "music:-144", "soundvol:-144"}, {1.0f, "music:0", "soundvol:0"},      {0.5f, "music:-12", "soundvol:-12"},
+        {0.0001f, "music:-160", "soundvol:-160"}, {0.0002385f, "music:-144", "soundvol:-144"},
     };
     LoadMenu();
     OpenSettings();
@@ -410,8 +395,7 @@ TEST_F(MainMenu, ClosingAfterAChangeReportsTheSliderValuesOnce) {
     OpenSettings();
     Click("/Canvas/Screen/Panels/SettingsPanel/Close");
     ASSERT_EQ(settingsCalls().size(), 1u);
-    EXPECT_EQ(settingsCalls()[0].args,
-              (std::vector<std::string>{std::to_string(0.5f), std::to_string(0.25f)}))
+    EXPECT_EQ(settingsCalls()[0].args, (std::vector<std::string>{std::to_string(0.5f), std::to_string(0.25f)}))
         << "music first";
 }
 
@@ -444,12 +428,9 @@ TEST_F(MainMenu, EachSceneButtonRequestsTheButtonSoundThenItsSceneAndCountsTheLa
 TEST_F(MainMenu, TheLaunchIsCountedAfterTheLoadRequest) {
     LoadMenu();
     settings->SetValue(UserSettingsType::SceneExecutions, 4);
-    GuiJournal::loadNote = [&] {
-        return " count=" + std::to_string(settings->GetValue(UserSettingsType::SceneExecutions));
-    };
+    GuiJournal::loadNote = [&] { return " count=" + std::to_string(settings->GetValue(UserSettingsType::SceneExecutions)); };
     menu->LoadScene(Brindle::Game::SceneLoader::SCENE_COLORS);
-    EXPECT_EQ(GuiJournal::entries, std::vector<std::string>{"load:2 count=4"})
-        << "LoadScene itself plays no sound";
+    EXPECT_EQ(GuiJournal::entries, std::vector<std::string>{"load:2 count=4"}) << "LoadScene itself plays no sound";
     EXPECT_EQ(settings->GetValue(UserSettingsType::SceneExecutions), 5);
 }
 
@@ -458,16 +439,14 @@ TEST_F(MainMenu, TheLaunchIsCountedAfterTheLoadRequest) {
 TEST_F(MainMenu, TheCreditsAreTranslatedOnceInTheLanguageOfTheFirstOpening) {
     LoadMenu();
     const std::string authored = Credits();
-    EXPECT_EQ(authored, "credits_title\n\ncredits_game\n  credits_art  \ncredits_music")
-        << "untouched until opened";
+    EXPECT_EQ(authored, "credits_title\n\ncredits_game\n  credits_art  \ncredits_music") << "untouched until opened";
     SetLanguage("es");
     const std::string spanish = LocaleManager::GetGameCredits(authored);
     ASSERT_NE(spanish.find(LocaleManager::GetLiteral("credits_game")), std::string::npos);
     Click("/Canvas/Screen/Info");
     EXPECT_EQ(Credits(), spanish);
-    EXPECT_EQ(spanish, LocaleManager::GetLiteral("credits_title") + "\n\n" +
-                           LocaleManager::GetLiteral("credits_game") + "\n" +
-                           LocaleManager::GetLiteral("credits_art") + "\n" +
+    EXPECT_EQ(spanish, LocaleManager::GetLiteral("credits_title") + "\n\n" + LocaleManager::GetLiteral("credits_game") +
+                           "\n" + LocaleManager::GetLiteral("credits_art") + "\n" +
                            LocaleManager::GetLiteral("credits_music") + "\n");
     Click("/Canvas/Screen/Panels/InfoPanel/Close");
     SetLanguage("ja");
@@ -523,16 +502,14 @@ TEST_F(MainMenu, TheVideoChannelPromptOpensTheChannelOnYesOnly) {
     EXPECT_TRUE(Gate()->IsOpen());
     AnswerGate(true);
     EXPECT_EQ(f.system.openedUrls, std::vector<std::string>{links->videoChannelUrl});
-    EXPECT_EQ(
-        analytics.Screens(),
-        (std::vector<Screen>{{"YOUTUBE_PROMPT", ""}, {"YOUTUBE_PROMPT", ""}, {"YOUTUBE_EXTERNAL", ""}}));
+    EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"YOUTUBE_PROMPT", ""}, {"YOUTUBE_PROMPT", ""},
+                                                        {"YOUTUBE_EXTERNAL", ""}}));
     // no: open, answer; yes: open, answer (the gate opens in the answer's callback), a key click
     // for each of the gate's four digits
-    EXPECT_EQ(
-        GuiJournal::entries,
-        (std::vector<std::string>{"sound:sound_open_panel", "sound:sound_button", "sound:sound_open_panel",
-                                  "sound:sound_open_panel", "sound:sound_button", "sound:sound_button",
-                                  "sound:sound_button", "sound:sound_button", "sound:sound_button"}));
+    EXPECT_EQ(GuiJournal::entries,
+              (std::vector<std::string>{"sound:sound_open_panel", "sound:sound_button", "sound:sound_open_panel",
+                                        "sound:sound_open_panel", "sound:sound_button", "sound:sound_button",
+                                        "sound:sound_button", "sound:sound_button", "sound:sound_button"}));
 }
 
 TEST_F(MainMenu, TheSharePromptOpensTheSendLinkWithTheMessageOnYesOnly) {
@@ -541,8 +518,7 @@ TEST_F(MainMenu, TheSharePromptOpensTheSendLinkWithTheMessageOnYesOnly) {
     ASSERT_NE(links, nullptr);
     SetLanguage("es");
     Click("/Canvas/Screen/Share");
-    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Confirmation/Text")->text,
-              LocaleManager::GetLiteral("share_brindle_friends"));
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Confirmation/Text")->text, LocaleManager::GetLiteral("share_brindle_friends"));
     EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Confirmation/Yes/Label")->text, "Sí");
     Click("/Canvas/Confirmation/No");
     EXPECT_TRUE(f.system.openedUrls.empty());
@@ -551,19 +527,18 @@ TEST_F(MainMenu, TheSharePromptOpensTheSendLinkWithTheMessageOnYesOnly) {
     EXPECT_TRUE(f.system.openedUrls.empty()) << "a yes alone opens nothing";
     AnswerGate(true);
     const std::string message = LocaleManager::GetLiteral("share_brindle_friends_message");
-    EXPECT_EQ(f.system.openedUrls, std::vector<std::string>{links->shareUrlPrefix +
-                                                            Brindle::GUI::PercentEncodeQueryValue(message)});
-    EXPECT_EQ(analytics.Screens(),
-              (std::vector<Screen>{{"SHARE_PROMPT", ""}, {"SHARE_PROMPT", ""}, {"SHARE_EXTERNAL", ""}}));
+    EXPECT_EQ(f.system.openedUrls,
+              std::vector<std::string>{links->shareUrlPrefix + Brindle::GUI::PercentEncodeQueryValue(message)});
+    EXPECT_EQ(analytics.Screens(), (std::vector<Screen>{{"SHARE_PROMPT", ""}, {"SHARE_PROMPT", ""},
+                                                        {"SHARE_EXTERNAL", ""}}));
 }
 
 // A locale table whose share message holds every character that would break an unescaped query.
 class TrickyShareText : public MainMenu {
-  protected:
+protected:
     class Overlay : public Platform::ResourceStore {
-      public:
-        Overlay(const Platform::ResourceStore& below, std::string table)
-            : below_(below), table_(std::move(table)) {}
+    public:
+        Overlay(const Platform::ResourceStore& below, std::string table) : below_(below), table_(std::move(table)) {}
         std::optional<std::string> LoadText(const std::string& path) const override {
             if (path == "locales/locales") return table_;
             return below_.LoadText(path);
@@ -573,7 +548,7 @@ class TrickyShareText : public MainMenu {
             return below_.Resolve(path, ext);
         }
 
-      private:
+    private:
         const Platform::ResourceStore& below_;
         std::string table_;
     };
@@ -582,17 +557,15 @@ class TrickyShareText : public MainMenu {
         s.resources = &store;
         return s;
     }
-    Overlay overlay{f.resources,
-                    "key\ten\nLanguage_name\tEnglish\nyes\tYes\nno\tNo\n"
-                    "share_brindle_friends_message\tFish & chips #1 + more? a=b%\\nsee you / là\n"};
+    Overlay overlay{f.resources, "key\ten\nLanguage_name\tEnglish\nyes\tYes\nno\tNo\n"
+                                 "share_brindle_friends_message\tFish & chips #1 + more? a=b%\\nsee you / là\n"};
     Platform::ScopedServices scoped{WithResources(overlay)};
 };
 
 TEST_F(TrickyShareText, TheShareLinkCarriesTheMessageIntactInOneQueryValue) {
     LocaleManager::RestoreInitialState();
     LocaleManager::loadLocale("en");
-    ASSERT_EQ(LocaleManager::GetLiteral("share_brindle_friends_message"),
-              "Fish & chips #1 + more? a=b%\nsee you / là");
+    ASSERT_EQ(LocaleManager::GetLiteral("share_brindle_friends_message"), "Fish & chips #1 + more? a=b%\nsee you / là");
     LoadMenu();
     Click("/Canvas/Screen/Share");
     Click("/Canvas/Confirmation/Yes");
@@ -601,8 +574,7 @@ TEST_F(TrickyShareText, TheShareLinkCarriesTheMessageIntactInOneQueryValue) {
     ASSERT_NE(links, nullptr);
     ASSERT_EQ(f.system.openedUrls.size(), 1u);
     EXPECT_EQ(f.system.openedUrls[0],
-              links->shareUrlPrefix +
-                  "Fish%20%26%20chips%20%231%20%2B%20more%3F%20a%3Db%25%0Asee%20you%20%2F%20l%C3%A0");
+              links->shareUrlPrefix + "Fish%20%26%20chips%20%231%20%2B%20more%3F%20a%3Db%25%0Asee%20you%20%2F%20l%C3%A0");
 }
 
 TEST(PercentEncoding, KeepsTheUnreservedSetAndEncodesEveryOtherByte) {

@@ -26,6 +26,9 @@ struct TextBlock {
     float lineSpacing = 1;        // multiple of the font's line height
     TextAnchor alignment = TextAnchor::MiddleCenter;
     std::string font;             // font family key; empty: the default chain
+    // The language whose fonts draw the text (a locale-table code: "ja", "zh", "tw" pick their
+    // region's Han forms); empty: fonts without a language preference.
+    std::string language;
     Vector2 box;                  // layout box in pixels
     // Best-fit texts of one group drawn in the same frame (the buttons of a dialog) share one
     // size: the largest at which every one of them fits. Empty: no group.

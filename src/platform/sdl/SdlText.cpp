@@ -1,5 +1,5 @@
 // Index of this file:
-// [SECTION] Font files and line-breaking rules
+// [SECTION] Line-breaking rules
 // [SECTION] Text atlas
 // [SECTION] Font chains
 // [SECTION] Text renderer: UTF-8, sizes, families and runs
@@ -11,7 +11,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
 
 #include "platform/base/Log.h"
@@ -21,19 +20,10 @@
 
 namespace Platform::Sdl {
 
-// [SECTION] Font files and line-breaking rules
+// [SECTION] Line-breaking rules
 namespace {
-const char* const kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const kComfortaaBold = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
-const char* const kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-
-bool IsSpace(char32_t c) {
-    return c == U' ' || c == U'\t' || c == 0x3000;
-}
-bool IsKana(char32_t c) {
-    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0xFF66 && c <= 0xFF9F);
-}
+bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+bool IsKana(char32_t c) { return (c >= 0x3040 && c <= 0x30FF) || (c >= 0xFF66 && c <= 0xFF9F); }
 // Japanese written with spaces between words (kana and a space in the same paragraph) breaks
 // only at those spaces: a word such as 動画 or 小さな is never split. Chinese, and Japanese
 // written without spaces, may break between any two characters.
@@ -49,9 +39,9 @@ bool BreaksAnywhere(char32_t c) {
 // What must not start a line: closing punctuation (！，。 and the like) and, in Japanese, the small
 // kana, the long-vowel mark and the iteration marks, which belong to the character before them.
 bool NoLineStart(char32_t c) {
-    static const char32_t kClosers[] = {U'!',   U'?',   U'.',   U',',   U':',   U';',   U')',   0xFF01,
-                                        0xFF0C, 0x3001, 0x3002, 0xFF1F, 0xFF09, 0x300D, 0x300F, 0xFF0E,
-                                        0xFF1A, 0xFF1B, 0x30FC, 0x3005, 0x309D, 0x309E, 0x30FD, 0x30FE};
+    static const char32_t kClosers[] = {U'!', U'?', U'.', U',', U':', U';', U')', 0xFF01, 0xFF0C, 0x3001,
+                                        0x3002, 0xFF1F, 0xFF09, 0x300D, 0x300F, 0xFF0E, 0xFF1A, 0xFF1B,
+                                        0x30FC, 0x3005, 0x309D, 0x309E, 0x30FD, 0x30FE};
     static const char32_t kSmallKana[] = {0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085,
                                           0x3087, 0x308E, 0x3095, 0x3096, 0x30A1, 0x30A3, 0x30A5, 0x30A7,
                                           0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6};
@@ -62,9 +52,7 @@ bool NoLineStart(char32_t c) {
 
 // [SECTION] Text atlas
 TextAtlas::TextAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}
-TextAtlas::~TextAtlas() {
-    Clear();
-}
+TextAtlas::~TextAtlas() { Clear(); }
 
 void TextAtlas::Clear() {
     for (Page& p : pages_) SDL_DestroyTexture(p.texture);
@@ -72,8 +60,7 @@ void TextAtlas::Clear() {
 }
 
 TextAtlas::Page& TextAtlas::NewPage() {
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, PixelTextureAccess(renderer_),
-                                       PageSize, PageSize);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, PixelTextureAccess(renderer_), PageSize, PageSize);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -172,6 +159,7 @@ FontChain::FontChain(std::vector<FontFile> files) {
         }
         if (f.bytes) buffers_.push_back(f.bytes);
         fonts_.push_back(font);
+        names_.push_back(f.name);
         sizes_.push_back(32);
     }
 }
@@ -272,19 +260,18 @@ int TextRenderer::QuantizeSize(float pixelSize) {
     return std::min(1024, static_cast<int>(std::lround(40.0f * std::pow(step, k))));
 }
 
-FontChain* TextRenderer::Family(const std::string& family) {
-    if (auto it = families_.find(family); it != families_.end()) return it->second.get();
-    // The system's fonts, opened by path.
-    auto system = [](std::initializer_list<const char*> paths) {
-        std::vector<FontFile> out;
-        for (const char* p : paths) out.push_back({p, p, nullptr});
-        return out;
-    };
+FontChain* TextRenderer::Family(const std::string& family, const std::string& language) {
+    // Languages without Han fonts of their own share one chain.
+    const bool han =
+        std::find(std::begin(kHanLanguages), std::end(kHanLanguages), language) != std::end(kHanLanguages);
+    const std::string lang = han ? language : std::string();
+    const std::string id = family + '\x1f' + lang;
+    if (auto it = families_.find(id); it != families_.end()) return it->second.get();
     std::vector<FontFile> files;
     if (family.empty() || family == "rounded") {
-        files = system({kComfortaaBold, kDejaVuBold, kDroidFallback});
+        files = BuiltInChain(true, lang, root_);
     } else if (family == "sans") {
-        files = system({kDejaVu, kDroidFallback});
+        files = BuiltInChain(false, lang, root_);
     } else {
         std::filesystem::path p(family);
         bool safe = !p.is_absolute() && family.find("..") == std::string::npos && IsSafeAssetPath(family);
@@ -296,23 +283,27 @@ FontChain* TextRenderer::Family(const std::string& family) {
             const AssetFiles& assets = installed ? *installed : static_cast<const AssetFiles&>(folder);
             std::optional<std::string> bytes = assets.Read(relative);
             if (bytes)
-                files.push_back(
-                    {assets.Describe(relative), {}, std::make_shared<const std::string>(std::move(*bytes))});
+                files.push_back({assets.Describe(relative), {}, std::make_shared<const std::string>(std::move(*bytes))});
             else
                 Debug::LogWarning("Font '" + assets.Describe(relative) + "' not available: no such file");
         } else {
             Debug::LogError("Text: font '" + family + "' is not a path inside the asset folder");
         }
-        auto fallback = system({kComfortaaBold, kDejaVuBold, kDroidFallback});
+        auto fallback = BuiltInChain(true, lang, root_);
         files.insert(files.end(), fallback.begin(), fallback.end());
     }
     auto chain = std::make_unique<FontChain>(files);
     if (chain->Size() == 0) Debug::LogError("Text: no font of the family '" + family + "' could be opened");
-    return families_.emplace(family, std::move(chain)).first->second.get();
+    return families_.emplace(id, std::move(chain)).first->second.get();
 }
 
-size_t TextRenderer::FontCount(const std::string& family) {
-    return Family(family)->Size();
+size_t TextRenderer::FontCount(const std::string& family, const std::string& language) {
+    return Family(family, language)->Size();
+}
+
+std::string TextRenderer::FontName(const std::string& family, size_t index, const std::string& language) {
+    FontChain& chain = *Family(family, language);
+    return index < chain.Size() ? chain.Name(index) : std::string();
 }
 
 std::vector<TextRenderer::Run> TextRenderer::Runs(FontChain& chain, std::u32string_view text) {
@@ -330,12 +321,14 @@ std::vector<TextRenderer::Run> TextRenderer::Runs(FontChain& chain, std::u32stri
     return runs;
 }
 
-std::vector<TextRenderer::Run> TextRenderer::SplitRuns(const std::string& family, std::u32string_view text) {
-    return Runs(*Family(family), text);
+std::vector<TextRenderer::Run> TextRenderer::SplitRuns(const std::string& family, std::u32string_view text,
+                                                       const std::string& language) {
+    return Runs(*Family(family, language), text);
 }
 
-std::vector<char32_t> TextRenderer::MissingGlyphs(const std::string& family, std::string_view utf8) {
-    FontChain& chain = *Family(family);
+std::vector<char32_t> TextRenderer::MissingGlyphs(const std::string& family, std::string_view utf8,
+                                                  const std::string& language) {
+    FontChain& chain = *Family(family, language);
     std::vector<char32_t> missing;
     for (char32_t c : DecodeUtf8(utf8))
         if (c != U'\n' && chain.FontFor(c) < 0) missing.push_back(c);
@@ -381,10 +374,10 @@ std::vector<TextRenderer::Line> TextRenderer::Layout(FontChain& chain, const std
                 size_t best = std::u32string::npos;
                 int bestWidth = 0;
                 for (size_t i = lineStart + 1; i <= paragraph.size(); ++i) {
-                    bool breakHere =
-                        i == paragraph.size() || IsSpace(paragraph[i]) ||
-                        (!spacesOnly && (BreaksAnywhere(paragraph[i]) || BreaksAnywhere(paragraph[i - 1])) &&
-                         !NoLineStart(paragraph[i]) && !IsSpace(paragraph[i - 1]));
+                    bool breakHere = i == paragraph.size() || IsSpace(paragraph[i]) ||
+                                     (!spacesOnly &&
+                                      (BreaksAnywhere(paragraph[i]) || BreaksAnywhere(paragraph[i - 1])) &&
+                                      !NoLineStart(paragraph[i]) && !IsSpace(paragraph[i - 1]));
                     if (!breakHere) continue;
                     std::u32string_view candidate(paragraph.data() + lineStart, i - lineStart);
                     while (!candidate.empty() && IsSpace(candidate.back())) candidate.remove_suffix(1);
@@ -412,9 +405,8 @@ std::vector<TextRenderer::Line> TextRenderer::Layout(FontChain& chain, const std
     return lines;
 }
 
-SDL_Surface* TextRenderer::Rasterize(FontChain& chain, const std::vector<Line>& lines, int size,
-                                     float lineSpacing, TextAnchor alignment, int& margin, int& contentW,
-                                     int& contentH) {
+SDL_Surface* TextRenderer::Rasterize(FontChain& chain, const std::vector<Line>& lines, int size, float lineSpacing,
+                                     TextAnchor alignment, int& margin, int& contentW, int& contentH) {
     int lineHeight = LineHeight(chain, size, lineSpacing);
     int baseSkip = LineHeight(chain, size, 1.0f);
     int ascent = 0;
@@ -427,8 +419,8 @@ SDL_Surface* TextRenderer::Rasterize(FontChain& chain, const std::vector<Line>& 
     margin = std::max(2, size / 8);
     contentW = width;
     contentH = height;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width + 2 * margin, height + 2 * margin, 32,
-                                                      SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, width + 2 * margin, height + 2 * margin, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
     SDL_FillRect(out, nullptr, 0);
     int column = static_cast<int>(alignment) % 3;
@@ -456,18 +448,18 @@ SDL_Surface* TextRenderer::Rasterize(FontChain& chain, const std::vector<Line>& 
 }
 
 std::vector<std::string> TextRenderer::LayoutLines(const std::string& family, std::string_view utf8,
-                                                   int pixelSize, float wrapWidth) {
-    FontChain& chain = *Family(family);
+                                                   int pixelSize, float wrapWidth,
+                                                   const std::string& language) {
+    FontChain& chain = *Family(family, language);
     std::vector<std::string> out;
     if (chain.Size() == 0) return out;
-    for (const Line& l : Layout(chain, DecodeUtf8(utf8), pixelSize, wrapWidth))
-        out.push_back(EncodeUtf8(l.text));
+    for (const Line& l : Layout(chain, DecodeUtf8(utf8), pixelSize, wrapWidth)) out.push_back(EncodeUtf8(l.text));
     return out;
 }
 
 const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     if (block.text.empty() || !ttfStarted_) return nullptr;
-    FontChain& chain = *Family(block.font);
+    FontChain& chain = *Family(block.font, block.language);
     if (chain.Size() == 0) return nullptr;
     int q = QuantizeSize(block.pixelSize);
     float ratio = block.pixelSize > 0 ? q / block.pixelSize : 1.0f;
@@ -477,10 +469,10 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
 
     std::string key = block.text;
     key += '\x1f';
-    key += block.font + '\x1f' + std::to_string(q) + ',' + std::to_string(block.wrap ? boxW : -1) + ',' +
-           std::to_string(block.bestFit ? boxH : -1) + ',' + std::to_string(block.bestFit ? minSize : 0) +
-           ',' + std::to_string(static_cast<int>(block.alignment) % 3) + ',' +
-           std::to_string(block.lineSpacing);
+    key += block.font + '\x1f' + block.language + '\x1f' + std::to_string(q) + ',' +
+           std::to_string(block.wrap ? boxW : -1) + ',' + std::to_string(block.bestFit ? boxH : -1) + ',' +
+           std::to_string(block.bestFit ? minSize : 0) + ',' +
+           std::to_string(static_cast<int>(block.alignment) % 3) + ',' + std::to_string(block.lineSpacing);
     if (auto it = cache_.find(key); it != cache_.end()) {
         it->second.lastUsed = frame_;
         return &it->second.rendered;
@@ -497,8 +489,7 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     auto fits = [&](const std::vector<Line>& ls, int s) {
         int w = 0;
         for (const Line& l : ls) w = std::max(w, l.width);
-        return w <= box.x + 0.5f &&
-               LineHeight(chain, s, block.lineSpacing) * static_cast<float>(ls.size()) <= box.y + 0.5f;
+        return w <= box.x + 0.5f && LineHeight(chain, s, block.lineSpacing) * static_cast<float>(ls.size()) <= box.y + 0.5f;
     };
     if (block.bestFit && !fits(lines, size)) {
         // The largest size in [minSize, q] that fits, else minSize.
@@ -516,8 +507,8 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
         lines = Layout(chain, text, size, wrapWidth);
     }
     Rendered r;
-    SDL_Surface* surface = Rasterize(chain, lines, size, block.lineSpacing, block.alignment, r.margin,
-                                     r.contentWidth, r.contentHeight);
+    SDL_Surface* surface =
+        Rasterize(chain, lines, size, block.lineSpacing, block.alignment, r.margin, r.contentWidth, r.contentHeight);
     if (!surface) return nullptr;
     ++rasterizations_;
     r.region = atlas_.Add(surface);

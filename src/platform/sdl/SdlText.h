@@ -1,10 +1,10 @@
 #pragma once
 // Text rasterizing with SDL_ttf. A font family is a fallback chain of font files: each code point
 // is drawn with the first font of the chain that provides it, so a string is split into runs by
-// font. The default family "rounded" is Comfortaa Bold for Latin, Cyrillic and Vietnamese, then
-// DejaVu Sans Bold, then Droid Sans Fallback for Chinese (simplified and traditional) and
-// Japanese; "sans" starts with DejaVu Sans instead. Any other family name is a .ttf under the
-// asset root put in front of the default chain.
+// font. The chain is the family's in the text's language (TextBlock::language): the default
+// family "rounded" and "sans" are built in (platform/sdl/SdlFonts.h: Latin fonts, then the
+// language's own Han font); any other family name is a .ttf under the asset root put in front of
+// the default chain.
 //
 // Rendered texts are cached (by text, size, box and layout rules; the colour is a tint applied at
 // draw time) and packed into shared atlas pages, which also hold a white block for flat-colour
@@ -23,13 +23,14 @@
 #include <vector>
 
 #include "platform/render/TextBlock.h"
+#include "platform/sdl/SdlFonts.h"
 #include "platform/sdl/fast/SdlCover.h"
 
 namespace Platform::Sdl {
 
 // Pages of packed texts (shelf packing). Full pages are all cleared together at the end of a frame.
 class TextAtlas {
-  public:
+public:
     // Pages of 4 MiB, made as they are needed: a scene of few pictures keeps few in memory.
     static constexpr int PageSize = 1024;
     static constexpr int MaxPages = 16;
@@ -59,7 +60,7 @@ class TextAtlas {
     bool EndFrame();
     size_t Pages() const { return pages_.size(); }
 
-  private:
+private:
     struct Shelf {
         int y, height, x;
     };
@@ -76,36 +77,30 @@ class TextAtlas {
     std::vector<uint32_t> border_;  // an image framed by its transparent border, for upload
 };
 
-// One font file of a chain: the game's own fonts come as bytes read through the file layer, the
-// system's (installed by the platform's font packages, outside the asset folder) by path.
-struct FontFile {
-    std::string name;                          // for messages
-    std::filesystem::path path;                // a system font: opened from here
-    std::shared_ptr<const std::string> bytes;  // else the font's contents, kept while it is open
-};
-
 class FontChain {
-  public:
+public:
     explicit FontChain(std::vector<FontFile> files);
     ~FontChain();
     FontChain(const FontChain&) = delete;
     FontChain& operator=(const FontChain&) = delete;
 
     size_t Size() const { return fonts_.size(); }
+    const std::string& Name(size_t index) const { return names_[index]; }
     // The font at `index`, set to `pixelSize`.
     TTF_Font* At(size_t index, int pixelSize);
     // The first font providing the code point, or -1.
     int FontFor(char32_t codepoint);
 
-  private:
+private:
     std::vector<std::shared_ptr<const std::string>> buffers_;  // outlive the fonts read from them
     std::vector<TTF_Font*> fonts_;
+    std::vector<std::string> names_;
     std::vector<int> sizes_;
     std::unordered_map<char32_t, int> provider_;
 };
 
 class TextRenderer {
-  public:
+public:
     TextRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
@@ -132,29 +127,33 @@ class TextRenderer {
     void ForgetFonts();
 
     // For tests: the runs a line splits into (font index per run), and the code points of a text
-    // that no font of the family provides.
+    // that no font of the family provides; `language` as TextBlock::language.
     struct Run {
         int font;
         std::u32string text;
     };
-    std::vector<Run> SplitRuns(const std::string& family, std::u32string_view text);
-    std::vector<char32_t> MissingGlyphs(const std::string& family, std::string_view utf8);
-    size_t FontCount(const std::string& family);
+    std::vector<Run> SplitRuns(const std::string& family, std::u32string_view text,
+                               const std::string& language = "");
+    std::vector<char32_t> MissingGlyphs(const std::string& family, std::string_view utf8,
+                                        const std::string& language = "");
+    size_t FontCount(const std::string& family, const std::string& language = "");
+    // The name of font `index` of the family's chain in `language` (a path or asset description).
+    std::string FontName(const std::string& family, size_t index, const std::string& language = "");
     // The lines a text wraps into at this size and width (0: no wrapping), as UTF-8.
     std::vector<std::string> LayoutLines(const std::string& family, std::string_view utf8, int pixelSize,
-                                         float wrapWidth);
+                                         float wrapWidth, const std::string& language = "");
     int Rasterizations() const { return rasterizations_; }
 
     static std::u32string DecodeUtf8(std::string_view utf8);
     static std::string EncodeUtf8(std::u32string_view text);
     static int QuantizeSize(float pixelSize);
 
-  private:
+private:
     struct Line {
         std::u32string text;
         int width;
     };
-    FontChain* Family(const std::string& family);
+    FontChain* Family(const std::string& family, const std::string& language);
     int Measure(FontChain& chain, std::u32string_view text, int size);
     std::vector<Line> Layout(FontChain& chain, const std::u32string& text, int size, float wrapWidth);
     SDL_Surface* Rasterize(FontChain& chain, const std::vector<Line>& lines, int size, float lineSpacing,
@@ -165,7 +164,7 @@ class TextRenderer {
     SDL_Renderer* renderer_;
     std::filesystem::path root_;
     TextAtlas atlas_;
-    std::unordered_map<std::string, std::unique_ptr<FontChain>> families_;
+    std::unordered_map<std::string, std::unique_ptr<FontChain>> families_;  // by family and language
     struct Entry {
         Rendered rendered;
         uint64_t lastUsed;

@@ -12,7 +12,7 @@ namespace Platform {
 // The languages the device can report, by the names the locale table's system-language mapping
 // uses ("English", "Spanish", "ChineseSimplified", ...). "Unknown" when nothing maps.
 class SystemServices {
-  public:
+public:
     virtual ~SystemServices() = default;
     virtual std::string DeviceLanguage() const = 0;
     // Opens the address in the device's browser or app. Returns false (and logs) on failure.
@@ -47,7 +47,7 @@ std::string SystemLanguageName(std::string_view language, std::string_view count
 
 // Records what was asked of it; the device language is whatever the test sets.
 class RecordingSystemServices : public SystemServices {
-  public:
+public:
     std::string DeviceLanguage() const override { return language; }
     bool OpenURL(const std::string& url) override {
         openedUrls.push_back(url);

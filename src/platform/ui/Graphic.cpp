@@ -1,7 +1,8 @@
 #include "platform/ui/Graphic.h"
 
-#include "platform/scene/ComponentRegistry.h"
 #include "platform/base/Log.h"
+#include "platform/render/TextLanguage.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 
@@ -65,6 +66,7 @@ void Text::Fields(FieldVisitor& v) {
     v("maxSize", maxSize);
     v("lineSpacing", lineSpacing);
     v("font", font);
+    v("language", language);
     v("sizeGroup", sizeGroup);
     v("raycastTarget", raycastTarget);
 }
@@ -91,6 +93,7 @@ void Text::AppendUIQuads(const Canvas& canvas, std::vector<DrawQuad>& out) const
     block_.lineSpacing = lineSpacing;
     if (!ParseTextAnchor(alignment, block_.alignment)) block_.alignment = TextAnchor::MiddleCenter;
     block_.font = font;
+    block_.language = language.empty() ? TextLanguage() : language;
     block_.box = {r.width, r.height};
     block_.sizeGroup = sizeGroup;
     DrawQuad q;

@@ -63,6 +63,9 @@ public:
     float maxSize = 80;
     float lineSpacing = 1;
     std::string font;
+    // The language the text is written in, when it is not the current one (the language picker
+    // names each language in its own script and fonts); empty: the current text language.
+    std::string language;
     // Best-fit labels with the same group, shown together, are drawn at one size: the largest at
     // which all of them fit (the yes and no of a dialog). Empty: the label fits on its own.
     std::string sizeGroup;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/AssetFiles.h"
 #include "platform/base/Log.h"
+#include "platform/system/Services.h"
 #include "platform/render/TextBlock.h"
 #include "platform/sdl/RenderFixture.h"
 #include "platform/sdl/SdlText.h"
-#include "platform/system/AssetFiles.h"
-#include "platform/system/Services.h"
 
 using namespace Platform;
 using Platform::Sdl::TextRenderer;
@@ -21,7 +21,7 @@ using Platform::Sdl::TextRenderer;
 namespace {
 
 class TextTest : public TestSupport::RenderFixture {
-  protected:
+protected:
     TextRenderer& texts() { return drawing->Texts(); }
     static TextBlock Block(const std::string& text, Vector2 box, float size = 32) {
         TextBlock b;
@@ -62,15 +62,12 @@ TEST_F(TextTest, EveryScriptDrawsInkInsideItsLabel) {
         if (!labels.empty()) labels += ",";
         labels += R"({"name": "L)" + std::to_string(i) + R"(", "components": [{"type": "RectTransform",
             "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 150],
-            "anchoredPosition": [0, )" +
-                  std::to_string(-static_cast<int>(i) * 170) + R"(]},
-            {"type": "Text", "fontSize": 70, "color": "#FFFFFF", "text": ")" +
-                  kScripts[i].text + R"("}]})";
+            "anchoredPosition": [0, )" + std::to_string(-static_cast<int>(i) * 170) + R"(]},
+            {"type": "Text", "fontSize": 70, "color": "#FFFFFF", "text": ")" + kScripts[i].text + R"("}]})";
     }
     ASSERT_TRUE(f.Load(R"({"objects": [
         {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "backgroundColor": "#000000"}]},
-        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
-                       labels + "]}]}"));
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + labels + "]}]}"));
     Image image = DrawScreen(960, 540);
     // Canvas scale 0.5: each label is a 75 px band from the top.
     for (size_t i = 0; i < std::size(kScripts); ++i) {
@@ -174,11 +171,9 @@ TEST_F(TextTest, LabelsOfASizeGroupShareTheLargestSizeAtWhichBothFit) {
         auto label = [&](const char* name, int x, const char* text) {
             return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform",
                 "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [600, 200],
-                "anchoredPosition": [)" +
-                   std::to_string(x) + R"(, 0]},
+                "anchoredPosition": [)" + std::to_string(x) + R"(, 0]},
                 {"type": "Text", "color": "#FFFFFF", "wrap": false, "bestFit": true, "minSize": 10,
-                 "maxSize": 160, "sizeGroup": ")" +
-                   group + R"(", "text": ")" + text + R"("}]})";
+                 "maxSize": 160, "sizeGroup": ")" + group + R"(", "text": ")" + text + R"("}]})";
         };
         return R"({"objects": [
             {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "backgroundColor": "#000000"}]},
@@ -248,9 +243,7 @@ TEST_F(TextTest, RenderedTextsAreCachedAndSizesAreQuantized) {
     EXPECT_EQ(TextRenderer::QuantizeSize(0), 1);
 }
 
-TEST_F(TextTest, EmptyTextDrawsNothing) {
-    EXPECT_EQ(texts().Render(Block("", {100, 100})), nullptr);
-}
+TEST_F(TextTest, EmptyTextDrawsNothing) { EXPECT_EQ(texts().Render(Block("", {100, 100})), nullptr); }
 
 }  // namespace
 
@@ -361,7 +354,8 @@ TEST_F(TextTest, TheGateQuestionFitsTwoLinesWithItsNumbersWholeInEveryLanguage) 
             const TextRenderer::Rendered* r = texts().Render(b);
             ASSERT_NE(r, nullptr);
             EXPECT_LE(r->lines, 2);
-            const std::vector<std::string> lines = texts().LayoutLines("", text, r->pixelSize, 1160 * scale);
+            const std::vector<std::string> lines =
+                texts().LayoutLines("", text, r->pixelSize, 1160 * scale);
             for (const std::string& number : {longest[0], longest[1]}) {
                 const bool whole = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
                     return l.find(number) != std::string::npos;
