@@ -63,8 +63,19 @@ std::vector<FontFile> BuiltInChain(bool rounded, std::string_view language,
                              "Font '" + name + "' not found in the assets' fonts/ nor beside the binary " +
                                  "(the build makes it with tools/subset-fonts)");
     };
-    for (std::string_view own : kHanLanguages)
-        if (own == language) add("brindle-" + std::string(own) + ".otf");
+    for (std::string_view own : kHanLanguages) {
+        if (own != language) continue;
+        // Where the language's own font has not come (the browser fetches it with the language's
+        // package, when the language is chosen), its -name font still draws its name.
+        if (FontFile f = GameFont("brindle-" + std::string(own) + ".otf", assetRoot);
+            f.bytes || !f.path.empty())
+            files.push_back(std::move(f));
+        else if (FontFile name = GameFont("brindle-" + std::string(own) + "-name.otf", assetRoot);
+                 name.bytes || !name.path.empty())
+            files.push_back(std::move(name));
+        else
+            add("brindle-" + std::string(own) + ".otf");  // neither: the warning
+    }
     for (std::string_view other : kHanLanguages)
         if (other != language) add("brindle-" + std::string(other) + "-name.otf");
 #ifndef __EMSCRIPTEN__

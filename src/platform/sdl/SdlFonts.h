@@ -8,7 +8,8 @@
 // then, for the Han characters, kana and CJK punctuation:
 //   - text in Japanese ("ja"), Chinese simplified ("zh") or Chinese traditional ("tw"): the game's
 //     subset of Noto Sans CJK Bold in that region's face, brindle-<code>.otf, which holds every
-//     character the locale table can show in that language;
+//     character the locale table can show in that language (where it is not there, as in a
+//     browser that has not fetched that language's package, its -name font below instead);
 //   - then the small brindle-<code>-name.otf of each of those languages (its own name and credit
 //     line, which the language picker and the credits show in every language);
 //   - last, on the desktop only, the system's Droid Sans Fallback for any other Han text.
