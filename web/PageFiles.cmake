@@ -21,7 +21,7 @@ execute_process(COMMAND rsvg-convert -w 512 -h 512 -o ${OUT}/icon-maskable-512.p
 file(REMOVE ${maskable})
 configure_file(${SOURCE}/web/manifest.webmanifest ${OUT}/manifest.webmanifest COPYONLY)
 
-set(files index.html index.js index.wasm index.data manifest.webmanifest
+set(files index.html index.js index.wasm index.data later.data later.json manifest.webmanifest
           icon-192.png icon-512.png icon-maskable-512.png)
 set(hashes "")
 set(list "")

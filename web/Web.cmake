@@ -28,8 +28,11 @@ file(GLOB_RECURSE BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp src/p
 # everyone, brindle-LANG.otf only in the package of LANG.
 set(WEB_FONTS
   /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+# The regular DejaVu Sans (the "sans" family, which no text of the game's scenes asks for) comes in
+# a package of its own, later.data, fetched once the game has started, so the first frame does
+# not wait for it (web/shell.html).
+set(WEB_LATER_FONTS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set(BRINDLE_HAN_LANGUAGES ja zh tw)  # as platform/sdl/SdlFonts.h
 set(web_common_fonts ${BRINDLE_FONTS})
 foreach(font ${BRINDLE_FONTS})
@@ -107,8 +110,21 @@ foreach(language ${web_languages})
     COMMENT "Language package ${language}" VERBATIM)
   list(APPEND web_language_files ${data} ${index})
 endforeach()
+set(later_preload)
+foreach(font ${WEB_LATER_FONTS})
+  list(APPEND later_preload ${font}@${font})
+endforeach()
+add_custom_command(OUTPUT ${BRINDLE_WEB_OUT}/later.data ${BRINDLE_WEB_OUT}/later.json
+  COMMAND ${HOST_PYTHON} ${FILE_PACKAGER} ${BRINDLE_WEB_OUT}/later.data --preload ${later_preload}
+          --js-output=${CMAKE_BINARY_DIR}/later.js --separate-metadata
+  COMMAND ${CMAKE_COMMAND} -E rename ${CMAKE_BINARY_DIR}/later.js.metadata ${BRINDLE_WEB_OUT}/later.json
+  DEPENDS ${WEB_LATER_FONTS}
+  COMMENT "The package fetched after the start" VERBATIM)
+list(APPEND web_language_files ${BRINDLE_WEB_OUT}/later.data ${BRINDLE_WEB_OUT}/later.json)
 add_custom_target(brindle_web_languages DEPENDS ${web_language_files})
 string(REGEX REPLACE ", $" "" BRINDLE_LANGUAGE_FONTS "{${BRINDLE_LANGUAGE_FONTS}}")
+list(JOIN WEB_LATER_FONTS "\", \"" BRINDLE_LATER_FILES)
+set(BRINDLE_LATER_FILES "[\"${BRINDLE_LATER_FILES}\"]")
 set(web_shell ${CMAKE_BINARY_DIR}/shell.html)
 configure_file(web/shell.html ${web_shell} @ONLY)
 
@@ -157,7 +173,7 @@ target_link_options(brindle_web PRIVATE
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   # What SDL's browser drivers call in the page's JavaScript.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_brindle_state,_brindle_locate,_brindle_text,_brindle_back,_brindle_pause,_brindle_language_ready
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_brindle_state,_brindle_locate,_brindle_text,_brindle_back,_brindle_pause,_brindle_language_ready,_brindle_fonts_arrived
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
   "SHELL:--shell-file ${web_shell}"
   ${web_preload})

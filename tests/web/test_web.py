@@ -56,7 +56,7 @@ def serve(folder):
              ".json": "application/json", ".webmanifest": "application/manifest+json", ".png": "image/png"}
 
     class Handler(http.server.BaseHTTPRequestHandler):
-        protocol_version = "HTTP/1.1"
+        protocol_version = "HTTP/1.0"  # one request a connection: a shut server serves nothing more
 
         def log_message(self, *args):
             pass

@@ -187,6 +187,7 @@ struct App {
     // The page's answers to language requests while the loop runs: given at the next frame's
     // start, so that a switch they cause happens inside the frame order like any other.
     std::vector<std::pair<int, bool>> languageAnswers;
+    bool fontsArrived = false;  // brindle_fonts_arrived while the loop runs: forgotten at the next frame
 
     // The running game, or null before it exists.
     Runtime* Game() { return session ? session->GetRuntime() : nullptr; }
@@ -196,6 +197,10 @@ App* g_app = nullptr;
 
 void Frame(void* data) {
     App& app = *static_cast<App*>(data);
+    if (app.fontsArrived) {
+        app.fontsArrived = false;
+        app.port->ForgetFonts();
+    }
     for (auto answers = std::move(app.languageAnswers); auto [id, ok] : answers) app.system->Answer(id, ok);
     app.languageAnswers.clear();
     app.session->Frame(*app.port);  // a page has no quit: a scene that asks for one keeps running
@@ -356,6 +361,17 @@ EMSCRIPTEN_KEEPALIVE void brindle_language_ready(int request, int ok) {
         g_app->languageAnswers.emplace_back(request, ok != 0);
     else
         g_app->system->Answer(request, ok != 0);
+}
+
+// The page has written font files that the game's texts may use (its later package): the next
+// texts open the fonts again.
+EMSCRIPTEN_KEEPALIVE void brindle_fonts_arrived() {
+    using Platform::Web::g_app;
+    if (!g_app || !g_app->port) return;
+    if (g_app->looping)
+        g_app->fontsArrived = true;
+    else
+        g_app->port->ForgetFonts();
 }
 
 // Stops the frame loop (paused != 0) or starts it again; the game's clock skips the pause.
