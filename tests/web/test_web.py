@@ -493,13 +493,7 @@ def run_installed(report):
         tap_to_play(browser)
         # A language that was never loaded cannot come without a network: the picker says so in
         # the current language's words, and the game stays in Spanish.
-        browser.wait_for("the menu", lambda: active(browser, "/Canvas/SettingsButton"), 20)
-        browser.touch(*browser.locate("/Canvas/SettingsButton"))
-        browser.pump(0.5)
-        answer_gate(browser, "es")
-        browser.wait_for("the settings", lambda: active(browser, "/Canvas/Settings/LanguageButton"), 5)
-        browser.touch(*browser.locate("/Canvas/Settings/LanguageButton"))
-        browser.wait_for("the language picker", lambda: active(browser, "/Canvas/Language/Grid/fr"), 5)
+        open_language_picker(browser, "es")
         browser.touch(*browser.locate("/Canvas/Language/Grid/fr"))
         browser.wait_for("the alert", lambda: active(browser, "/Canvas/Dialogs/Alert/Close"), 10)
         said = browser.text("/Canvas/Dialogs/Alert/Text")
@@ -574,7 +568,7 @@ def run_first_visit(lang, locale, report):
         for address, n, encoding in browser.received.values():
             name = urllib.parse.urlsplit(address).path.split("/")[-1]
             files[name] = [files.get(name, [0])[0] + n, encoding]
-        packages = sorted(f for f in files if f.endswith(".data") and f != "index.data")
+        packages = sorted(f for f in files if f.endswith(".data") and f not in ("index.data", "later.data"))
         report[f"first visit {lang}"] = {"bytes": total, "server_bytes": server.sent,
                                          "encodings": server.encodings, "largest": sorted(
                                              ((n, f, e) for f, (n, e) in files.items()), reverse=True)[:5]}
@@ -584,10 +578,52 @@ def run_first_visit(lang, locale, report):
         if max(total, server.sent) > goal:
             raise Failure(f"a first visit in {lang} downloads {total} bytes (the server sent {server.sent}), "
                           f"more than {goal}")
+        if lang == "en":
+            switch_to_japanese(browser)
     finally:
         browser.close()
         server.shutdown()
         server.server_close()
+
+
+def open_language_picker(browser, lang):
+    """From the menu: settings, the gate in `lang`'s words, the language button."""
+    browser.wait_for("the menu", lambda: active(browser, "/Canvas/SettingsButton"), 20)
+    browser.touch(*browser.locate("/Canvas/SettingsButton"))
+    browser.pump(0.5)
+    answer_gate(browser, lang)
+    browser.wait_for("the settings", lambda: active(browser, "/Canvas/Settings/LanguageButton"), 5)
+    browser.pump(0.6)  # the panel has finished opening
+    browser.touch(*browser.locate("/Canvas/Settings/LanguageButton"))
+    browser.wait_for("the language picker", lambda: active(browser, "/Canvas/Language/Grid/ja"), 5)
+    browser.pump(0.6)
+
+
+def switch_to_japanese(browser):
+    """English to Japanese in the picker: the package comes on demand (with its font), then the
+    menu speaks Japanese, drawn without error; its picture goes to OUT."""
+    tap_to_play(browser)
+    open_language_picker(browser, "en")
+    before = {a for a, _, _ in browser.received.values()}
+    browser.touch(*browser.locate("/Canvas/Language/Grid/ja"))
+    browser.wait_for("the menu in Japanese", lambda: browser.eval(
+        "(s => s.scene)(JSON.parse(UTF8ToString(Module._brindle_state())))") == "SCENE_MAIN"
+        and browser.eval("FS.analyzePath('/assets/fonts/brindle-ja.otf').exists")
+        and active(browser, "/Canvas/SettingsButton") and not active(browser, "/Canvas/Language/Grid/ja"), 20)
+    fetched = sorted(urllib.parse.urlsplit(a).path.split("/")[-1]
+                     for a, _, _ in browser.received.values() if a not in before)
+    if "ja.data" not in fetched:
+        raise Failure(f"choosing Japanese fetched {fetched}, not its package")
+    browser.pump(1.0)
+    browser.screenshot(os.path.join(OUT_DIR, "switched_ja_1_menu.png"))
+    open_language_picker(browser, "ja")
+    name = browser.text("/Canvas/Settings/LanguageButton/Label")
+    if name != table_row("Language_name")["ja"]:
+        raise Failure(f"after the switch the settings name the language {name!r}")
+    browser.screenshot(os.path.join(OUT_DIR, "switched_ja_2_picker.png"))
+    state = browser.state()
+    if state["errors"]:
+        raise Failure(f"{state['errors']} error lines after the switch, the last: {state['lastError']}")
 
 
 # A mid-range phone as DevTools throttles one: the processor 4x slower, "Fast 3G".
