@@ -26,13 +26,14 @@ file(GLOB_RECURSE BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp src/p
 # (tools/subset-fonts, made by the top-level CMakeLists.txt into BRINDLE_FONTS_DIR), read through
 # the asset files at /assets/fonts/: the small ones that draw each language's own name for
 # everyone, brindle-LANG.otf only in the package of LANG.
-set(WEB_FONTS
-  /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
-# The regular DejaVu Sans (the "sans" family, which no text of the game's scenes asks for) comes in
-# a package of its own, later.data, fetched once the game has started, so the first frame does
-# not wait for it (web/shell.html).
-set(WEB_LATER_FONTS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(WEB_FONTS /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf)
+# DejaVu Sans Bold (what the rounded font lacks) and the regular DejaVu Sans (the "sans" family,
+# which no text of the game's scenes asks for) come in a package of their own, later.data,
+# fetched once the game has started, so the first frame does not wait for them; the start
+# screen takes its tap once they are in (web/shell.html).
+set(WEB_LATER_FONTS
+  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set(BRINDLE_HAN_LANGUAGES ja zh tw)  # as platform/sdl/SdlFonts.h
 set(web_common_fonts ${BRINDLE_FONTS})
 foreach(font ${BRINDLE_FONTS})

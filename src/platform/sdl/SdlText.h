@@ -125,6 +125,10 @@ public:
     // again and find font files that have appeared since (a language's package in the browser).
     // Between frames only: what this frame drew refers to the rendered texts.
     void ForgetFonts();
+    // System font files (by path) that are not there yet but will come (the browser fetches them
+    // after the first frame): until ForgetFonts, a chain leaves them out without a warning. A path
+    // that is there is opened as usual.
+    void ExpectFonts(std::vector<std::string> paths) { expected_ = std::move(paths); }
 
     // For tests: the runs a line splits into (font index per run), and the code points of a text
     // that no font of the family provides; `language` as TextBlock::language.
@@ -165,6 +169,7 @@ private:
     std::filesystem::path root_;
     TextAtlas atlas_;
     std::unordered_map<std::string, std::unique_ptr<FontChain>> families_;  // by family and language
+    std::vector<std::string> expected_;                                     // ExpectFonts
     struct Entry {
         Rendered rendered;
         uint64_t lastUsed;

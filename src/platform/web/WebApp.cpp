@@ -85,6 +85,20 @@ class WebPort : public Sdl::SdlHostPort {
         SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     }
 
+    // The drawing, told which fonts the page fetches after the start (Module.brindleLaterFiles),
+    // so that texts drawn before they come leave them out without a warning.
+    std::unique_ptr<GraphicsDevice> OpenGraphics(const Runtime& runtime) override {
+        auto drawing = SdlHostPort::OpenGraphics(runtime);
+        std::vector<std::string> later;
+        const int count = EM_ASM_INT({ return (Module.brindleLaterFiles || []).length; });
+        for (int i = 0; i < count; ++i) {
+            char path[512] = {};
+            EM_ASM({ stringToUTF8(String(Module.brindleLaterFiles[$0]), $1, $2); }, i, path, sizeof path);
+            later.emplace_back(path);
+        }
+        if (drawing_) drawing_->Texts().ExpectFonts(std::move(later));
+        return drawing;
+    }
     // Fonts that arrived with a language's package are found by the next texts.
     void ForgetFonts() {
         if (drawing_) drawing_->Texts().ForgetFonts();

@@ -303,6 +303,18 @@ TEST_F(TextTest, AFontThatArrivesLaterIsFoundOnceTheFontsAreForgotten) {
     EXPECT_EQ(texts().Rasterizations(), drawn + 1) << "the text is drawn again, in the new font";
 }
 
+// A system font announced as coming later (the browser's later package) is opened as usual when
+// it is there already: the announcement only spares the warning of one that is not yet there,
+// which the browser test's clean console checks.
+TEST_F(TextTest, AnExpectedFontThatIsThereIsOpenedAsUsual) {
+    const size_t fonts = texts().FontCount("");
+    LogCapture log;
+    texts().ForgetFonts();
+    texts().ExpectFonts({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"});
+    EXPECT_EQ(texts().FontCount(""), fonts);
+    EXPECT_FALSE(log.Contains("not available"));
+}
+
 // The question of the gate for grown-ups, with the two longest number names of each language, in
 // the gate's text box (1160 x 150 canvas units, best fit from 58 down to 28, as the dialog sets it),
 // at the canvas's own scale and at half of it: one or two lines, and each number's words whole on
