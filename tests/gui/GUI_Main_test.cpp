@@ -9,6 +9,7 @@
 #include "GuiTestSupport.h"
 #include "gui/GUI_Main_Panels.h"
 #include "gui/PercentEncoding.h"
+#include "platform/render/TextLanguage.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Slider.h"
 
@@ -192,6 +193,12 @@ TEST_F(MainMenu, ThePickerListsEveryLanguageUnderItsOwnNameAndMarksTheCurrentOne
     EXPECT_EQ(label("es"), "Español");
     EXPECT_EQ(label("ja"), "日本語");
     EXPECT_EQ(label("pt-br"), "Português (Brasil)");
+    // Each name in its own language's fonts, the rest of the menu in the current one's.
+    for (const std::string& code : picker->Codes())
+        EXPECT_EQ(
+            f.Get<Platform::Text>("/Canvas/Screen/Panels/LanguagePanel/Grid/" + code + "/Label")->language,
+            code);
+    EXPECT_EQ(Platform::TextLanguage(), "fr");
     PressBack();
     EXPECT_FALSE(Shown("/Canvas/Screen/Panels/LanguagePanel")) << "the back key closes the picker first";
     EXPECT_TRUE(Shown("/Canvas/Screen/Panels/SettingsPanel"));

@@ -159,6 +159,7 @@ FontChain::FontChain(std::vector<FontFile> files) {
             continue;
         }
         if (f.bytes) buffers_.push_back(f.bytes);
+        if (f.hanForms && hanFont_ < 0) hanFont_ = static_cast<int>(fonts_.size());
         fonts_.push_back(font);
         names_.push_back(f.name);
         sizes_.push_back(32);
@@ -175,6 +176,10 @@ TTF_Font* FontChain::At(size_t index, int pixelSize) {
         sizes_[index] = pixelSize;
     }
     return fonts_[index];
+}
+
+bool FontChain::Provides(size_t index, char32_t cp) const {
+    return index < fonts_.size() && TTF_GlyphIsProvided32(fonts_[index], cp);
 }
 
 int FontChain::FontFor(char32_t cp) {
@@ -315,8 +320,25 @@ std::string TextRenderer::FontName(const std::string& family, size_t index, cons
 
 std::vector<TextRenderer::Run> TextRenderer::Runs(FontChain& chain, std::u32string_view text) {
     std::vector<Run> runs;
-    for (char32_t c : text) {
+    // Beside Han text (the nearest character that is not a space, before or after), punctuation
+    // that the Latin fonts also have is drawn in the Han forms of the text's language.
+    const int han = chain.HanFont();
+    auto besideHan = [&](size_t i) {
+        for (size_t j = i; j-- > 0;)
+            if (!IsSpace(text[j])) {
+                if (IsHanScript(text[j])) return true;
+                break;
+            }
+        for (size_t j = i + 1; j < text.size(); ++j)
+            if (!IsSpace(text[j])) return IsHanScript(text[j]);
+        return false;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
         int provider = chain.FontFor(c);
+        if (han >= 0 && provider != han && IsSharedPunctuation(c) &&
+            chain.Provides(static_cast<size_t>(han), c) && besideHan(i))
+            provider = han;
         int f = std::max(0, provider);  // nothing has it: the first font draws its missing-glyph box
         // Spaces stay in the current run when its font has them.
         if (!runs.empty() && (runs.back().font == f || (IsSpace(c) && provider >= 0))) {

@@ -90,13 +90,17 @@ public:
     TTF_Font* At(size_t index, int pixelSize);
     // The first font providing the code point, or -1.
     int FontFor(char32_t codepoint);
+    // The font of the text language's own Han forms (FontFile::hanForms), or -1.
+    int HanFont() const { return hanFont_; }
+    bool Provides(size_t index, char32_t codepoint) const;
 
-private:
+  private:
     std::vector<std::shared_ptr<const std::string>> buffers_;  // outlive the fonts read from them
     std::vector<TTF_Font*> fonts_;
     std::vector<std::string> names_;
     std::vector<int> sizes_;
     std::unordered_map<char32_t, int> provider_;
+    int hanFont_ = -1;
 };
 
 class TextRenderer {

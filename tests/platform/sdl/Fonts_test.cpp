@@ -4,18 +4,24 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "gui/ParentGate.h"
 #include "locale/LocaleManager.h"
+#include "platform/base/Log.h"
 #include "platform/render/TextBlock.h"
 #include "platform/render/TextLanguage.h"
 #include "platform/sdl/RenderFixture.h"
 #include "platform/sdl/SdlFonts.h"
 #include "platform/sdl/SdlText.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/system/Services.h"
 
 using namespace Platform;
 using Platform::Sdl::TextRenderer;
@@ -191,6 +197,110 @@ TEST_F(FontsTest, ACharacterSharedByTheThreeLanguagesTakesEachRegionsForm) {
     EXPECT_NE(ja, zh);
     EXPECT_NE(zh, tw);
     EXPECT_NE(ja, tw);
+}
+
+// Quotes and ellipses, which the Latin fonts have too, take the Han font's full-width, centred
+// forms beside Han text in a Han language, and stay Latin beside Latin text.
+TEST_F(FontsTest, SharedPunctuationBesideHanTextTakesTheHanForms) {
+    struct Case {
+        const char* language;
+        const char* text;
+        char32_t mark;
+        bool han;  // drawn by the language's own Han font
+    };
+    const Case cases[] = {
+        {"zh", "请依次输入“八十八”和“五十”", U'“', true},
+        {"zh", "请依次输入“八十八”和“五十”", U'”', true},
+        {"zh", "加载中…", U'…', true},
+        {"ja", "よみこみちゅう…", U'…', true},
+        {"tw", "載入中 …", U'…', true},  // a space between does not part them
+        {"zh", "Say “Cow”…", U'“', false},
+        {"zh", "Say “Cow”…", U'…', false},
+        {"en", "加载中…", U'…', false},  // no language of Han forms: the chain's first font that has it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + ": " + c.text);
+        int font = -2;
+        for (const TextRenderer::Run& run :
+             texts().SplitRuns("", TextRenderer::DecodeUtf8(c.text), c.language))
+            if (run.text.find(c.mark) != std::u32string::npos) font = run.font;
+        ASSERT_NE(font, -2);
+        const std::string name = texts().FontName("", static_cast<size_t>(font), c.language);
+        EXPECT_EQ(name.find(std::string("brindle-") + c.language + ".otf") != std::string::npos, c.han)
+            << name;
+    }
+}
+
+// A label authored with Han text in a scene (the showcase's greetings; the game's own labels are
+// locale keys) names its language and is drawn by that language's font, which the browser also
+// has: there is no fallback font for Han text there.
+TEST_F(FontsTest, AuthoredHanLabelsNameTheirLanguageAndItsFontHasThem) {
+    int labels = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(BRINDLE_ASSETS) + "/scenes")) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(scene.is_discarded()) << entry.path();
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+            for (const nlohmann::json& c : o.value("components", nlohmann::json::array())) {
+                if (c.value("type", "") != "Text") continue;
+                const std::string text = c.value("text", "");
+                const std::u32string chars = TextRenderer::DecodeUtf8(text);
+                if (std::none_of(chars.begin(), chars.end(), [](char32_t ch) { return ch >= 0x2E80; }))
+                    continue;
+                ++labels;
+                const std::string language = c.value("language", "");
+                SCOPED_TRACE(entry.path().filename().string() + ": '" + text + "' in '" + language + "'");
+                EXPECT_NE(std::find(std::begin(Sdl::kHanLanguages), std::end(Sdl::kHanLanguages), language),
+                          std::end(Sdl::kHanLanguages));
+                for (const auto& [ch, font] : HanRuns(text, language))
+                    EXPECT_NE(font.find("brindle-" + language + ".otf"), std::string::npos)
+                        << TextRenderer::EncodeUtf8(std::u32string(1, ch)) << " drawn by " << font;
+            }
+            for (const nlohmann::json& child : o.value("children", nlohmann::json::array())) walk(child);
+        };
+        for (const nlohmann::json& root : scene.value("objects", nlohmann::json::array())) walk(root);
+    }
+    EXPECT_GE(labels, 2) << "the showcase's Chinese and Japanese greetings";
+}
+
+// The chain's order by language: the own font before the other languages' name fonts, so that
+// a character both have (本 of 日本語 and of 版本) takes the current language's form. Where the
+// own font is absent (the browser, whose languages bring their own fonts) its name font stands
+// in, and only what is missing altogether is warned of.
+TEST_F(FontsTest, TheLanguagesOwnFontComesFirstAndItsNameFontStandsInWhereItIsAbsent) {
+    MemoryAssetFiles none;
+    Services services = Services::Get();
+    services.assets = &none;
+    ScopedServices installed(services);
+    auto chain = [](const std::string& language, const std::filesystem::path& beside) {
+        std::string names;
+        for (const Sdl::FontFile& f : Sdl::BuiltInChain(true, language, "", beside))
+            names += std::filesystem::path(f.name).filename().string() + " ";
+        return names;
+    };
+    const std::filesystem::path all = BRINDLE_FONTS_DIR;
+    const std::string latin = "Comfortaa-Bold.ttf DejaVuSans-Bold.ttf ";
+    const std::string last = "DroidSansFallbackFull.ttf ";
+    LogCapture log;
+    EXPECT_EQ(chain("zh", all), latin + "brindle-zh.otf brindle-ja-name.otf brindle-tw-name.otf " + last);
+    EXPECT_EQ(chain("ja", all), latin + "brindle-ja.otf brindle-zh-name.otf brindle-tw-name.otf " + last);
+    EXPECT_EQ(chain("en", all),
+              latin + "brindle-ja-name.otf brindle-zh-name.otf brindle-tw-name.otf " + last);
+    EXPECT_TRUE(log.Texts(LogLevel::Warning).empty());
+
+    // Only the Japanese fonts and the name fonts, as the browser has them while Japanese is current.
+    const std::filesystem::path some = std::filesystem::temp_directory_path() / "brindle-fonts-test";
+    std::filesystem::remove_all(some);
+    std::filesystem::create_directories(some);
+    for (const char* name : {"brindle-ja.otf", "brindle-ja-name.otf", "brindle-zh-name.otf"})
+        std::filesystem::copy_file(all / name, some / name);
+    EXPECT_EQ(chain("zh", some), latin + "brindle-zh-name.otf brindle-ja-name.otf " + last);
+    EXPECT_TRUE(log.Contains("Font 'brindle-zh.otf' not found"));
+    EXPECT_TRUE(log.Contains("brindle-zh-name.otf stands in"));
+    EXPECT_TRUE(log.Contains("Font 'brindle-tw-name.otf' not found"));
+    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u) << "only the missing name font is a fault";
+    std::filesystem::remove_all(some);
 }
 
 }  // namespace

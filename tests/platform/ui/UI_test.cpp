@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "platform/render/Collider2D.h"
-#include "platform/scene/ComponentRegistry.h"
 #include "platform/render/RenderModel.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextLanguage.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -405,6 +406,29 @@ TEST_F(UITest, UIDrawsParentsBeforeChildrenAndCanvasesBySortingOrder) {
     EXPECT_EQ(quads[0].color, Color::FromRGB(0xFF0000));
     EXPECT_EQ(quads[1].color, Color::FromRGB(0x00FF00));
     EXPECT_EQ(quads[2].color, Color::FromRGB(0x0000FF));
+}
+
+// A label is drawn in the fonts of the language it names, else of the current text language,
+// as that is when it is drawn.
+TEST_F(UITest, ATextIsDrawnInItsOwnLanguageElseTheCurrentOne) {
+    ASSERT_TRUE(f.Load(CanvasScene(R"({"name": "Own", "components": [{"type": "RectTransform"},
+        {"type": "Text", "text": "简体中文", "language": "zh"}]},
+        {"name": "Current", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "動物"}]})")));
+    struct Case {
+        const char* current;
+        const char* own;      // the block of the label that names zh
+        const char* unnamed;  // the block of the label that names none
+    };
+    for (const Case& c : {Case{"", "zh", ""}, Case{"ja", "zh", "ja"}, Case{"tw", "zh", "tw"}}) {
+        SetTextLanguage(c.current);
+        std::vector<DrawQuad> quads;
+        BuildUIDrawList(f.runtime, quads);
+        ASSERT_EQ(quads.size(), 2u);
+        ASSERT_TRUE(quads[0].text && quads[1].text);
+        EXPECT_EQ(quads[0].text->language, c.own) << c.current;
+        EXPECT_EQ(quads[1].text->language, c.unnamed) << c.current;
+    }
+    SetTextLanguage("");
 }
 
 TEST_F(UITest, AnUnknownTextAlignmentIsAnError) {
