@@ -21,13 +21,28 @@ file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
   src/scenes/*.cpp src/locale/*.cpp src/tv/*.cpp src/capture/*.cpp)
 file(GLOB_RECURSE BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp src/platform/web/*.cpp)
 
-# The fonts the text renderer opens by their system paths travel in the bundle at the same paths.
-# The Han text has the game's own fonts instead (tools/subset-fonts, made by the top-level
-# CMakeLists.txt into BRINDLE_FONTS_DIR), read through the asset files at /assets/fonts/.
-set(WEB_FONTS
-  /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf
+# The fonts the text renderer opens by their system paths travel in the page's file system at the
+# same paths, in the data every player downloads. The Han text has the game's own fonts instead
+# (tools/subset-fonts, made by the top-level CMakeLists.txt into BRINDLE_FONTS_DIR), read through
+# the asset files at /assets/fonts/: the small ones that draw each language's own name for
+# everyone, brindle-LANG.otf only in the package of LANG.
+set(WEB_FONTS /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf)
+# DejaVu Sans Bold (what the rounded font lacks) and the regular DejaVu Sans (the "sans" family,
+# which no text of the game's scenes asks for) come in a package of their own, later.data,
+# fetched once the game has started, so the first frame does not wait for them; the start
+# screen takes its tap once they are in (web/shell.html).
+set(WEB_LATER_FONTS
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(BRINDLE_HAN_LANGUAGES ja zh tw)  # as platform/sdl/SdlFonts.h
+set(web_common_fonts ${BRINDLE_FONTS})
+foreach(font ${BRINDLE_FONTS})
+  get_filename_component(name ${font} NAME)
+  if(NOT name MATCHES "-name\\.otf$" AND name MATCHES "^brindle-([a-z-]+)\\.otf$")
+    set(WEB_LANGUAGE_FONTS_${CMAKE_MATCH_1} ${font})
+    list(REMOVE_ITEM web_common_fonts ${font})
+  endif()
+endforeach()
 
 # The page: web/shell.html with the start screen's words ("web_tap_to_play" of the locale
 # table, one per language column) written in, so they show before the data has loaded.
@@ -53,6 +68,64 @@ foreach(i RANGE 1 ${tap_last})
   string(APPEND BRINDLE_TAP_TO_PLAY "\"${language}\": \"${words}\", ")
 endforeach()
 string(REGEX REPLACE ", $" "" BRINDLE_TAP_TO_PLAY "{${BRINDLE_TAP_TO_PLAY}}")
+
+# One package per language of the table, made by emscripten's file packager: lang/CODE.data (the
+# files one after the other) and lang/CODE.json (each file's path and where it lies in the data),
+# which the page fetches when the game asks for that language (web/shell.html). It holds the
+# language's voices and, for a language written in CJK characters, its font.
+find_program(FILE_PACKAGER file_packager.py PATHS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools
+             NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
+find_program(HOST_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(web_languages ${tap_languages})
+list(REMOVE_AT web_languages 0)  # the key column
+set(web_language_files)
+set(BRINDLE_LANGUAGE_FONTS "")
+file(MAKE_DIRECTORY ${BRINDLE_WEB_OUT}/lang ${CMAKE_BINARY_DIR}/lang)
+foreach(language ${web_languages})
+  if(NOT language MATCHES "^[a-z][a-z](-[a-z][a-z])?$")
+    message(FATAL_ERROR "${locale_table}: language column '${language}' is not a language code")
+  endif()
+  set(voices ${CMAKE_SOURCE_DIR}/assets/Audio/Voices/${language})
+  if(NOT IS_DIRECTORY ${voices})
+    message(FATAL_ERROR "no voices for the language '${language}' in ${voices}")
+  endif()
+  file(GLOB voice_files CONFIGURE_DEPENDS ${voices}/*)
+  if(language IN_LIST BRINDLE_HAN_LANGUAGES AND NOT WEB_LANGUAGE_FONTS_${language})
+    message(FATAL_ERROR "no font brindle-${language}.otf among the game's fonts (${BRINDLE_FONTS})")
+  endif()
+  set(preload ${voices}@/assets/Audio/Voices/${language})
+  foreach(font ${WEB_LANGUAGE_FONTS_${language}})
+    get_filename_component(name ${font} NAME)
+    list(APPEND preload ${font}@/assets/fonts/${name})
+  endforeach()
+  if(WEB_LANGUAGE_FONTS_${language})
+    string(APPEND BRINDLE_LANGUAGE_FONTS "\"${language}\": true, ")
+  endif()
+  set(data ${BRINDLE_WEB_OUT}/lang/${language}.data)
+  set(index ${BRINDLE_WEB_OUT}/lang/${language}.json)
+  add_custom_command(OUTPUT ${data} ${index}
+    COMMAND ${HOST_PYTHON} ${FILE_PACKAGER} ${data} --preload ${preload}
+            --js-output=${CMAKE_BINARY_DIR}/lang/${language}.js --separate-metadata
+    COMMAND ${CMAKE_COMMAND} -E rename ${CMAKE_BINARY_DIR}/lang/${language}.js.metadata ${index}
+    DEPENDS ${voice_files} ${WEB_LANGUAGE_FONTS_${language}} brindle_fonts
+    COMMENT "Language package ${language}" VERBATIM)
+  list(APPEND web_language_files ${data} ${index})
+endforeach()
+set(later_preload)
+foreach(font ${WEB_LATER_FONTS})
+  list(APPEND later_preload ${font}@${font})
+endforeach()
+add_custom_command(OUTPUT ${BRINDLE_WEB_OUT}/later.data ${BRINDLE_WEB_OUT}/later.json
+  COMMAND ${HOST_PYTHON} ${FILE_PACKAGER} ${BRINDLE_WEB_OUT}/later.data --preload ${later_preload}
+          --js-output=${CMAKE_BINARY_DIR}/later.js --separate-metadata
+  COMMAND ${CMAKE_COMMAND} -E rename ${CMAKE_BINARY_DIR}/later.js.metadata ${BRINDLE_WEB_OUT}/later.json
+  DEPENDS ${WEB_LATER_FONTS}
+  COMMENT "The package fetched after the start" VERBATIM)
+list(APPEND web_language_files ${BRINDLE_WEB_OUT}/later.data ${BRINDLE_WEB_OUT}/later.json)
+add_custom_target(brindle_web_languages DEPENDS ${web_language_files})
+string(REGEX REPLACE ", $" "" BRINDLE_LANGUAGE_FONTS "{${BRINDLE_LANGUAGE_FONTS}}")
+list(JOIN WEB_LATER_FONTS "\", \"" BRINDLE_LATER_FILES)
+set(BRINDLE_LATER_FILES "[\"${BRINDLE_LATER_FILES}\"]")
 set(web_shell ${CMAKE_BINARY_DIR}/shell.html)
 configure_file(web/shell.html ${web_shell} @ONLY)
 
@@ -83,12 +156,15 @@ foreach(lib SDL2_ttf SDL2_mixer SDL2_image freetype SDL2)
   list(APPEND web_libs ${BRINDLE_WEB_DEPS}/lib/lib${lib}.a)
 endforeach()
 target_link_libraries(brindle_web PRIVATE ${web_libs} idbfs.js)
-# SHELL: keeps the repeated option from being merged into one.
-set(web_preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
+add_dependencies(brindle_web brindle_web_languages)
+# SHELL: keeps the repeated option from being merged into one. The voices of each language are in
+# its own package, not here (the few under Audio/Voices/ itself, every language's, stay).
+set(web_preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+                "SHELL:--exclude-file */assets/Audio/Voices/*/*")
 foreach(font ${WEB_FONTS})
   list(APPEND web_preload "SHELL:--preload-file ${font}@${font}")
 endforeach()
-foreach(font ${BRINDLE_FONTS})
+foreach(font ${web_common_fonts})
   get_filename_component(name ${font} NAME)
   list(APPEND web_preload "SHELL:--preload-file ${font}@/assets/fonts/${name}")
 endforeach()
@@ -98,8 +174,8 @@ target_link_options(brindle_web PRIVATE
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   # What SDL's browser drivers call in the page's JavaScript.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_brindle_state,_brindle_locate,_brindle_text,_brindle_back,_brindle_pause
-  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_brindle_state,_brindle_locate,_brindle_text,_brindle_back,_brindle_pause,_brindle_language_ready,_brindle_fonts_arrived
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
   "SHELL:--shell-file ${web_shell}"
   ${web_preload})
 set_property(TARGET brindle_web APPEND PROPERTY LINK_DEPENDS
@@ -107,5 +183,6 @@ set_property(TARGET brindle_web APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/PageFiles.cmake ${CMAKE_SOURCE_DIR}/packaging/brindle.svg)
 # The icons, the manifest and the service worker, which names this build's files by their hash.
 add_custom_command(TARGET brindle_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${BRINDLE_WEB_OUT} -P ${CMAKE_SOURCE_DIR}/web/PageFiles.cmake
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${BRINDLE_WEB_OUT} "-DLANGUAGES=${web_languages}"
+          -P ${CMAKE_SOURCE_DIR}/web/PageFiles.cmake
   VERBATIM)

@@ -6,10 +6,20 @@ const CACHE = 'brindle-@BRINDLE_WEB_VERSION@';
 const FILES = [@BRINDLE_WEB_FILES@];
 
 self.addEventListener('install', (event) => {
-  // Fresh from the server, not from the browser's HTTP cache, so the cache holds this build.
+  // Checked with the server (not taken from the browser's HTTP cache unasked), so the cache holds
+  // this build; a file the page has just downloaded is not sent again.
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: 'reload'}))))
+    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: 'no-cache'}))))
     .then(() => self.skipWaiting()));
+});
+
+// The page asks to keep the language packages it has loaded ({keep: ['lang/CODE.json', ...]}):
+// the current language's starts with the page offline too. Only such names are taken.
+self.addEventListener('message', (event) => {
+  const keep = (event.data && Array.isArray(event.data.keep) ? event.data.keep : [])
+    .filter((f) => typeof f === 'string' && /^lang\/[a-z]{2}(-[a-z]{2})?\.(json|data)$/.test(f));
+  event.waitUntil(caches.open(CACHE).then((cache) => Promise.all(keep.map((f) =>
+    cache.match(f).then((hit) => hit || cache.add(new Request(f, {cache: 'no-cache'})))))));
 });
 
 self.addEventListener('activate', (event) => {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "locale/LocaleManager.h"
 #include "platform/web/WebApp.h"
 
 namespace {
@@ -25,5 +26,10 @@ int main(int argc, char** argv) {
     Platform::Web::WebOptions options;
     for (int i = 1; i + 1 < argc; i += 2)
         if (std::strcmp(argv[i], "--scene") == 0) options.scene = SceneName(argv[i + 1]);
+    // The language the game chooses (stored, else the browser's), whose package the page brings.
+    options.language = [] {
+        LocaleManager::GetLiteral("Language_name");  // makes the choice if nothing has yet
+        return LocaleManager::currentLanguage;
+    };
     return Platform::Web::StartWebApp(options);
 }

@@ -242,22 +242,53 @@ void GUI_Main_Language::Mark() {
         Platform::SceneObject* o = parent->Find(code);
         if (!o) continue;
         const bool current = code == LocaleManager::currentLanguage;
-        if (auto* image = o->GetComponent<Platform::UIImage>()) image->color = current ? currentColor : normalColor;
+        const bool waiting = code == waiting_;
+        if (auto* image = o->GetComponent<Platform::UIImage>())
+            image->color = current   ? currentColor
+                           : waiting ? Platform::Color::Lerp(normalColor, currentColor, 0.5f)
+                                     : normalColor;
         auto names = LocaleManager::available_languages.find(code);
         const std::string name = names != LocaleManager::available_languages.end() ? names->second : code;
         // A no-break space keeps the mark on the line of the name.
         if (auto* label = o->GetComponentInChildren<Platform::Text>(true))
-            label->text = current ? "\u2713\u00A0" + name : name;
+            label->text = current ? "\u2713\u00A0" + name : waiting ? "\u2026\u00A0" + name : name;
     }
 }
 
 void GUI_Main_Language::OnLanguageChosen(const std::string& code) {
     EventManager::TriggerEvent(std::make_shared<GameEvent_PlaySoundClip>("sound_button"));
+    if (!waiting_.empty()) return;  // one language at a time
     if (code == LocaleManager::currentLanguage) {
         Close();
         return;
     }
-    if (!LocaleManager::ChooseLanguage(code)) return;
+    Platform::SystemServices* system = Platform::Services::Get().system;
+    if (!system) {
+        OnLanguagePrepared(code, true);
+        return;
+    }
+    waiting_ = code;
+    Mark();
+    // The answer may come frames later, when this picker may be gone with its scene.
+    system->PrepareLanguage(code, [self = Platform::Ref<GUI_Main_Language>(this), code](bool ok) {
+        if (GUI_Main_Language* picker = self.Get()) picker->OnLanguagePrepared(code, ok);
+    });
+}
+
+void GUI_Main_Language::OnLanguagePrepared(const std::string& code, bool ok) {
+    waiting_.clear();
+    if (!ok) {
+        Platform::Debug::Log("Language '" + code + "' is not available: its data could not be loaded");
+        Mark();
+        auto* game = Brindle::Game::G::Get();
+        if (Brindle::GUI::GUIController* dialogs = game ? game->gui() : nullptr)
+            dialogs->ShowAlert(LocaleManager::GetLiteral("language_unavailable"), nullptr);
+        return;
+    }
+    if (!LocaleManager::ChooseLanguage(code)) {
+        Mark();
+        return;
+    }
     // Reloading the menu rebuilds every text in the new language (labels translate once, on
     // creation) and the voices follow the language at their next lookup.
     EventManager::TriggerEvent(std::make_shared<GameEvent_LoadScene>(Brindle::Game::SceneLoader::SCENE_MAIN));

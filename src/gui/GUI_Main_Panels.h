@@ -69,8 +69,11 @@ private:
 
 // The language picker: one button per language of the locale table, in the table's order, each
 // under the language's own name ("Language_name"), the current one marked. Choosing another
-// stores it under "LANGUAGE", loads it and reloads the main menu, so every text and voice
-// changes at once; choosing the current one just closes the picker.
+// first has the platform make its voices and font available (SystemServices::PrepareLanguage);
+// while that takes, the chosen button shows that it waits and further choices are ignored. Once
+// it is ready the choice is stored under "LANGUAGE", loaded and the main menu reloaded, so every
+// text and voice changes at once; when it cannot be had, the alert says so ("language_unavailable")
+// and the current language stays. Choosing the current one just closes the picker.
 class GUI_Main_Language : public GUI_Base_Section {
 public:
     void Fields(Platform::FieldVisitor& v) override;
@@ -80,6 +83,8 @@ public:
     void OnLanguageChosen(const std::string& code);
     // The codes of the buttons, in order.
     const std::vector<std::string>& Codes() const { return codes_; }
+    // The code whose data is being prepared, or "".
+    const std::string& Waiting() const { return waiting_; }
 
     // Editor-set. The grid is laid out from its top-left corner, row by row.
     Platform::Ref<Platform::SceneObject> grid;
@@ -97,7 +102,10 @@ protected:
 
 private:
     void Mark();
+    // The platform's answer for `code`: switches, or tells that it cannot.
+    void OnLanguagePrepared(const std::string& code, bool ok);
     std::vector<std::string> codes_;
+    std::string waiting_;
 };
 
 // The credits: creditsText's authored text is the credits template, one literal key per line,

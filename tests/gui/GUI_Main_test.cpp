@@ -233,6 +233,71 @@ TEST_F(MainMenu, ChoosingTheCurrentLanguageOnlyClosesThePicker) {
     EXPECT_TRUE(GuiJournal::With("load:").empty());
 }
 
+TEST_F(MainMenu, ALanguageWhoseDataComesLaterWaitsForItAndSwitchesOnlyWhenItHasCome) {
+    LoadMenu();
+    OpenSettings();
+    Click("/Canvas/Screen/Panels/SettingsPanel/Language");
+    auto label = [&](const std::string& code) {
+        return f.Get<Platform::Text>("/Canvas/Screen/Panels/LanguagePanel/Grid/" + code + "/Label")->text;
+    };
+    f.system.holdLanguages = true;
+    GuiJournal::entries.clear();
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/ja");
+    auto* picker = f.Get<GUI_Main_Language>("/Canvas/Screen/Panels/LanguagePanel");
+    EXPECT_EQ(f.system.preparedLanguages, (std::vector<std::string>{"ja"}));
+    EXPECT_EQ(picker->Waiting(), "ja");
+    EXPECT_EQ(label("ja"), "\u2026\u00A0日本語") << "the chosen button shows that it waits";
+    EXPECT_EQ(LocaleManager::currentLanguage, "en") << "nothing switches before the data is there";
+    EXPECT_FALSE(f.prefs.HasKey("LANGUAGE"));
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/fr");
+    EXPECT_EQ(f.system.preparedLanguages.size(), 1u) << "a second choice while waiting is ignored";
+    EXPECT_TRUE(GuiJournal::With("load:").empty());
+    ASSERT_EQ(f.system.pendingLanguages.size(), 1u);
+    f.system.pendingLanguages[0](true);
+    EXPECT_EQ(LocaleManager::currentLanguage, "ja");
+    EXPECT_EQ(f.prefs.values["LANGUAGE"], "ja");
+    EXPECT_EQ(GuiJournal::With("load:"), (std::vector<std::string>{"load:0"}));
+}
+
+TEST_F(MainMenu, ALanguageWhoseDataCannotBeHadSaysSoAndKeepsTheCurrentOne) {
+    LoadMenu();
+    OpenSettings();
+    Click("/Canvas/Screen/Panels/SettingsPanel/Language");
+    f.system.holdLanguages = true;
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/de");
+    ASSERT_EQ(f.system.pendingLanguages.size(), 1u);
+    f.system.pendingLanguages[0](false);
+    EXPECT_EQ(LocaleManager::currentLanguage, "en");
+    EXPECT_FALSE(f.prefs.HasKey("LANGUAGE"));
+    EXPECT_TRUE(GuiJournal::With("load:").empty());
+    EXPECT_TRUE(f.Find("/Canvas/Alert")->ActiveSelf());
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Alert/Text")->text,
+              LocaleManager::GetLiteral("language_unavailable"));
+    EXPECT_NE(LocaleManager::GetLiteral("language_unavailable"), "language_unavailable");
+    auto* picker = f.Get<GUI_Main_Language>("/Canvas/Screen/Panels/LanguagePanel");
+    EXPECT_EQ(picker->Waiting(), "");
+    EXPECT_EQ(f.Get<Platform::Text>("/Canvas/Screen/Panels/LanguagePanel/Grid/de/Label")->text, "Deutsch")
+        << "no longer marked as waiting";
+    // The picker takes a choice again.
+    Click("/Canvas/Alert/Close");
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/de");
+    EXPECT_EQ(f.system.preparedLanguages, (std::vector<std::string>{"de", "de"}));
+}
+
+TEST_F(MainMenu, AnAnswerThatComesAfterThePickerIsGoneChangesNothing) {
+    LoadMenu();
+    OpenSettings();
+    Click("/Canvas/Screen/Panels/SettingsPanel/Language");
+    f.system.holdLanguages = true;
+    Click("/Canvas/Screen/Panels/LanguagePanel/Grid/es");
+    ASSERT_EQ(f.system.pendingLanguages.size(), 1u);
+    f.runtime.Destroy(f.Find("/Canvas/Screen/Panels/LanguagePanel"));
+    f.Step(1);
+    f.system.pendingLanguages[0](true);
+    EXPECT_EQ(LocaleManager::currentLanguage, "en");
+    EXPECT_TRUE(GuiJournal::With("load:").empty());
+}
+
 TEST(ChooseLanguage, ACodeTheTableLacksChangesNothing) {
     TestSupport::SceneFixture f;
     LocaleManager::RestoreInitialState();

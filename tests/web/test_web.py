@@ -7,24 +7,31 @@ browser profile each, and checks through real touch and mouse events: the first 
 tapped animal zoomed in with its name, a reload with the stored music volume read back from the
 browser's storage, and no error line. Then, as an installed app on a phone: no installability
 errors, the start words in the browser's language, full screen asked on the first tap, the
-browser's back as the game's back key, a start with no network from the service worker's cache;
-the turn picture while held upright; errors while loading shown in words. Screenshots of the start
-screen, the menu and a play scene at four shapes go to OUT (pixel probes check them).
+browser's back as the game's back key, a start with no network from the service worker's cache
+(which holds the current language's package and no other), and there a language never loaded
+refused in words; the turn picture while held upright; errors while loading shown in words.
+The first visit in English and in Japanese downloads no more than its goal, compressed (the
+server sends each file's .br or .gz); the first frame on a throttled phone is printed beside that
+of a page drawing 60 WebGL quads. Screenshots of the start screen, the menu and a play scene at
+four shapes go to OUT (pixel probes check them).
 
 Usage: tests/web/test_web.py WEB_DIR OUT_DIR
 """
 import base64
+import email.utils
 import functools
 import http.server
 import io
 import json
 import os
+import random
 import shutil
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
 
 import websocket
@@ -42,20 +49,67 @@ class Failure(Exception):
 
 
 def serve(folder):
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                              **{".wasm": "application/wasm", ".data": "application/octet-stream"})
+    """A static server of the folder on 127.0.0.1 that sends a file's precompressed copy (FILE.br,
+    FILE.gz) where the browser accepts it and it is smaller, answers If-Modified-Since with 304,
+    and counts the bytes it sends (server.sent)."""
+    types = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+             ".json": "application/json", ".webmanifest": "application/manifest+json", ".png": "image/png"}
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.0"  # one request a connection: a shut server serves nothing more
 
         def log_message(self, *args):
             pass
 
-    handler = functools.partial(Handler, directory=folder)
+        def do_GET(self):
+            path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
+            if path.endswith("/"):
+                path += "index.html"
+            local = os.path.normpath(os.path.join(folder, path.lstrip("/")))
+            if not local.startswith(os.path.normpath(folder) + os.sep) or not os.path.isfile(local):
+                self.send_error(404)
+                return
+            modified = email.utils.formatdate(int(os.path.getmtime(local)), usegmt=True)
+            since = self.headers.get("If-Modified-Since")
+            if since and email.utils.parsedate_to_datetime(since).timestamp() >= int(os.path.getmtime(local)):
+                self.send_response(304)
+                self.send_header("Last-Modified", modified)
+                self.send_header("Vary", "Accept-Encoding")
+                self.end_headers()
+                return
+            accepted = [e.split(";")[0].strip() for e in self.headers.get("Accept-Encoding", "").split(",")]
+            choices = [(os.path.getsize(local), local, None)]
+            for encoding, suffix in (("br", ".br"), ("gzip", ".gz")):
+                if encoding in accepted and os.path.isfile(local + suffix):
+                    choices.append((os.path.getsize(local + suffix), local + suffix, encoding))
+            size, chosen, encoding = min(choices, key=lambda c: c[0])
+            with open(chosen, "rb") as f:
+                body = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", types.get(os.path.splitext(local)[1], "application/octet-stream"))
+            self.send_header("Content-Length", str(len(body)))
+            self.send_header("Last-Modified", modified)
+            self.send_header("Vary", "Accept-Encoding")
+            if encoding:
+                self.send_header("Content-Encoding", encoding)
+            self.end_headers()
+            self.wfile.write(body)
+            with lock:
+                server.sent += len(body)
+                server.encodings[encoding or "identity"] = server.encodings.get(encoding or "identity", 0) + 1
+
+    lock = threading.Lock()
+
     class Server(http.server.ThreadingHTTPServer):
+        daemon_threads = True
+
         def handle_error(self, request, address):
             if not isinstance(sys.exc_info()[1], ConnectionError):  # a browser closed mid-answer
                 super().handle_error(request, address)
 
-    server = Server(("127.0.0.1", 0), handler)
+    server = Server(("127.0.0.1", 0), Handler)
+    server.sent = 0
+    server.encodings = {}
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -86,6 +140,8 @@ class Browser:
         self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30, suppress_origin=True)
         self.next_id = 0
         self.console = []  # (level, text)
+        self.received = {}  # (session, request id): [url, bytes received, encoding] of finished requests
+        self.urls = {}
         self.call("Runtime.enable")
         self.call("Page.enable")
 
@@ -101,8 +157,39 @@ class Browser:
             self.log.close()
             shutil.rmtree(self.profile, ignore_errors=True)
 
+    def watch_network(self):
+        """Counts what the page and its service worker download (Network events of both)."""
+        self.call("Network.enable")
+        self.call("Target.setAutoAttach", autoAttach=True, waitForDebuggerOnStart=True, flatten=True)
+
+    def send(self, method, session, **params):
+        """A command to an attached target (a worker), whose answer is not waited for."""
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params, "sessionId": session}))
+
+    def downloaded(self):
+        """Bytes received over the network for finished requests so far (headers included)."""
+        return sum(n for _, n, _ in self.received.values())
+
     def _event(self, msg):
-        if msg.get("method") == "Runtime.consoleAPICalled":
+        method, session = msg.get("method"), msg.get("sessionId")
+        if method == "Target.attachedToTarget":
+            child = msg["params"]["sessionId"]
+            self.send("Network.enable", child)
+            self.send("Runtime.runIfWaitingForDebugger", child)
+        elif method == "Network.requestWillBeSent":
+            self.urls[(session, msg["params"]["requestId"])] = msg["params"]["request"]["url"]
+        elif method == "Network.responseReceived":
+            key = (session, msg["params"]["requestId"])
+            headers = {k.lower(): v for k, v in msg["params"]["response"].get("headers", {}).items()}
+            self.received.setdefault(key, [self.urls.get(key, "?"), 0, None])[2] = headers.get("content-encoding")
+        elif method == "Network.loadingFinished":
+            key = (session, msg["params"]["requestId"])
+            entry = self.received.setdefault(key, [self.urls.get(key, "?"), 0, None])
+            entry[1] = msg["params"]["encodedDataLength"]
+        if session:
+            return  # the console lines of the page only
+        if method == "Runtime.consoleAPICalled":
             p = msg["params"]
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in p["args"])
             self.console.append((p["type"], text))
@@ -115,7 +202,7 @@ class Browser:
         self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
         while True:
             msg = json.loads(self.ws.recv())
-            if msg.get("id") == self.next_id:
+            if msg.get("id") == self.next_id and not msg.get("sessionId"):
                 if "error" in msg:
                     raise Failure(f"{method}: {msg['error']}")
                 return msg.get("result", {})
@@ -348,12 +435,17 @@ def run_shape(url, width, height, report):
         browser.close()
 
 
-def wait_offline_copy(browser):
-    """Waits until the service worker runs and has cached the page, its code and its data."""
+def wait_offline_copy(browser, lang):
+    """Waits until the service worker runs and has cached the page, its code, its data and the
+    package of the language `lang`; returns the language packages it holds."""
+    files = ["index.html", "index.js", "index.wasm", "index.data", f"lang/{lang}.json", f"lang/{lang}.data"]
     browser.wait_for("the offline copy", lambda: browser.eval(
         "navigator.serviceWorker.ready.then(() => caches.keys()).then(keys => keys.length === 1 && "
-        "caches.open(keys[0]).then(c => Promise.all(['index.html', 'index.js', 'index.wasm', 'index.data']"
+        f"caches.open(keys[0]).then(c => Promise.all({json.dumps(files)}"
         ".map(f => c.match(new URL(f, location).href)))).then(hits => hits.every(Boolean)))"), 60)
+    return browser.eval("caches.keys().then(keys => caches.open(keys[0])).then(c => c.keys())"
+                        ".then(rs => rs.map(r => new URL(r.url).pathname).filter(p => p.includes('/lang/'))"
+                        ".map(p => p.split('/').pop()).sort())")
 
 
 def run_installed(report):
@@ -368,7 +460,9 @@ def run_installed(report):
             raise Failure(f"installability errors: {errors}")
         if start_text(browser) != table_row("web_tap_to_play")["es"]:
             raise Failure(f"a Spanish browser's start screen says {start_text(browser)!r}")
-        wait_offline_copy(browser)
+        cached = wait_offline_copy(browser, "es")
+        if cached != ["es.data", "es.json"]:
+            raise Failure(f"the offline copy holds the language packages {cached}, not just Spanish's")
 
         tap_to_play(browser)
         if not browser.eval("Module.brindleFullscreen"):
@@ -398,6 +492,23 @@ def run_installed(report):
         if browser.eval("fetch('no-such-file').then(() => 'reached', () => 'offline')") != "offline":
             raise Failure("the network is still there: the offline start proves nothing")
         tap_to_play(browser)
+        # A language that was never loaded cannot come without a network: the picker says so in
+        # the current language's words, and the game stays in Spanish.
+        open_language_picker(browser, "es")
+        browser.touch(*browser.locate("/Canvas/Language/Grid/fr"))
+        browser.wait_for("the alert", lambda: active(browser, "/Canvas/Dialogs/Alert/Close"), 10)
+        said = browser.text("/Canvas/Dialogs/Alert/Text")
+        if said != table_row("language_unavailable")["es"]:
+            raise Failure(f"offline, choosing an uncached language says {said!r}")
+        report["uncached language offline"] = said
+        browser.touch(*browser.locate("/Canvas/Dialogs/Alert/Close"))
+        browser.pump(0.5)
+        if browser.text("/Canvas/Language/Grid/es/Label") != "\u2713\u00a0" + table_row("Language_name")["es"]:
+            raise Failure("after the refusal, Spanish is no longer the marked language")
+        browser.touch(*browser.locate("/Canvas/Language/CloseButton"))
+        browser.pump(0.5)
+        browser.touch(*browser.locate("/Canvas/Settings/CloseButton"))
+        browser.pump(0.6)
         play_animals(browser)
 
         # Back to the menu; there, with nothing open, the browser's back leaves the page.
@@ -431,6 +542,132 @@ def run_failures(url, missing_url, report):
             report[words] = text
         finally:
             browser.close()
+
+
+# What a first visit may download, compressed, in bytes: in English; in Japanese, whose package
+# brings a font.
+FIRST_VISIT_GOALS = {"en": 2_500_000, "ja": 3_500_000}
+
+
+def run_first_visit(lang, locale, report):
+    """A first visit of a browser in this language, on a server of its own: what the page and its
+    service worker download (DevTools' network events; the server's count beside them) until the
+    start screen takes a tap and the offline copy is complete, within the goal; the language's
+    package and no other."""
+    server = serve(WEB_DIR)
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    browser = Browser()
+    try:
+        browser.watch_network()
+        open_page(browser, url, 915, 412, locale=locale)
+        browser.wait_for("the start screen to take a tap",
+                         lambda: browser.eval("!document.getElementById('start').classList.contains('loading')"), 60)
+        wait_offline_copy(browser, lang)
+        browser.pump(1.0)
+        total = browser.downloaded()
+        files = {}
+        for address, n, encoding in browser.received.values():
+            name = urllib.parse.urlsplit(address).path.split("/")[-1]
+            files[name] = [files.get(name, [0])[0] + n, encoding]
+        packages = sorted(f for f in files if f.endswith(".data") and f not in ("index.data", "later.data"))
+        report[f"first visit {lang}"] = {"bytes": total, "server_bytes": server.sent,
+                                         "encodings": server.encodings, "largest": sorted(
+                                             ((n, f, e) for f, (n, e) in files.items()), reverse=True)[:5]}
+        if packages != [f"{lang}.data"]:
+            raise Failure(f"a first visit in {lang} downloads the language packages {packages}")
+        goal = FIRST_VISIT_GOALS[lang]
+        if max(total, server.sent) > goal:
+            raise Failure(f"a first visit in {lang} downloads {total} bytes (the server sent {server.sent}), "
+                          f"more than {goal}")
+        if lang == "en":
+            switch_to_japanese(browser)
+    finally:
+        browser.close()
+        server.shutdown()
+        server.server_close()
+
+
+def open_language_picker(browser, lang):
+    """From the menu: settings, the gate in `lang`'s words, the language button."""
+    browser.wait_for("the menu", lambda: active(browser, "/Canvas/SettingsButton"), 20)
+    browser.touch(*browser.locate("/Canvas/SettingsButton"))
+    browser.pump(0.5)
+    answer_gate(browser, lang)
+    browser.wait_for("the settings", lambda: active(browser, "/Canvas/Settings/LanguageButton"), 5)
+    browser.pump(0.6)  # the panel has finished opening
+    browser.touch(*browser.locate("/Canvas/Settings/LanguageButton"))
+    browser.wait_for("the language picker", lambda: active(browser, "/Canvas/Language/Grid/ja"), 5)
+    browser.pump(0.6)
+
+
+def switch_to_japanese(browser):
+    """English to Japanese in the picker: the package comes on demand (with its font), then the
+    menu speaks Japanese, drawn without error; its picture goes to OUT."""
+    tap_to_play(browser)
+    open_language_picker(browser, "en")
+    before = {a for a, _, _ in browser.received.values()}
+    browser.touch(*browser.locate("/Canvas/Language/Grid/ja"))
+    browser.wait_for("the menu in Japanese", lambda: browser.eval(
+        "(s => s.scene)(JSON.parse(UTF8ToString(Module._brindle_state())))") == "SCENE_MAIN"
+        and browser.eval("FS.analyzePath('/assets/fonts/brindle-ja.otf').exists")
+        and active(browser, "/Canvas/SettingsButton") and not active(browser, "/Canvas/Language/Grid/ja"), 20)
+    fetched = sorted(urllib.parse.urlsplit(a).path.split("/")[-1]
+                     for a, _, _ in browser.received.values() if a not in before)
+    if "ja.data" not in fetched:
+        raise Failure(f"choosing Japanese fetched {fetched}, not its package")
+    browser.pump(1.0)
+    browser.screenshot(os.path.join(OUT_DIR, "switched_ja_1_menu.png"))
+    open_language_picker(browser, "ja")
+    name = browser.text("/Canvas/Settings/LanguageButton/Label")
+    if name != table_row("Language_name")["ja"]:
+        raise Failure(f"after the switch the settings name the language {name!r}")
+    browser.screenshot(os.path.join(OUT_DIR, "switched_ja_2_picker.png"))
+    state = browser.state()
+    if state["errors"]:
+        raise Failure(f"{state['errors']} error lines after the switch, the last: {state['lastError']}")
+
+
+# A mid-range phone as DevTools throttles one: the processor 4x slower, "Fast 3G".
+PHONE_CPU_SLOWDOWN = 4
+PHONE_NETWORK = {"offline": False, "latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 750e3 / 8}
+
+
+def throttled_first_frame(url, expression, timeout=240):
+    """The page clock (ms) at the end of the first frame of the page at `url`, loaded by a fresh
+    browser on the throttled phone; `expression` reads it (0 or null until then)."""
+    browser = Browser()
+    try:
+        browser.call("Network.enable")
+        browser.call("Network.emulateNetworkConditions", **PHONE_NETWORK)
+        browser.call("Emulation.setCPUThrottlingRate", rate=PHONE_CPU_SLOWDOWN)
+        browser.call("Emulation.setDeviceMetricsOverride", width=915, height=412, deviceScaleFactor=1, mobile=True)
+        browser.call("Page.navigate", url=url)
+        return browser.wait_for(f"the first frame of {url}", lambda: browser.eval(expression), timeout)
+    finally:
+        browser.close()
+
+
+def run_first_frame(url, report):
+    """The game's first frame on the throttled phone, and that of a page drawing 60 WebGL quads
+    from one 256 KB file (tests/web/quads.html) in the same run; printed, not judged."""
+    anchor = tempfile.mkdtemp(prefix="brindle-quads-")
+    server = None
+    try:
+        shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "quads.html"), anchor)
+        with open(os.path.join(anchor, "quads.rgba"), "wb") as f:
+            f.write(random.Random(1).randbytes(256 * 1024))  # noise: no compression makes it smaller
+        server = serve(anchor)
+        quads = throttled_first_frame(f"http://127.0.0.1:{server.server_address[1]}/quads.html",
+                                      "window.firstFrameMs || 0")
+        game = throttled_first_frame(url, "typeof Module !== 'undefined' && Module.calledRun && "
+                                          "(s => s.frames > 0 && s.firstFrameMs)(JSON.parse(UTF8ToString(Module._brindle_state())))")
+        report["first frame throttled"] = {"game_ms": round(game), "quads_ms": round(quads),
+                                           "ratio": round(game / quads, 2)}
+    finally:
+        if server:
+            server.shutdown()
+            server.server_close()
+        shutil.rmtree(anchor, ignore_errors=True)
 
 
 def run_size(url, name, width, height, ratio, languages, lang, cow, report):
@@ -534,7 +771,10 @@ def main():
             os.symlink(os.path.join(WEB_DIR, f), os.path.join(missing, f))
     missing_server = serve(missing)
     missing_url = f"http://127.0.0.1:{missing_server.server_address[1]}/index.html"
-    checks = [("installed app", lambda: run_installed(report)),
+    checks = [("first visit en", lambda: run_first_visit("en", "en-US", report)),
+              ("first visit ja", lambda: run_first_visit("ja", "ja-JP", report)),
+              ("first frame throttled", lambda: run_first_frame(url, report)),
+              ("installed app", lambda: run_installed(report)),
               ("errors while loading", lambda: run_failures(url, missing_url, report))]
     checks += [(f"{w}x{h}", functools.partial(run_shape, url, w, h, report))
                for w, h in ((412, 915), (915, 412), (1280, 800), (800, 1280))]
@@ -542,7 +782,7 @@ def main():
         try:
             check()
             passed += 1
-            print(f"web: {what} passed")
+            print(f"web: {what} passed" + (f": {report[what]}" if what in report else ""))
         except Failure as e:
             failed += 1
             print(f"web: {what} FAILED: {e}")
@@ -557,8 +797,10 @@ def main():
             failed += 1
             print(f"web: {name} {width}x{height} at {ratio}x FAILED: {e}")
     server.shutdown()
-    sizes = {f: os.path.getsize(os.path.join(WEB_DIR, f)) for f in ("index.wasm", "index.js", "index.data", "index.html")}
-    print("web: download sizes " + ", ".join(f"{f} {n / 1024:.0f} KiB" for f, n in sizes.items()))
+    sizes = {f: [os.path.getsize(os.path.join(WEB_DIR, f + e)) for e in ("", ".gz", ".br")]
+             for f in ("index.wasm", "index.js", "index.data", "index.html", "lang/en.data", "lang/ja.data")}
+    print("web: download sizes (plain/gzip/brotli) " +
+          ", ".join(f"{f} {'/'.join(f'{n / 1024:.0f}' for n in ns)} KiB" for f, ns in sizes.items()))
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "platform/base/LineBreaks.h"
 #include "platform/base/TextLanguage.h"
@@ -276,6 +277,12 @@ FontChain* TextRenderer::Family(const std::string& family, const std::string& la
         auto fallback = BuiltInChain(true, lang, root_);
         files.insert(files.end(), fallback.begin(), fallback.end());
     }
+    std::erase_if(files, [this](const FontFile& f) {
+        std::error_code error;
+        return !f.bytes &&
+               std::find(expected_.begin(), expected_.end(), f.path.string()) != expected_.end() &&
+               !std::filesystem::exists(f.path, error);
+    });
     auto chain = std::make_unique<FontChain>(files);
     if (chain->Size() == 0) Debug::LogError("Text: no font of the family '" + family + "' could be opened");
     return families_.emplace(id, std::move(chain)).first->second.get();
@@ -583,6 +590,14 @@ const TextRenderer::Rendered* TextRenderer::Render(const TextBlock& block) {
     r.pixelSize = size;
     r.lines = static_cast<int>(lines.size());
     return &cache_.emplace(std::move(key), Entry{r, frame_}).first->second.rendered;
+}
+
+void TextRenderer::ForgetFonts() {
+    expected_.clear();
+    cache_.clear();
+    for (SDL_Texture* t : ownTextures_) SDL_DestroyTexture(t);
+    ownTextures_.clear();
+    families_.clear();
 }
 
 bool TextRenderer::EndFrame() {

@@ -125,6 +125,14 @@ public:
     TextAtlas& Atlas() { return atlas_; }
     // True when the atlas was cleared (everything placed in it is gone).
     bool EndFrame();
+    // Closes every font family and drops the rendered texts, so the next texts open the fonts
+    // again and find font files that have appeared since (a language's package in the browser).
+    // Between frames only: what this frame drew refers to the rendered texts.
+    void ForgetFonts();
+    // System font files (by path) that are not there yet but will come (the browser fetches them
+    // after the first frame): until ForgetFonts, a chain leaves them out without a warning. A path
+    // that is there is opened as usual.
+    void ExpectFonts(std::vector<std::string> paths) { expected_ = std::move(paths); }
 
     // For tests: the runs a line splits into (font index per run), and the code points of a text
     // that no font of the family provides; `language` as TextBlock::language.
@@ -168,6 +176,7 @@ private:
     std::filesystem::path root_;
     TextAtlas atlas_;
     std::unordered_map<std::string, std::unique_ptr<FontChain>> families_;  // by family and language
+    std::vector<std::string> expected_;                                     // ExpectFonts
     struct Entry {
         Rendered rendered;
         uint64_t lastUsed;

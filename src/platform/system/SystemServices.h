@@ -1,6 +1,7 @@
 #pragma once
 // What the device offers besides rendering and sound: its language, opening a link, files.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,16 @@ public:
     // Whether the game runs in a window the player can leave it by (a desktop). A page in the
     // browser and an app on a phone or TV have none: the system ends them.
     virtual bool HasWindows() const = 0;
+    // Makes what a language needs beyond the files the game starts with (its voices, its font)
+    // available, then calls `done(true)`; `done(false)` when they cannot be had (a download that
+    // failed, no network). Called by the language picker before it switches, with a code of the
+    // locale table. Where everything ships with the game (the default) `done(true)` runs at once,
+    // before this returns; a page in the browser calls it later, on the main thread between
+    // frames, so whoever waits must check that it still exists.
+    virtual void PrepareLanguage(const std::string& code, std::function<void(bool ok)> done) {
+        (void)code;
+        done(true);
+    }
 };
 
 // The device-language name of a locale: an ISO 639 language code ("pt", "zh"), optionally with a
@@ -48,8 +59,20 @@ public:
     std::string InvalidFileNameChars() const override;
     std::string InvalidPathChars() const override;
     bool HasWindows() const override { return hasWindows; }
+    // Records the code; answers at once unless holdLanguages, when the answer waits in
+    // pendingLanguages for the test to give.
+    void PrepareLanguage(const std::string& code, std::function<void(bool ok)> done) override {
+        preparedLanguages.push_back(code);
+        if (holdLanguages)
+            pendingLanguages.push_back(std::move(done));
+        else
+            done(true);
+    }
 
     std::string language = "English";
+    bool holdLanguages = false;
+    std::vector<std::string> preparedLanguages;
+    std::vector<std::function<void(bool ok)>> pendingLanguages;
     bool hasWindows = false;
     bool openSucceeds = true;
     std::vector<std::string> openedUrls;

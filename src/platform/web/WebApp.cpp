@@ -6,6 +6,8 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -23,6 +25,7 @@
 #include "platform/sdl/SdlHostPort.h"
 #include "platform/sdl/SdlServices.h"
 #include "platform/system/Services.h"
+#include "platform/system/SystemServices.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -82,6 +85,25 @@ class WebPort : public Sdl::SdlHostPort {
         SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     }
 
+    // The drawing, told which fonts the page fetches after the start (Module.brindleLaterFiles),
+    // so that texts drawn before they come leave them out without a warning.
+    std::unique_ptr<GraphicsDevice> OpenGraphics(const Runtime& runtime) override {
+        auto drawing = SdlHostPort::OpenGraphics(runtime);
+        std::vector<std::string> later;
+        const int count = EM_ASM_INT({ return (Module.brindleLaterFiles || []).length; });
+        for (int i = 0; i < count; ++i) {
+            char path[512] = {};
+            EM_ASM({ stringToUTF8(String(Module.brindleLaterFiles[$0]), $1, $2); }, i, path, sizeof path);
+            later.emplace_back(path);
+        }
+        if (drawing_) drawing_->Texts().ExpectFonts(std::move(later));
+        return drawing;
+    }
+    // Fonts that arrived with a language's package are found by the next texts.
+    void ForgetFonts() {
+        if (drawing_) drawing_->Texts().ForgetFonts();
+    }
+
     Vector2 Css() const { return css_; }        // the canvas in CSS pixels, at the last frame
     Vector2 Output() const { return output_; }  // its drawable pixels, at the last frame
 
@@ -93,17 +115,93 @@ class WebPort : public Sdl::SdlHostPort {
     Vector2 output_{1, 1};
 };
 
+// The device's services as the SDL backend has them, except that a language's data comes from the
+// page: PrepareLanguage asks the page for the language's package (Module.brindleLoadLanguage) and
+// answers when the page calls brindle_language_ready.
+class WebSystemServices : public SystemServices {
+  public:
+    explicit WebSystemServices(SystemServices& sdl) : sdl_(sdl) {}
+    std::string DeviceLanguage() const override { return sdl_.DeviceLanguage(); }
+    bool OpenURL(const std::string& url) override { return sdl_.OpenURL(url); }
+    bool FileExists(const std::string& path) const override { return sdl_.FileExists(path); }
+    std::optional<std::string> ReadText(const std::string& path) const override {
+        return sdl_.ReadText(path);
+    }
+    bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) override {
+        return sdl_.WriteBytes(path, bytes);
+    }
+    std::string InvalidFileNameChars() const override { return sdl_.InvalidFileNameChars(); }
+    std::string InvalidPathChars() const override { return sdl_.InvalidPathChars(); }
+    bool HasWindows() const override { return sdl_.HasWindows(); }
+    void PrepareLanguage(const std::string& code, std::function<void(bool ok)> done) override;
+
+    // The page's answer to request `id`; an unknown id (answered already) is ignored.
+    void Answer(int id, bool ok);
+    // Whether the page's package of this language holds a font.
+    static bool HasFont(const std::string& code);
+
+    // Set by the app: called after a package with a font is in, before its waiter hears of it.
+    std::function<void()> onFontArrived;
+
+  private:
+    struct Request {
+        std::string code;
+        std::function<void(bool)> done;
+    };
+    SystemServices& sdl_;
+    std::map<int, Request> requests_;
+    int next_ = 1;
+};
+
+void WebSystemServices::PrepareLanguage(const std::string& code, std::function<void(bool ok)> done) {
+    const int id = next_++;
+    requests_[id] = Request{code, std::move(done)};
+    EM_ASM(
+        {
+            if (Module.brindleLoadLanguage)
+                Module.brindleLoadLanguage(UTF8ToString($0), $1);
+            else
+                Module._brindle_language_ready($1, 1);  // a page without packages has everything
+        },
+        code.c_str(), id);
+}
+
+void WebSystemServices::Answer(int id, bool ok) {
+    auto it = requests_.find(id);
+    if (it == requests_.end()) return;
+    Request request = std::move(it->second);
+    requests_.erase(it);
+    if (ok && HasFont(request.code) && onFontArrived) onFontArrived();
+    if (request.done) request.done(ok);
+}
+
+bool WebSystemServices::HasFont(const std::string& code) {
+    return EM_ASM_INT(
+               {
+                   return Module.brindleLanguageHasFont && Module.brindleLanguageHasFont(UTF8ToString($0))
+                              ? 1
+                              : 0;
+               },
+               code.c_str()) != 0;
+}
+
 // Everything the page keeps between frames, in the order it is built.
 struct App {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::optional<Sdl::ServiceHost> host;
     std::optional<SyncedPreferenceStore> prefs;
+    std::optional<WebSystemServices> system;
     ErrorCounter log;
     std::optional<HostSession> session;
     std::optional<WebPort> port;
     double firstFrameMs = -1;  // page clock at the end of the first drawn frame
     bool backAsked = false;    // the page's back (brindle_back) waits for the next frame's answer
+    bool looping = false;      // the frame loop is installed
+    // The page's answers to language requests while the loop runs: given at the next frame's
+    // start, so that a switch they cause happens inside the frame order like any other.
+    std::vector<std::pair<int, bool>> languageAnswers;
+    bool fontsArrived = false;  // brindle_fonts_arrived while the loop runs: forgotten at the next frame
 
     // The running game, or null before it exists.
     Runtime* Game() { return session ? session->GetRuntime() : nullptr; }
@@ -113,6 +211,12 @@ App* g_app = nullptr;
 
 void Frame(void* data) {
     App& app = *static_cast<App*>(data);
+    if (app.fontsArrived) {
+        app.fontsArrived = false;
+        app.port->ForgetFonts();
+    }
+    for (auto answers = std::move(app.languageAnswers); auto [id, ok] : answers) app.system->Answer(id, ok);
+    app.languageAnswers.clear();
     app.session->Frame(*app.port);  // a page has no quit: a scene that asks for one keeps running
     SDL_RenderPresent(app.renderer);
     if (app.session->Frames() == 1) app.firstFrameMs = emscripten_get_now();
@@ -121,13 +225,21 @@ void Frame(void* data) {
         app.backAsked = false;
         Runtime* game = app.Game();
         const int unused = game && game->Input().backKeyUnused ? 1 : 0;
-        EM_ASM({ if (Module.brindleBackAnswered) Module.brindleBackAnswered(!!$0); }, unused);
+        EM_ASM(
+            {
+                if (Module.brindleBackAnswered) Module.brindleBackAnswered(!!$0);
+            },
+            unused);
     }
 }
 
 // Tells the page that the game cannot start, and why (the page shows it).
 int StartFailed(int code, const std::string& reason) {
-    EM_ASM({ if (Module.brindleStartFailed) Module.brindleStartFailed(UTF8ToString($0)); }, reason.c_str());
+    EM_ASM(
+        {
+            if (Module.brindleStartFailed) Module.brindleStartFailed(UTF8ToString($0));
+        },
+        reason.c_str());
     return code;
 }
 
@@ -172,6 +284,27 @@ int OpenCanvas(App& app) {
     return 0;
 }
 
+// Starts the game's session and the frame loop; an exit code (told to the page) when it cannot.
+int StartSession(App& app) {
+    if (app.session->Start(*app.port) != 0) return StartFailed(1, app.log.lastError);
+
+    // A hidden page may be discarded without notice: what must not be lost is saved when the
+    // page is hidden (the browser's visibility change, which SDL reports as entering the background).
+    SDL_AddEventWatch(
+        [](void* data, SDL_Event* ev) -> int {
+            if (ev->type == SDL_APP_WILLENTERBACKGROUND || ev->type == SDL_APP_DIDENTERBACKGROUND ||
+                (ev->type == SDL_WINDOWEVENT && ev->window.event == SDL_WINDOWEVENT_HIDDEN))
+                static_cast<App*>(data)->session->EnterBackground();
+            return 0;
+        },
+        &app);
+
+    app.port->StartClock();
+    app.looping = true;
+    emscripten_set_main_loop_arg(Frame, &app, 0, false);  // 0: the browser's animation frame
+    return 0;
+}
+
 }  // namespace
 
 int StartWebApp(const WebOptions& options) {
@@ -186,27 +319,26 @@ int StartWebApp(const WebOptions& options) {
     Services services = Services::Get();
     app->prefs.emplace(services.prefs);
     services.prefs = &*app->prefs;
+    app->system.emplace(*services.system);
+    services.system = &*app->system;
+    app->system->onFontArrived = [app] { app->port->ForgetFonts(); };
     HostOptions hostOptions;
     hostOptions.assets = options.assets;
     hostOptions.scene = options.scene;
     app->session.emplace(hostOptions, services);
-    app->port.emplace(app->window, app->renderer);
-    if (app->session->Start(*app->port) != 0) return StartFailed(1, app->log.lastError);
+    app->port.emplace(app->window, app->renderer);  // the session has installed the services
 
-    // A hidden page may be discarded without notice: what must not be lost is saved when the
-    // page is hidden (the browser's visibility change, which SDL reports as entering the background).
-    SDL_AddEventWatch(
-        [](void* data, SDL_Event* ev) -> int {
-            if (ev->type == SDL_APP_WILLENTERBACKGROUND || ev->type == SDL_APP_DIDENTERBACKGROUND ||
-                (ev->type == SDL_WINDOWEVENT && ev->window.event == SDL_WINDOWEVENT_HIDDEN))
-                static_cast<App*>(data)->session->EnterBackground();
-            return 0;
-        },
-        app);
-
-    app->port->StartClock();
-    emscripten_set_main_loop_arg(Frame, app, 0, false);  // 0: the browser's animation frame
-    return 0;
+    const std::string language = options.language ? options.language() : std::string();
+    if (!language.empty() && WebSystemServices::HasFont(language)) {
+        // The first texts need the font: the game starts when the package is in.
+        app->system->PrepareLanguage(language, [app](bool ok) {
+            if (!ok) Debug::LogWarning("The language's package did not come; the game starts without it");
+            StartSession(*app);
+        });
+        return 0;
+    }
+    if (!language.empty()) app->system->PrepareLanguage(language, nullptr);
+    return StartSession(*app);
 }
 
 }  // namespace Platform::Web
@@ -231,6 +363,29 @@ EMSCRIPTEN_KEEPALIVE void brindle_back() {
     ev.key.state = SDL_RELEASED;
     SDL_PushEvent(&ev);
     g_app->backAsked = true;
+}
+
+// The page's answer to a language request (Module.brindleLoadLanguage): ok != 0 when the package's
+// files are in the page's file system. While the frame loop runs the answer waits for the next
+// frame's start; before it (a start that waits for its language) it is given at once.
+EMSCRIPTEN_KEEPALIVE void brindle_language_ready(int request, int ok) {
+    using Platform::Web::g_app;
+    if (!g_app || !g_app->system) return;
+    if (g_app->looping)
+        g_app->languageAnswers.emplace_back(request, ok != 0);
+    else
+        g_app->system->Answer(request, ok != 0);
+}
+
+// The page has written font files that the game's texts may use (its later package): the next
+// texts open the fonts again.
+EMSCRIPTEN_KEEPALIVE void brindle_fonts_arrived() {
+    using Platform::Web::g_app;
+    if (!g_app || !g_app->port) return;
+    if (g_app->looping)
+        g_app->fontsArrived = true;
+    else
+        g_app->port->ForgetFonts();
 }
 
 // Stops the frame loop (paused != 0) or starts it again; the game's clock skips the pause.

@@ -78,7 +78,8 @@ class FontsTest : public TestSupport::RenderFixture {
             q.numbers = {n, n == Brindle::GUI::ParentGate::kLastNumber ? n - 1 : n + 1};
             shown.push_back(Brindle::GUI::ParentGate::QuestionText(q));
         }
-        shown.push_back("0123456789 _ \u2713");
+        // The picker marks the current language and the one it waits for.
+        shown.push_back("0123456789 _ \u2713 \u2026");
         shown.push_back(LocaleManager::GetLocalesCredits());
         shown.push_back(LocaleManager::formatNumber(static_cast<int64_t>(1234567)));
         shown.push_back(LocaleManager::formatNumber(1234.5f, 2));

@@ -375,6 +375,44 @@ TEST_F(TextTest, AGameFontIsReadThroughTheInstalledFileLayer) {
     EXPECT_GT(rendered->contentWidth, 0);
 }
 
+// A font file that appears after its family was first opened (a language's package arriving in
+// the browser) is used once the renderer forgets its fonts, and not before; texts rendered before
+// are rendered again.
+TEST_F(TextTest, AFontThatArrivesLaterIsFoundOnceTheFontsAreForgotten) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    ASSERT_TRUE(in) << "the fonts from tools/install-deps are missing";
+    MemoryAssetFiles memory;
+    Services services = Services::Get();
+    services.assets = &memory;
+    ScopedServices installed(services);
+    LogCapture log;
+
+    const size_t fallbacks = texts().FontCount("fonts/Late");
+    TextBlock block = Block("Hello", {300, 100});
+    block.font = "fonts/Late";
+    ASSERT_NE(texts().Render(block), nullptr);
+    const int drawn = texts().Rasterizations();
+    memory.files["fonts/Late.ttf"] = std::string((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(texts().FontCount("fonts/Late"), fallbacks) << "an open family is kept as it was opened";
+    texts().ForgetFonts();
+    EXPECT_EQ(texts().FontCount("fonts/Late"), fallbacks + 1);
+    EXPECT_EQ(texts().SplitRuns("fonts/Late", U"Hello")[0].font, 0);
+    ASSERT_NE(texts().Render(block), nullptr);
+    EXPECT_EQ(texts().Rasterizations(), drawn + 1) << "the text is drawn again, in the new font";
+}
+
+// A system font announced as coming later (the browser's later package) is opened as usual when
+// it is there already: the announcement only spares the warning of one that is not yet there,
+// which the browser test's clean console checks.
+TEST_F(TextTest, AnExpectedFontThatIsThereIsOpenedAsUsual) {
+    const size_t fonts = texts().FontCount("");
+    LogCapture log;
+    texts().ForgetFonts();
+    texts().ExpectFonts({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"});
+    EXPECT_EQ(texts().FontCount(""), fonts);
+    EXPECT_FALSE(log.Contains("not available"));
+}
+
 // The question of the gate for grown-ups, with the two longest number names of each language, in
 // the gate's text box (1160 x 150 canvas units, best fit from 58 down to 28, as the dialog sets it),
 // at the canvas's own scale and at half of it: one or two lines, and each number's words whole on
