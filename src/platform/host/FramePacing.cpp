@@ -25,6 +25,8 @@ double FramePacer::AfterPresent(double now, bool presented) {
     if (!presented && vsync_ && !vsyncIneffective_) {
         // Nothing waited for the display: the frame keeps the slot the last present began.
         if (now >= deadline_) deadline_ += interval_ * std::floor((now - deadline_) / interval_ + 1);
+        // The next present is judged against this slot: one that does not block comes early.
+        lastPresent_ = deadline_;
         return deadline_ - now;
     }
     double since = now - lastPresent_;

@@ -507,14 +507,14 @@ void SdlRenderer::PlanSnapped(const DrawQuad& q, CoverItem& cover, SpritePlan& p
     // Its strips on the target, mirrored with it; opaque pixels stay opaque under a tint of full
     // alpha.
     const SDL_Rect at{static_cast<int>(left), static_cast<int>(h - top), region.rect.w, region.rect.h};
-    // One that crosses the drawn area's edge hides nothing: drawn from its part inside the area,
-    // its copy need not land on its strips to the pixel, and a hidden picture under a soft edge
-    // would leave the last frame's pixels showing through it.
-    const bool inside = static_cast<float>(at.x) >= clip_.x &&
-                        static_cast<float>(at.x + at.w) <= clip_.xMax() &&
-                        static_cast<float>(targetH - at.y) <= clip_.yMax() &&
-                        static_cast<float>(targetH - at.y - at.h) >= clip_.y;
-    cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f && inside, strips_.size(),
+    // One that reaches past the drawn area's left or right edge without spanning the area hides
+    // nothing: a cloud drifting in at the edge left the sky undrawn under its soft outline a
+    // column or two beyond its opaque part, where the last frame's pixels then showed through.
+    // Ground and skies spanning the whole width still hide what is under them.
+    const float x0 = static_cast<float>(at.x), x1 = static_cast<float>(at.x + at.w);
+    const bool inside = x0 >= clip_.x && x1 <= clip_.xMax();
+    const bool spans = x0 <= clip_.x && x1 >= clip_.xMax();
+    cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f && (inside || spans), strips_.size(),
              region.strips->size()};
     PlaceStrips(*region.strips, at, q.flipX, q.flipY, strips_);
 }
@@ -765,6 +765,21 @@ void AddCorners(ItemKey& key, const Vector2 (&c)[4]) {
 }
 }  // namespace
 
+void SdlRenderer::AddPlace(ItemKey& key, const Vector2 (&c)[4], int targetH) const {
+    // The software renderer copies an upright picture to whole pixels (its corner truncated, its
+    // size truncated) and samples it by that rectangle alone, unless the quad is cut to the drawn
+    // area first: so a picture breathing by a tenth of a pixel a frame is the same picture until
+    // that rectangle changes. Elsewhere every fraction counts.
+    constexpr float kSlack = 1.0f;  // as ClipToArea: a quad within it is not cut
+    if (directCopy_ && Upright(c) && c[0].x >= clip_.x - kSlack && c[1].x <= clip_.xMax() + kSlack &&
+        c[3].y >= clip_.y - kSlack && c[0].y <= clip_.yMax() + kSlack) {
+        key.Add(1).Add(CopiedRect(c, targetH));
+        return;
+    }
+    key.Add(2);
+    AddCorners(key, c);
+}
+
 void SdlRenderer::Describe(Pass& pass, int targetH) {
     pass.boxes.assign(pass.quads.size(), PixelBox{});
     for (size_t i = 0; i < pass.quads.size(); ++i) {
@@ -779,7 +794,7 @@ void SdlRenderer::Describe(Pass& pass, int targetH) {
                 Vector2 corners[4];
                 TextCorners(q, *r, corners);
                 key.Add(r->region.page).Add(r->region.rect).Add(r->drawScale);
-                AddCorners(key, corners);
+                AddPlace(key, corners, targetH);
                 SDL_FPoint uv[4];
                 RegionUv(r->region, uv);
                 key.Add(DrawnFromBake(
@@ -805,7 +820,7 @@ void SdlRenderer::Describe(Pass& pass, int targetH) {
                     // Drawn 1:1 on whole pixels (snapped): where it lands, whatever fraction it
                     // stood at; else where its corners are. And whether it comes from a made copy.
                     const Vector2(&corners)[4] = plan.snapped ? plan.corners : q.corners;
-                    AddCorners(key, corners);
+                    AddPlace(key, corners, targetH);
                     SDL_FPoint uv[4];
                     SpriteUv(q, plan.region, uv);
                     key.Add(

@@ -126,6 +126,9 @@ private:
     void Render(int w, int h, bool changedOnly);
     // Each planned quad's key and box to damage_.
     void Describe(Pass& pass, int targetH);
+    // Where a picture or text quad with these corners lands, to its key: as finely as it decides
+    // the pixels drawn.
+    void AddPlace(ItemKey& key, const Vector2 (&corners)[4], int targetH) const;
     // The passes drawn, the background first; with `limit`, only what meets it.
     void DrawPasses(int targetH, RenderStats& stats, const PixelBox* limit);
     // Where a text quad's laid-out text is drawn (corners as Emit takes them).

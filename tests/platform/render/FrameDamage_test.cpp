@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 using namespace Platform;
@@ -20,6 +22,14 @@ FrameDamage::Change Frame(FrameDamage& damage, const std::vector<Item>& items, u
     damage.Begin(frameKey, kArea);
     for (const Item& i : items) damage.Add(i.key, i.box);
     return damage.Finish();
+}
+
+// The rectangles left to right, top to bottom (their order says nothing).
+std::vector<PixelBox> Sorted(std::vector<PixelBox> rects) {
+    std::sort(rects.begin(), rects.end(), [](const PixelBox& a, const PixelBox& b) {
+        return std::tie(a.x0, a.y0) < std::tie(b.x0, b.y0);
+    });
+    return rects;
 }
 
 const std::vector<Item> kScene = {
@@ -75,10 +85,10 @@ TEST(FrameDamage, AChangedItemChangesWhereItWasAndWhereItIs) {
         std::vector<Item> next = kScene;
         next[1] = c.cloud;
         EXPECT_EQ(Frame(damage, next), FrameDamage::Change::Parts) << c.what;
-        EXPECT_EQ(damage.Rects(), c.rects) << c.what;
+        EXPECT_EQ(Sorted(damage.Rects()), c.rects) << c.what;
         // And back where it was: the same rectangles again.
         EXPECT_EQ(Frame(damage, kScene), FrameDamage::Change::Parts) << c.what;
-        EXPECT_EQ(damage.Rects(), c.rects) << c.what;
+        EXPECT_EQ(Sorted(damage.Rects()), c.rects) << c.what;
         EXPECT_EQ(Frame(damage, kScene), FrameDamage::Change::None) << c.what;
     }
 }
