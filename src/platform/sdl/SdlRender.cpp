@@ -776,6 +776,17 @@ void SdlRenderer::AddPlace(ItemKey& key, const Vector2 (&c)[4], int targetH) con
         key.Add(1).Add(CopiedRect(c, targetH));
         return;
     }
+    // A turned quad the software renderer rasterizes from its corners truncated to whole pixels
+    // (SoftTarget::Quad, as SDL's rasterizer does): a balloon swaying by a tenth of a pixel a frame
+    // is the same picture until one of them crosses a pixel.
+    if (directCopy_ && !AxisAligned(c)) {
+        const float h = static_cast<float>(targetH);
+        key.Add(3);
+        for (const Vector2& p : c)
+            key.Add(static_cast<int>(std::clamp(p.x, -1e8f, 1e8f)))
+                .Add(static_cast<int>(std::clamp(h - p.y, -1e8f, 1e8f)));
+        return;
+    }
     key.Add(2);
     AddCorners(key, c);
 }
