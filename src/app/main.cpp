@@ -215,6 +215,7 @@ struct CommandLine {
     std::string recordFolder;
     int recordFps = 30;
     std::string photoFolder;
+    std::string frameHashes;
     bool gizmos = false;
     // What each option's value must be, by option ("--seconds": "a number above 0 ..."), for
     // the usage errors.
@@ -355,6 +356,13 @@ void AddToolOptions(CLI::App& app, CommandLine& line) {
               "as DIR/<typed name>.png"),
           "a folder");
     app.add_flag("--gizmos", line.gizmos, "Draw the debug outlines (the capture camera's bounds)");
+    app.add_flag("--full-redraw", line.options.fullRedraw,
+                 "Draw and present every frame whole, even when nothing changed (for comparisons)");
+    Takes(line,
+          app.add_option(
+              "--frame-hashes", line.frameHashes,
+              "Write a hash of each frame's pixels, as the window holds them, to this file, a line a frame"),
+          "a file name");
 }
 
 // Whether the asset root, --scene and --lang fit; prints what is wrong when not.
@@ -388,6 +396,17 @@ void ApplyOverrides(CommandLine& line, std::chrono::steady_clock::time_point sta
     if (line.audioCacheOption->count() > 0) options.audioCache = line.audioCache;
 }
 
+// A 64-bit hash of a frame's size and pixels (FNV-1a over whole pixels, then mixed).
+uint64_t HashPixels(const Platform::Image& image) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto add = [&h](uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
+    add(static_cast<uint64_t>(image.Width()));
+    add(static_cast<uint64_t>(image.Height()));
+    for (uint32_t p : image.Pixels()) add(p);
+    h ^= h >> 31;
+    return h * 0x94D049BB133111EBull;
+}
+
 // Runs the game with the tools asked for (gizmos, the photo renderer, a recording); the exit code.
 int RunWithTools(CommandLine& line) {
     Platform::Sdl::AppOptions& options = line.options;
@@ -402,6 +421,19 @@ int RunWithTools(CommandLine& line) {
     if (record) {
         if (int code = SetUpRecording(options, *recording, line.recordFolder, line.recordFps); code != 0)
             return code;
+    }
+    std::ofstream hashes;
+    if (!line.frameHashes.empty()) {
+        hashes.open(line.frameHashes, std::ios::trunc);
+        if (!hashes) {
+            std::fprintf(stderr, "brindle: cannot write the frame hashes to '%s'\n",
+                         line.frameHashes.c_str());
+            return 1;
+        }
+        options.onFrame = [&hashes, next = options.onFrame](const Platform::Image& frame) {
+            hashes << std::hex << HashPixels(frame) << '\n';
+            return static_cast<bool>(hashes) && (!next || next(frame));
+        };
     }
     int code = Platform::Sdl::RunApp(options);
     if (record) code = std::max(code, FinishRecording(*recording, line.recordFps, options.frames, code));

@@ -13,7 +13,7 @@ double PacingInterval(int refreshHz, int maxFps) {
     return 1.0 / hz;
 }
 
-double FramePacer::AfterPresent(double now) {
+double FramePacer::AfterPresent(double now, bool presented) {
     if (interval_ <= 0) return 0;
     if (!started_) {
         // The first frame sets the schedule: the next one may start now, later ones follow it.
@@ -21,6 +21,13 @@ double FramePacer::AfterPresent(double now) {
         lastPresent_ = now;
         deadline_ = now;
         return 0;
+    }
+    if (!presented && vsync_ && !vsyncIneffective_) {
+        // Nothing waited for the display: the frame keeps the slot the last present began.
+        if (now >= deadline_) deadline_ += interval_ * std::floor((now - deadline_) / interval_ + 1);
+        // The next present is judged against this slot: one that does not block comes early.
+        lastPresent_ = deadline_;
+        return deadline_ - now;
     }
     double since = now - lastPresent_;
     lastPresent_ = now;
@@ -68,6 +75,13 @@ std::string FrameStats::Report() const {
         out += line;
     }
     if (!renderer_.empty()) out += "stats: renderer " + renderer_ + "\n";
+    if (haveDrawn_) {
+        std::snprintf(line, sizeof line,
+                      "stats: frames unchanged %llu, drawn in parts %llu, drawn whole %llu\n",
+                      static_cast<unsigned long long>(unchanged_), static_cast<unsigned long long>(parts_),
+                      static_cast<unsigned long long>(whole_));
+        out += line;
+    }
     for (const auto& [name, at] : phases_) {
         std::snprintf(line, sizeof line, "stats: %s at %.1f ms\n", name.c_str(), at * 1e3);
         out += line;

@@ -24,8 +24,9 @@ public:
     FramePacer(double interval, bool vsync) : interval_(interval), vsync_(vsync) {}
 
     // After a frame was presented at time `now` (seconds, any monotonic origin): seconds to sleep
-    // before starting the next one (0: start it now).
-    double AfterPresent(double now);
+    // before starting the next one (0: start it now). `presented` false: the frame showed nothing
+    // new and was not presented, so no vsync held it; it waits for its slot by the deadline.
+    double AfterPresent(double now, bool presented = true);
 
     double Interval() const { return interval_; }
     // Whether vsync is trusted to pace right now (false once presents were seen to return early).
@@ -65,6 +66,14 @@ public:
     void AddPhase(std::string name, double atSeconds) { phases_.emplace_back(std::move(name), atSeconds); }
     // The renderer that drew the frames (SDL's name for it: "software", "opengl", ...).
     void SetRenderer(std::string name) { renderer_ = std::move(name); }
+    // How many frames showed nothing new (neither drawn nor presented), were drawn in parts, and
+    // drawn whole.
+    void SetDrawnFrames(uint64_t unchanged, uint64_t parts, uint64_t whole) {
+        unchanged_ = unchanged;
+        parts_ = parts;
+        whole_ = whole;
+        haveDrawn_ = true;
+    }
 
     size_t Frames() const { return frames_.size(); }
     // The p-th percentile (0..100) of the frame times, nearest rank; 0 without frames.
@@ -77,8 +86,8 @@ public:
     }
 
     // The lines printed at exit: frame-time p50/p99/max and CPU per frame in milliseconds, the
-    // frames per second of the loop, the renderer, then each phase with its time since start in
-    // milliseconds.
+    // frames per second of the loop, the renderer, the frames left out and drawn, then each phase with its
+    // time since start in milliseconds.
     std::string Report() const;
 
 private:
@@ -87,6 +96,8 @@ private:
     double cpu_ = 0;
     double loop_ = 0;
     std::string renderer_;
+    uint64_t unchanged_ = 0, parts_ = 0, whole_ = 0;
+    bool haveDrawn_ = false;
     double first_ = 0;
     bool haveFirst_ = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/render/Camera.h"
 
+#include <cmath>
+
 #include "platform/base/Log.h"
 #include "platform/render/Graphics.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -56,11 +58,20 @@ Vector2 Camera::VisibleWorldSize(Vector2 targetSize) const {
     return {height * aspect, height};
 }
 
+Vector3 Camera::ViewPosition(Vector2 targetSize) const {
+    Vector3 p = Owner()->Rotation().Inverse() * Owner()->Position();
+    if (!snapToPixels || targetTexture) return p;
+    Vector2 visible = VisibleWorldSize(targetSize);
+    float ppu = visible.y > 0 ? PixelRect(targetSize).height / visible.y : 0.0f;
+    if (ppu <= 0) return p;
+    return {std::round(p.x * ppu) / ppu, std::round(p.y * ppu) / ppu, p.z};
+}
+
 Vector2 Camera::WorldToScreen(Vector3 world, Vector2 targetSize) const {
     Rect r = PixelRect(targetSize);
     Vector2 visible = VisibleWorldSize(targetSize);
     float ppu = visible.y > 0 ? r.height / visible.y : 0.0f;
-    Vector3 local = Owner()->Rotation().Inverse() * (world - Owner()->Position());
+    Vector3 local = Owner()->Rotation().Inverse() * world - ViewPosition(targetSize);
     Vector2 c = r.Center();
     return {c.x + local.x * ppu, c.y + local.y * ppu};
 }
@@ -70,8 +81,8 @@ Vector3 Camera::ScreenToWorld(Vector2 screen, Vector2 targetSize) const {
     Vector2 visible = VisibleWorldSize(targetSize);
     float ppu = visible.y > 0 ? r.height / visible.y : 1.0f;
     Vector2 c = r.Center();
-    Vector3 local{(screen.x - c.x) / ppu, (screen.y - c.y) / ppu, 0};
-    Vector3 world = Owner()->Rotation() * local + Owner()->Position();
+    Vector3 local = Vector3{(screen.x - c.x) / ppu, (screen.y - c.y) / ppu, 0} + ViewPosition(targetSize);
+    Vector3 world = Owner()->Rotation() * local;
     world.z = 0;
     return world;
 }

@@ -28,6 +28,12 @@ class Camera : public Component {
     // one set by code, which must outlive the camera's use of it. The backend renders it every
     // frame; Render() renders it at once.
     RenderTexture* targetTexture = nullptr;
+    // A camera drawing to the screen stands on whole pixels of it: its position is rounded to the
+    // pixel grid when the world is mapped to the screen (and back), so a slow glide moves every
+    // picture by whole pixels together, frames between two steps are the same picture (and are
+    // not drawn again), and layers never shimmer against each other. A camera drawing into a
+    // texture keeps its exact position.
+    bool snapToPixels = true;
     // Gives the camera its own texture of this size, or resizes the one it owns in place (the
     // targetTexture pointer stays the same).
     void SetTargetTextureSize(int width, int height);
@@ -48,6 +54,9 @@ class Camera : public Component {
     Vector2 WorldToScreen(Vector3 world) const { return WorldToScreen(world, TargetSize()); }
     Vector3 ScreenToWorld(Vector2 screen) const { return ScreenToWorld(screen, TargetSize()); }
     Vector2 TargetSize() const;
+    // The camera's position in its own axes, as the mapping to a target of that size uses it: x
+    // and y on whole pixels when snapped.
+    Vector3 ViewPosition(Vector2 targetSize) const;
 
     // Renders the world into targetTexture now, through the installed graphics device. False
     // (and an error line) when there is no target or no device.

@@ -258,7 +258,8 @@ class SdlPort : public SdlHostPort {
     SdlPort(const Video& video, const AppOptions& options)
         : SdlHostPort(video.window, video.renderer, CacheFolder(options.spriteCache, "sprites"),
                       options.fixedDt.has_value()),
-          headless_(options.headless) {}
+          headless_(options.headless),
+          fullRedraw_(options.fullRedraw) {}
 
     void PollInput(Runtime& runtime) override {
         const Vector2 window = WindowSize();
@@ -266,6 +267,12 @@ class SdlPort : public SdlHostPort {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) runtime.Quit();
+            // What the window system kept of the window may be gone: the next frame is shown whole.
+            if (ev.type == SDL_WINDOWEVENT &&
+                (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                 ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                drawing_->Invalidate();
             if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && IsFullscreenToggle(ev.key)) {
                 // The key is the window's, not the game's: Alt+Enter must not also submit.
                 if (!headless_) {
@@ -291,8 +298,18 @@ class SdlPort : public SdlHostPort {
         last_ = now;
         return real;
     }
-    // Drawn straight into the window's back buffer; screenshots read it back before the present.
-    void Draw() override { drawing_->DrawFrame(w_, h_); }
+    // Drawn straight into the window's back buffer, only where the frame changed; screenshots read
+    // it back before the present.
+    void Draw() override {
+        drawing_->SetFullRedraw(fullRedraw_);
+        drawing_->DrawChanged(w_, h_);
+    }
+    // What was drawn since the last present, shown; false when nothing was.
+    bool Present() { return drawing_->Present(); }
+    // The counts of frames left out, drawn in parts and drawn whole.
+    SdlRenderer::ChangeCounts Changes() const {
+        return drawing_ ? drawing_->Changes() : SdlRenderer::ChangeCounts{};
+    }
     std::optional<Image> ReadFrame() override { return drawing_->ReadCurrentTarget(w_, h_); }
     bool SaveScreenshot(const std::string& path) override {
         return Sdl::SaveScreenshot(*drawing_, w_, h_, path);
@@ -300,6 +317,7 @@ class SdlPort : public SdlHostPort {
 
   private:
     bool headless_;
+    bool fullRedraw_;
     Clock::time_point last_;
 };
 
@@ -324,14 +342,13 @@ class BackgroundWatch {
 };
 
 // The frames until the session's last one, each presented, timed and paced.
-void RunFrames(HostSession& session, SdlPort& port, SDL_Renderer* renderer, FramePacer& pacer,
-               RunStats& run) {
+void RunFrames(HostSession& session, SdlPort& port, FramePacer& pacer, RunStats& run) {
     const auto loopStart = port.StartClock();
     const double cpuAtLoop = ProcessCpuSeconds();
     while (session.ExitCode() == 0) {
         const auto frameStart = Clock::now();
         const bool lastFrame = session.Frame(port);
-        SDL_RenderPresent(renderer);
+        const bool shown = port.Present();
         const auto presented = Clock::now();
         run.stats.AddFrame(SecondsBetween(frameStart, presented));
         if (session.Frames() == 1) {
@@ -339,9 +356,11 @@ void RunFrames(HostSession& session, SdlPort& port, SDL_Renderer* renderer, Fram
             EndHugePages();
         }
         if (lastFrame) break;
-        double sleep = pacer.AfterPresent(SecondsBetween(loopStart, presented));
+        double sleep = pacer.AfterPresent(SecondsBetween(loopStart, presented), shown);
         if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
     }
+    const SdlRenderer::ChangeCounts changes = port.Changes();
+    run.stats.SetDrawnFrames(changes.unchanged, changes.parts, changes.whole + changes.partsRedrawn);
     run.stats.SetCpuSeconds(ProcessCpuSeconds() - cpuAtLoop);
     run.stats.SetLoopSeconds(SecondsBetween(loopStart, Clock::now()));
 }
@@ -377,7 +396,7 @@ int RunApp(const AppOptions& options) {
     run.Phase("first scene loaded");
     {
         BackgroundWatch watch(session);
-        RunFrames(session, port, video.renderer, *pacer, run);
+        RunFrames(session, port, *pacer, run);
     }
     run.Phase("loop ended");
     session.End();

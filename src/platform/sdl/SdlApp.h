@@ -28,6 +28,9 @@ struct AppOptions : HostOptions {
     // brindle/audio; empty: none).
     std::optional<std::string> audioCache;
     bool stats = false;  // print frame times, CPU per frame and start-up phases at exit
+    // Every frame drawn whole and presented, even when it shows what the last one showed (else
+    // only what changed is drawn and shown).
+    bool fullRedraw = false;
     // When the process started (main's entry), for the start-up phases; unset: RunApp's entry.
     std::optional<std::chrono::steady_clock::time_point> started;
     bool fullscreen = false;  // start in desktop full screen (else the stored choice decides)

@@ -269,18 +269,19 @@ void SdlRenderer::CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SD
 
 static_assert(BakedCopies::keepFrames < SpriteCache::keepFrames, "a made copy must not outlive its source picture");
 
-bool SdlRenderer::DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&c)[4], const SDL_FPoint (&uv)[4],
-                            const Color& color, int targetH, RenderStats& stats) {
-    if (!Upright(c)) return false;
+BakedCopies::MadeCopy SdlRenderer::FindBaked(SDL_Texture* texture, const Vector2 (&c)[4],
+                                             const SDL_FPoint (&uv)[4], const Color& color, int targetH,
+                                             const std::string* sprite) {
+    if (!Upright(c)) return {};
     SDL_Rect src;
     SDL_RendererFlip flip;
     bool flat = true;
-    if (!CopySource(texture, uv, src, flip, flat) || flat || src.w <= 0 || src.h <= 0) return false;
+    if (!CopySource(texture, uv, src, flip, flat) || flat || src.w <= 0 || src.h <= 0) return {};
     // Where SDL's software renderer puts the copy of the whole quad; the renderer's clip
     // rectangle cuts what lies outside the drawn area.
     const SDL_Rect shown = CopiedRect(c, targetH);
     const BakedCopies::Key key{texture, src, shown.w, shown.h, flip, ToSdl(color)};
-    if (!BakedCopies::Worthwhile(key)) return false;
+    if (!BakedCopies::Worthwhile(key)) return {};
     // A picture shown in its own proportions at another size is rasterized at that size once it
     // rests there, and then drawn 1:1: its copy is made only if it rests longer than that takes
     // (a text, which no raster follows), and never while a raster of it is being made. At the
@@ -290,10 +291,16 @@ bool SdlRenderer::DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vec
     // (Each side within a pixel and a half of the other's proportion: the shown size is truncated.)
     const bool proportional = 2 * std::abs(shown.w * src.h - shown.h * src.w) <= 3 * (src.w + src.h);
     const bool resized = shown.w != src.w || shown.h != src.h;
-    if (proportional && resized && drawnSprite_ && sprites_.Coming(*drawnSprite_)) return false;
+    if (proportional && resized && sprite && sprites_.Coming(*sprite)) return {};
     const uint64_t frames = proportional && resized ? SpriteCache::restFrames + SpriteCache::resultLatency + 2 : 2;
-    const BakedCopies::MadeCopy baked = bakes_.Find(key, frames);
+    return bakes_.Find(key, frames);
+}
+
+bool SdlRenderer::DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&c)[4],
+                            const SDL_FPoint (&uv)[4], const Color& color, int targetH, RenderStats& stats) {
+    const BakedCopies::MadeCopy baked = FindBaked(texture, c, uv, color, targetH, drawnSprite_);
     if (!baked.texture) return false;
+    const SDL_Rect shown = CopiedRect(c, targetH);
     Flush(stats);
     // Drawn 1:1 where the picture is: its own strips, hidden ones left out; resized: the copy's.
     if (cover_ && !cover_->stretched) {
@@ -336,8 +343,12 @@ bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Ve
         if (flip == SDL_FLIP_NONE && exact)
             CopyStrips(texture, src, whole, blend, cover_ ? strips_.data() + cover_->first : nullptr, cover_ ? cover_->count : 0);
         else if (flip == SDL_FLIP_NONE) {
-            if (!StretchShown(texture, src, dst, blend)) SDL_RenderCopyF(renderer_, texture, &src, &dst);
+            if (!StretchShown(texture, src, dst, blend)) {
+                CheckInsideLimit(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+                SDL_RenderCopyF(renderer_, texture, &src, &dst);
+            }
         } else {
+            CheckInsideLimit(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
             SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr, flip);
         }
         SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -449,6 +460,12 @@ void SdlRenderer::Emit(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 
         batchBlend_ = blend;
     }
     ++stats.quads;
+    // SDL copies an axis-aligned quad of geometry as a rectangle, stretched as its copies are.
+    if (limit_ && AxisAligned(corners)) {
+        const float h = static_cast<float>(targetH);
+        CheckInsideLimit(std::min(corners[0].x, corners[1].x), h - std::max(corners[0].y, corners[3].y),
+                         std::max(corners[0].x, corners[1].x), h - std::min(corners[0].y, corners[3].y));
+    }
     if (!cover_ || !Upright(corners)) return Batch(corners, uv, c, targetH);
     // An upright picture with strips: only its visible strips' rectangles, so hidden rows and
     // clear columns cost the rasterizer nothing (texture coordinates follow linearly).
@@ -489,9 +506,16 @@ void SdlRenderer::PlanSnapped(const DrawQuad& q, CoverItem& cover, SpritePlan& p
     if (!region.strips) return;
     // Its strips on the target, mirrored with it; opaque pixels stay opaque under a tint of full
     // alpha.
-    cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f, strips_.size(),
-             region.strips->size()};
     const SDL_Rect at{static_cast<int>(left), static_cast<int>(h - top), region.rect.w, region.rect.h};
+    // One that reaches past the drawn area's left or right edge without spanning the area hides
+    // nothing: a cloud drifting in at the edge left the sky undrawn under its soft outline a
+    // column or two beyond its opaque part, where the last frame's pixels then showed through.
+    // Ground and skies spanning the whole width still hide what is under them.
+    const float x0 = static_cast<float>(at.x), x1 = static_cast<float>(at.x + at.w);
+    const bool inside = x0 >= clip_.x && x1 <= clip_.xMax();
+    const bool spans = x0 <= clip_.x && x1 >= clip_.xMax();
+    cover = {true, plan.blend != SDL_BLENDMODE_ADD && q.color.a >= 1.0f && (inside || spans), strips_.size(),
+             region.strips->size()};
     PlaceStrips(*region.strips, at, q.flipX, q.flipY, strips_);
 }
 
@@ -570,9 +594,8 @@ const TextRenderer::Rendered* SdlRenderer::RenderGrouped(const TextBlock& text) 
     return texts_.Render(text);
 }
 
-void SdlRenderer::DrawTextQuad(const DrawQuad& q, SDL_BlendMode blend, int targetH, RenderStats& stats) {
-    const TextRenderer::Rendered* r = RenderGrouped(*q.text);
-    if (!r || !r->region.page) return;
+void SdlRenderer::TextCorners(const DrawQuad& q, const TextRenderer::Rendered& rendered, Vector2 (&out)[4]) {
+    const TextRenderer::Rendered* r = &rendered;
     float minX = q.corners[0].x, maxX = minX, minY = q.corners[0].y, maxY = minY;
     for (const Vector2& c : q.corners) {
         minX = std::min(minX, c.x);
@@ -588,11 +611,35 @@ void SdlRenderer::DrawTextQuad(const DrawQuad& q, SDL_BlendMode blend, int targe
     // Whole pixels keep glyphs sharp when drawn at their own size.
     x0 = std::round(x0);
     top = std::round(top);
-    const Vector2 corners[4] = {
-        {x0 - m, top + m}, {x0 + cw + m, top + m}, {x0 + cw + m, top - ch - m}, {x0 - m, top - ch - m}};
+    out[0] = {x0 - m, top + m};
+    out[1] = {x0 + cw + m, top + m};
+    out[2] = {x0 + cw + m, top - ch - m};
+    out[3] = {x0 - m, top - ch - m};
+}
+
+void SdlRenderer::DrawTextQuad(const DrawQuad& q, SDL_BlendMode blend, int targetH, RenderStats& stats) {
+    const TextRenderer::Rendered* r = RenderGrouped(*q.text);
+    if (!r || !r->region.page) return;
+    Vector2 corners[4];
+    TextCorners(q, *r, corners);
     SDL_FPoint uv[4];
     RegionUv(r->region, uv);
     Emit(r->region.page, blend, corners, uv, q.color, targetH, stats);
+}
+
+void SdlRenderer::SpriteUv(const DrawQuad& q, const TextAtlas::Region& region, SDL_FPoint (&uv)[4]) {
+    // The quad's uv rectangle within the image's region of its texture.
+    SDL_FPoint whole[4];
+    RegionUv(region, whole);
+    float du = whole[1].x - whole[0].x, dv = whole[3].y - whole[0].y;
+    float u0 = whole[0].x + q.uv.x * du, v0 = whole[0].y + q.uv.y * dv;
+    float u1 = whole[0].x + (q.uv.x + q.uv.width) * du, v1 = whole[0].y + (q.uv.y + q.uv.height) * dv;
+    if (q.flipX) std::swap(u0, u1);
+    if (q.flipY) std::swap(v0, v1);
+    uv[0] = {u0, v0};
+    uv[1] = {u1, v0};
+    uv[2] = {u1, v1};
+    uv[3] = {u0, v1};
 }
 
 void SdlRenderer::DrawSpriteQuad(const DrawQuad& q, size_t index, int targetH, RenderStats& stats) {
@@ -602,15 +649,8 @@ void SdlRenderer::DrawSpriteQuad(const DrawQuad& q, size_t index, int targetH, R
     if (!texture) return;
     if (covers_[index].cullable) cover_ = &covers_[index];
     if (plan.fillRows && FillRows(region, q, targetH, stats)) return;
-    // The quad's uv rectangle within the image's region of its texture.
-    SDL_FPoint whole[4];
-    RegionUv(region, whole);
-    float du = whole[1].x - whole[0].x, dv = whole[3].y - whole[0].y;
-    float u0 = whole[0].x + q.uv.x * du, v0 = whole[0].y + q.uv.y * dv;
-    float u1 = whole[0].x + (q.uv.x + q.uv.width) * du, v1 = whole[0].y + (q.uv.y + q.uv.height) * dv;
-    if (q.flipX) std::swap(u0, u1);
-    if (q.flipY) std::swap(v0, v1);
-    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    SDL_FPoint uv[4];
+    SpriteUv(q, region, uv);
     Emit(texture, plan.blend, plan.snapped ? plan.corners : q.corners, uv, q.color, targetH, stats);
 }
 
@@ -626,6 +666,11 @@ void SdlRenderer::DrawFlatQuad(const DrawQuad& q, SDL_BlendMode blend, int targe
 }
 
 void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats) {
+    PlanQuads(quads, targetH);
+    DrawPlanned(quads, targetH, stats, nullptr);
+}
+
+void SdlRenderer::PlanQuads(const std::vector<DrawQuad>& quads, int targetH) {
     // Pictures shown for the first time are rasterized together before anything is drawn.
     for (const DrawQuad& q : quads)
         if (q.sprite && !q.text) sprites_.Prefetch(*q.sprite, (q.corners[0] - q.corners[3]).Magnitude());
@@ -641,12 +686,20 @@ void SdlRenderer::DrawQuads(const std::vector<DrawQuad>& quads, int targetH, Ren
     for (size_t i = 0; i < quads.size(); ++i)
         if (quads[i].sprite && !quads[i].text) PlanSprite(quads[i], covers_[i], plans_[i], targetH, area);
     if (leaveOut_) FindHiddenStrips(covers_, strips_, area, spans_);
+    FitSizeGroups(quads);
+}
+
+void SdlRenderer::DrawPlanned(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats,
+                              const std::vector<PixelBox>* boxes) {
+    const SDL_Rect area{
+        static_cast<int>(std::lround(clip_.x)), static_cast<int>(std::lround(targetH - clip_.yMax())),
+        static_cast<int>(std::lround(clip_.width)), static_cast<int>(std::lround(clip_.height))};
     for (const PlacedStrip& st : strips_) stats.leftOut += st.hidden ? 1 : 0;
     // A sky of rows that fills the whole area first makes the background's fill needless.
     if (background_ && !quads.empty() && SDL_RectEquals(&plans_[0].fill, &area)) background_.reset();
     FillBackground();
-    FitSizeGroups(quads);
     for (size_t i = 0; i < quads.size(); ++i) {
+        if (boxes && limit_ && !(*boxes)[i].Intersects(*limit_)) continue;
         const DrawQuad& q = quads[i];
         const SDL_BlendMode blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         cover_ = nullptr;
@@ -673,12 +726,170 @@ void SdlRenderer::DrawWorld(const Camera& camera, Vector2 targetSize, int target
     DrawQuads(quads_, targetH, stats);
 }
 
+void SdlRenderer::Pass::Swap(SdlRenderer& r) {
+    std::swap(plans, r.plans_);
+    std::swap(covers, r.covers_);
+    std::swap(strips, r.strips_);
+    std::swap(groupSizes, r.groupSizes_);
+}
+
 void SdlRenderer::DrawFrame(int w, int h) {
+    Render(w, h, false);
+}
+
+void SdlRenderer::DrawChanged(int w, int h) {
+    Render(w, h, !fullRedraw_);
+}
+
+namespace {
+// The whole pixels a quad with these corners (y up on a target `targetH` high) may touch, y down,
+// with a pixel to spare on every side for the rasterizer's rounding.
+PixelBox BoxOf(const Vector2 (&c)[4], int targetH) {
+    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (const Vector2& p : c) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    const float h = static_cast<float>(targetH);
+    auto whole = [](float v, bool up) {
+        constexpr float kLimit = 1e8f;  // far off the target: only its edge matters
+        v = std::clamp(v, -kLimit, kLimit);
+        return static_cast<int>(up ? std::ceil(v) : std::floor(v));
+    };
+    return {whole(minX, false) - 1, whole(h - maxY, false) - 1, whole(maxX, true) + 1,
+            whole(h - minY, true) + 1};
+}
+
+void AddCorners(ItemKey& key, const Vector2 (&c)[4]) {
+    for (const Vector2& p : c) key.Add(p.x).Add(p.y);
+}
+}  // namespace
+
+void SdlRenderer::AddPlace(ItemKey& key, const Vector2 (&c)[4], int targetH) const {
+    // The software renderer copies an upright picture to whole pixels (its corner truncated, its
+    // size truncated) and samples it by that rectangle alone, unless the quad is cut to the drawn
+    // area first: so a picture breathing by a tenth of a pixel a frame is the same picture until
+    // that rectangle changes. Elsewhere every fraction counts.
+    constexpr float kSlack = 1.0f;  // as ClipToArea: a quad within it is not cut
+    if (directCopy_ && Upright(c) && c[0].x >= clip_.x - kSlack && c[1].x <= clip_.xMax() + kSlack &&
+        c[3].y >= clip_.y - kSlack && c[0].y <= clip_.yMax() + kSlack) {
+        key.Add(1).Add(CopiedRect(c, targetH));
+        return;
+    }
+    // A turned quad the software renderer rasterizes from its corners truncated to whole pixels
+    // (SoftTarget::Quad, as SDL's rasterizer does): a balloon swaying by a tenth of a pixel a frame
+    // is the same picture until one of them crosses a pixel.
+    if (directCopy_ && !AxisAligned(c)) {
+        const float h = static_cast<float>(targetH);
+        key.Add(3);
+        for (const Vector2& p : c)
+            key.Add(static_cast<int>(std::clamp(p.x, -1e8f, 1e8f)))
+                .Add(static_cast<int>(std::clamp(h - p.y, -1e8f, 1e8f)));
+        return;
+    }
+    key.Add(2);
+    AddCorners(key, c);
+}
+
+void SdlRenderer::Describe(Pass& pass, int targetH) {
+    pass.boxes.assign(pass.quads.size(), PixelBox{});
+    for (size_t i = 0; i < pass.quads.size(); ++i) {
+        const DrawQuad& q = pass.quads[i];
+        ItemKey key;
+        key.Add(q.color.r).Add(q.color.g).Add(q.color.b).Add(q.color.a).Add(q.blend);
+        PixelBox box;
+        if (q.text) {
+            // The laid-out text where it lands: its raster's place in the atlas, its corners.
+            key.Add(1).Add(std::string_view(q.text->text));
+            if (const TextRenderer::Rendered* r = RenderGrouped(*q.text); r && r->region.page) {
+                Vector2 corners[4];
+                TextCorners(q, *r, corners);
+                key.Add(r->region.page).Add(r->region.rect).Add(r->drawScale);
+                AddPlace(key, corners, targetH);
+                SDL_FPoint uv[4];
+                RegionUv(r->region, uv);
+                key.Add(DrawnFromBake(
+                    r->region.page, q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND,
+                    corners, uv, q.color, targetH, nullptr));
+                box = BoxOf(corners, targetH);
+            }
+        } else if (q.sprite) {
+            const SpritePlan& plan = plans_[i];
+            key.Add(2).Add(std::string_view(*q.sprite)).Add(plan.region.page).Add(plan.region.rect);
+            key.Add(plan.blend).Add(q.flipX).Add(q.flipY).Add(q.uv);
+            // What later pictures hide of it: the parts left out are drawn around, and a frame
+            // drawn with other parts left out is not always the same to the last bit.
+            if (const CoverItem& cover = covers_[i]; cover.cullable)
+                for (size_t k = cover.first; k < cover.first + cover.count; ++k)
+                    key.Add(strips_[k].hidden).Add(strips_[k].cut0).Add(strips_[k].cut1);
+            if (plan.region.page) {
+                if (plan.fillRows && plan.region.rowColours && !plan.region.rowColours->empty()) {
+                    // Rows of colour: which rows land where depends on the quad's height only.
+                    key.Add(plan.fill).Add(q.corners[0].y).Add(q.corners[3].y);
+                    box = {plan.fill.x, plan.fill.y, plan.fill.x + plan.fill.w, plan.fill.y + plan.fill.h};
+                } else {
+                    // Drawn 1:1 on whole pixels (snapped): where it lands, whatever fraction it
+                    // stood at; else where its corners are. And whether it comes from a made copy.
+                    const Vector2(&corners)[4] = plan.snapped ? plan.corners : q.corners;
+                    AddPlace(key, corners, targetH);
+                    SDL_FPoint uv[4];
+                    SpriteUv(q, plan.region, uv);
+                    key.Add(
+                        DrawnFromBake(plan.region.page, plan.blend, corners, uv, q.color, targetH, q.sprite));
+                    box = BoxOf(corners, targetH);
+                }
+            }
+        } else {
+            const TextAtlas::Region white = texts_.Atlas().White();
+            key.Add(3).Add(white.page).Add(white.rect);
+            AddCorners(key, q.corners);
+            box = BoxOf(q.corners, targetH);
+        }
+        pass.boxes[i] = box;
+        damage_.Add(key.Value(), box);
+    }
+}
+
+bool SdlRenderer::DrawnFromBake(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&c)[4],
+                                const SDL_FPoint (&inUv)[4], const Color& color, int targetH,
+                                const std::string* sprite) {
+    // As Emit goes: nothing drawn at zero alpha or off the area; then a made copy, if any.
+    if (!directCopy_ || (color.a <= 0.0f && blend != SDL_BLENDMODE_NONE)) return false;
+    Vector2 cut[4] = {c[0], c[1], c[2], c[3]};
+    SDL_FPoint uv[4] = {inUv[0], inUv[1], inUv[2], inUv[3]};
+    if (!ClipToArea(cut, uv, clip_)) return false;
+    return FindBaked(texture, c, inUv, color, targetH, sprite).texture != nullptr;
+}
+
+void SdlRenderer::CheckInsideLimit(float x0, float y0, float x1, float y1) {
+    if (!limit_) return;
+    if (x0 < static_cast<float>(limit_->x0) || y0 < static_cast<float>(limit_->y0) ||
+        x1 > static_cast<float>(limit_->x1) || y1 > static_cast<float>(limit_->y1))
+        limitCrossed_ = true;
+}
+
+void SdlRenderer::DrawPasses(int targetH, RenderStats& stats, const PixelBox* limit) {
+    limit_ = limit;
+    for (size_t i = 0; i < passCount_; ++i) {
+        Pass& pass = passes_[i];
+        pass.Swap(*this);
+        DrawPlanned(pass.quads, targetH, stats, limit ? &pass.boxes : nullptr);
+        pass.Swap(*this);
+    }
+    FillBackground();
+    limit_ = nullptr;
+}
+
+void SdlRenderer::Render(int w, int h, bool changedOnly) {
     if (directCopy_) bakes_.BeginFrame();
     // Cameras with a texture of their own first, so the texture holds this frame's view.
+    bool textures = false;
     for (Scene* s : runtime_.LoadedScenes())
         for (Camera* c : s->FindComponents<Camera>())
-            if (c->Enabled() && c->targetTexture && !c->IsDestroyPending()) RenderCamera(*c, *c->targetTexture);
+            if (c->Enabled() && c->targetTexture && !c->IsDestroyPending()) {
+                RenderCamera(*c, *c->targetTexture);
+                textures = true;
+            }
     RenderStats stats;
     lastDrawn_ = kNothingDrawn;
     sprites_.BeginFrame();
@@ -688,13 +899,8 @@ void SdlRenderer::DrawFrame(int w, int h) {
 
     Rect display = Display::DisplayRect(size);
     SDL_Rect clip{static_cast<int>(std::lround(display.x)), static_cast<int>(std::lround(h - display.yMax())),
-                  static_cast<int>(std::lround(display.width)), static_cast<int>(std::lround(display.height))};
-    // Black bars only where the display area leaves some; the area itself is filled below.
-    if (clip.x > 0 || clip.y > 0 || clip.w < w || clip.h < h) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-    }
-
+                  static_cast<int>(std::lround(display.width)),
+                  static_cast<int>(std::lround(display.height))};
     std::vector<Camera*> cameras;
     for (Scene* s : runtime_.LoadedScenes())
         for (Camera* c : s->FindComponents<Camera>())
@@ -702,23 +908,96 @@ void SdlRenderer::DrawFrame(int w, int h) {
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     // The first camera's background, filled when the first world quad drawn does not cover it.
     const Color bg = cameras.empty() ? Color(0, 0, 0, 1) : cameras.front()->backgroundColor;
-    background_ = Background{clip, {bg.R8(), bg.G8(), bg.B8(), 255}};
-    SDL_RenderSetClipRect(renderer_, &clip);
+    const SDL_Color background{bg.R8(), bg.G8(), bg.B8(), 255};
     clip_ = display;
     softClip_ = clip;
-    if (softCopies_) soft_.Begin();
-    for (Camera* c : cameras) DrawWorld(*c, size, h, stats);
-    FillBackground();
-    if (Gizmos::Enabled()) {
-        const std::vector<Gizmos::Line>& lines = Gizmos::Collect(runtime_);
-        if (Camera* main = Camera::Main(); main && !lines.empty() && !main->targetTexture) {
-            quads_.clear();
-            Gizmos::AppendQuads(lines, *main, size, std::max(2.0f, std::round(h / 360.0f)), quads_);
-            DrawQuads(quads_, h, stats);
+
+    // Every list of the frame, planned before anything is drawn: each camera's world, the
+    // gizmos, the UI.
+    passCount_ = 0;
+    auto nextPass = [&]() -> Pass& {
+        if (passes_.size() <= passCount_) passes_.emplace_back();
+        return passes_[passCount_++];
+    };
+    for (Camera* c : cameras) BuildDrawList(runtime_, *c, size, nextPass().quads);
+    {
+        Pass& gizmos = nextPass();
+        gizmos.quads.clear();
+        if (Gizmos::Enabled()) {
+            const std::vector<Gizmos::Line>& lines = Gizmos::Collect(runtime_);
+            if (Camera* main = Camera::Main(); main && !lines.empty() && !main->targetTexture)
+                Gizmos::AppendQuads(lines, *main, size, std::max(2.0f, std::round(h / 360.0f)), gizmos.quads);
         }
     }
-    BuildUIDrawList(runtime_, quads_);
-    DrawQuads(quads_, h, stats);
+    BuildUIDrawList(runtime_, nextPass().quads);
+    ItemKey frameKey;
+    frameKey.Add(w)
+        .Add(h)
+        .Add(clip)
+        .Add(background)
+        .Add(passCount_)
+        .Add(directCopy_)
+        .Add(leaveOut_)
+        .Add(softCopies_);
+    damage_.Begin(frameKey.Value(), {clip.x, clip.y, clip.x + clip.w, clip.y + clip.h});
+    for (size_t i = 0; i < passCount_; ++i) {
+        Pass& pass = passes_[i];
+        pass.Swap(*this);
+        PlanQuads(pass.quads, h);
+        Describe(pass, h);
+        pass.Swap(*this);
+    }
+    // What cameras draw into textures may be shown on the screen by a picture that stays put.
+    if (textures) damage_.Invalidate();
+    FrameDamage::Change change = damage_.Finish();
+    if (!changedOnly) change = FrameDamage::Change::Whole;
+
+    const bool soft = softCopies_ && soft_.Begin();
+    auto drawWhole = [&] {
+        // Black bars only where the display area leaves some; the area itself is filled below.
+        if (clip.x > 0 || clip.y > 0 || clip.w < w || clip.h < h) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
+        SDL_RenderSetClipRect(renderer_, &clip);
+        background_ = Background{clip, background};
+        DrawPasses(h, stats, nullptr);
+        pending_ = Shown::Whole;
+        pendingRects_.clear();
+    };
+    if (change == FrameDamage::Change::None) {
+        ++changes_.unchanged;
+    } else if (change == FrameDamage::Change::Parts && soft) {
+        // Each part drawn as the whole frame draws it, cut to the part: the same clip decides how
+        // every picture is cut and sampled, the part only which pixels are written.
+        limitCrossed_ = false;
+        std::vector<SDL_Rect> parts;
+        for (const PixelBox& b : damage_.Rects()) {
+            const SDL_Rect part{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+            parts.push_back(part);
+            SDL_RenderSetClipRect(renderer_, &part);
+            soft_.SetLimit(&part);
+            background_ = Background{part, background};
+            DrawPasses(h, stats, &b);
+            soft_.SetLimit(nullptr);
+            if (limitCrossed_) break;
+        }
+        if (limitCrossed_) {
+            ++changes_.partsRedrawn;
+            drawWhole();
+        } else {
+            ++changes_.parts;
+            if (pending_ != Shown::Whole) {
+                pending_ = Shown::Rects;
+                pendingRects_.insert(pendingRects_.end(), parts.begin(), parts.end());
+            }
+        }
+    } else {
+        ++changes_.whole;
+        drawWhole();
+    }
     Flush(stats);
     soft_.End();
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -726,6 +1005,26 @@ void SdlRenderer::DrawFrame(int w, int h) {
     bool atlasCleared = texts_.EndFrame();
     sprites_.EndFrame(atlasCleared);
     bakes_.EndFrame(atlasCleared);
+    // Places in the atlas are handed out again: a key naming one may name other pixels now.
+    if (atlasCleared) damage_.Invalidate();
+}
+
+bool SdlRenderer::Present() {
+    const Shown shown = pending_;
+    pending_ = Shown::Nothing;
+    if (shown == Shown::Nothing) return false;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    if (shown == Shown::Rects && window && !SDL_GetRenderTarget(renderer_)) {
+        // The software renderer draws into the window's surface: only the parts drawn are sent.
+        SDL_RenderFlush(renderer_);
+        const bool sent = SDL_UpdateWindowSurfaceRects(window, pendingRects_.data(),
+                                                       static_cast<int>(pendingRects_.size())) == 0;
+        pendingRects_.clear();
+        if (sent) return true;
+    }
+    pendingRects_.clear();
+    SDL_RenderPresent(renderer_);
+    return true;
 }
 
 // [SECTION] Render textures

@@ -21,12 +21,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/FrameDamage.h"
 #include "platform/render/Graphics.h"
+#include "platform/sdl/SdlText.h"
+#include "platform/sdl/SdlTexture.h"
 #include "platform/sdl/fast/SdlBake.h"
 #include "platform/sdl/fast/SdlBlit.h"
 #include "platform/sdl/fast/SdlCover.h"
-#include "platform/sdl/SdlText.h"
-#include "platform/sdl/SdlTexture.h"
 
 namespace Platform {
 class Runtime;
@@ -42,7 +43,29 @@ public:
 
     // One frame on the current render target of size w x h: black bars outside the display
     // area, screen cameras in depth order (the first clears to its background), then the UI.
+    // Drawn whole; Present shows it whole.
     void DrawFrame(int w, int h);
+    // The same frame drawn only where it differs from the last one drawn (FrameDamage.h): not at
+    // all when it is the same; on the software renderer drawing to the window, only the changed
+    // rectangles (the frame's pixels inside them are the whole frame's, to the bit); elsewhere
+    // whole. Every frame is still planned (pictures asked for, texts laid out), so what is drawn
+    // later does not depend on the frames left out.
+    void DrawChanged(int w, int h);
+    // Shows on the window what was drawn there since the last call: the whole back buffer, the
+    // changed rectangles of the window's surface, or nothing. Returns whether anything was shown.
+    bool Present();
+    // Every frame drawn whole and presented (DrawChanged as DrawFrame): the reference the parts
+    // are compared with.
+    void SetFullRedraw(bool on) { fullRedraw_ = on; }
+    // The window's pixels are no longer the last frame's (uncovered, resized): the next frame is
+    // drawn and shown whole.
+    void Invalidate() { damage_.Invalidate(); }
+    // Frames drawn by DrawChanged so far: left out, drawn in parts, drawn whole; and frames whose
+    // parts were drawn again whole (a copy SDL stretches crossed a part's edge).
+    struct ChangeCounts {
+        uint64_t unchanged = 0, parts = 0, whole = 0, partsRedrawn = 0;
+    };
+    const ChangeCounts& Changes() const { return changes_; }
     // The current render target's pixels.
     std::optional<Image> ReadCurrentTarget(int w, int h);
 
@@ -79,9 +102,40 @@ private:
     };
 
     void DrawWorld(const Camera& camera, Vector2 targetSize, int targetH, RenderStats& stats);
-    // Plans the pictures (PlanSprite), leaves out what later quads hide, fills the background,
-    // fits the size groups, then draws each quad by its kind, in order.
+    // PlanQuads, then DrawPlanned of every quad.
     void DrawQuads(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats);
+    // Plans the pictures (PlanSprite), leaves out what later quads hide and fits the size groups,
+    // into plans_, covers_, strips_ and groupSizes_.
+    void PlanQuads(const std::vector<DrawQuad>& quads, int targetH);
+    // Fills the background, then draws each planned quad by its kind, in order; with `boxes`
+    // (one per quad), only those meeting limit_.
+    void DrawPlanned(const std::vector<DrawQuad>& quads, int targetH, RenderStats& stats,
+                     const std::vector<PixelBox>* boxes);
+    // One list of quads of the screen frame (a camera's, the gizmos', the UI's), planned before
+    // any is drawn; its plans are swapped into the members above while it is planned or drawn.
+    struct Pass {
+        std::vector<DrawQuad> quads;
+        std::vector<SpritePlan> plans;
+        std::vector<CoverItem> covers;
+        std::vector<PlacedStrip> strips;
+        std::unordered_map<std::string, float> groupSizes;
+        std::vector<PixelBox> boxes;  // per quad: the pixels it may touch (y down)
+        void Swap(SdlRenderer& r);
+    };
+    // The frame on the window: DrawFrame (changedOnly false) and DrawChanged.
+    void Render(int w, int h, bool changedOnly);
+    // Each planned quad's key and box to damage_.
+    void Describe(Pass& pass, int targetH);
+    // Where a picture or text quad with these corners lands, to its key: as finely as it decides
+    // the pixels drawn.
+    void AddPlace(ItemKey& key, const Vector2 (&corners)[4], int targetH) const;
+    // The passes drawn, the background first; with `limit`, only what meets it.
+    void DrawPasses(int targetH, RenderStats& stats, const PixelBox* limit);
+    // Where a text quad's laid-out text is drawn (corners as Emit takes them).
+    static void TextCorners(const DrawQuad& q, const TextRenderer::Rendered& r, Vector2 (&corners)[4]);
+    // Drawing in parts: SDL's own stretched copies sample by where the clip cuts them, so one not
+    // wholly inside the part being drawn spoils the part (and the frame is drawn again whole).
+    void CheckInsideLimit(float x0, float y0, float x1, float y1);
     // A picture's plan and cover item: its raster and blend, and then one of: rows of colour
     // (PlanRows), 1:1 on whole pixels (PlanSnapped), or stretched with its bands (PlanStretched,
     // software renderer only); none of these for the others.
@@ -124,6 +178,19 @@ private:
     // false when it is not worth making or not made yet.
     bool DrawBaked(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4], const SDL_FPoint (&uv)[4],
                    const Color& color, int targetH, RenderStats& stats);
+    // The made copy such a quad is drawn from, asked for this frame (none: drawn as it comes).
+    // `sprite`: the picture it shows, if any.
+    BakedCopies::MadeCopy FindBaked(SDL_Texture* texture, const Vector2 (&corners)[4],
+                                    const SDL_FPoint (&uv)[4], const Color& color, int targetH,
+                                    const std::string* sprite);
+    // Whether Emit would draw this quad from a made copy. Asked while planning, so that copies
+    // are made after the same frames whether or not the frames in between are drawn; a copy
+    // blends with other rounding than the picture drawn as it comes, so which of the two draws a
+    // quad is part of its key.
+    bool DrawnFromBake(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4],
+                       const SDL_FPoint (&uv)[4], const Color& color, int targetH, const std::string* sprite);
+    // A picture quad's texture coordinates in its region: its part of the image, mirrored.
+    static void SpriteUv(const DrawQuad& q, const TextAtlas::Region& region, SDL_FPoint (&uv)[4]);
     bool FillRows(const TextAtlas::Region& region, const DrawQuad& q, int targetH, RenderStats& stats);
     // Software renderer: a 1:1 copy (src and dst of one size), strip by strip: hidden strips and
     // transparent columns left out, opaque runs copied without blending; a plain copy when
@@ -170,6 +237,17 @@ private:
     Rect clip_{0, 0, 1e9f, 1e9f};
     RenderStats lastStats_;
     std::vector<RenderTexture*> targets_;  // render textures holding one of our textures
+
+    std::vector<Pass> passes_;
+    size_t passCount_ = 0;
+    FrameDamage damage_;
+    bool fullRedraw_ = false;
+    const PixelBox* limit_ = nullptr;  // drawing in parts: the part being drawn
+    bool limitCrossed_ = false;        // a copy SDL stretches crossed limit_
+    // What Present shows: nothing, rectangles of the window's surface, or the whole.
+    enum class Shown { Nothing, Rects, Whole } pending_ = Shown::Nothing;
+    std::vector<SDL_Rect> pendingRects_;
+    ChangeCounts changes_;
 };
 
 }  // namespace Platform::Sdl

@@ -67,6 +67,47 @@ TEST(FramePacing, VsyncThatBlocksIsTrustedAndVsyncThatReturnsAtOnceIsBackedBySle
     }
 }
 
+TEST(FramePacing, AFrameThatShowsNothingNewWaitsForItsSlotAndLeavesVsyncTrusted) {
+    // With blocking vsync, frames left out (nothing presented, so nothing blocked) sleep to the
+    // slot the last present began instead of running at once; mixed with presented frames, the
+    // loop keeps one frame an interval and vsync stays trusted.
+    const double interval = 1.0 / 60;
+    FramePacer pacer(interval, true);
+    double now = 0;
+    std::vector<double> starts;
+    for (int i = 0; i < 60; ++i) {
+        starts.push_back(now);
+        const bool shown = i % 5 == 0;
+        now += shown ? interval : 0.001;  // a present blocks to the next blank; a left-out frame is quick
+        now += pacer.AfterPresent(now, shown);
+    }
+    EXPECT_TRUE(pacer.VsyncPacing());
+    for (size_t i = 1; i < starts.size(); ++i) {
+        const double gap = starts[i] - starts[i - 1];
+        EXPECT_GE(gap, interval * 0.99) << i;
+        EXPECT_LE(gap, interval * 1.01) << i;
+    }
+    // Vsync that does not block, with frames left out between presented ones: found out all the
+    // same, and the presented frames are paced by sleeping too.
+    FramePacer ignored(interval, true);
+    now = 0;
+    starts.clear();
+    for (int i = 0; i < 60; ++i) {
+        starts.push_back(now);
+        const bool shown = i % 3 == 0;
+        now += 0.002;
+        now += ignored.AfterPresent(now, shown);
+    }
+    EXPECT_FALSE(ignored.VsyncPacing());
+    EXPECT_NEAR(starts[59] - starts[40], 19 * interval, 1e-9);
+    // A left-out frame that overran its slot starts the next one at the next slot, not in a burst.
+    FramePacer late(interval, true);
+    late.AfterPresent(0);
+    late.AfterPresent(interval);
+    const double sleep = late.AfterPresent(interval * 3.5, false);
+    EXPECT_NEAR(interval * 3.5 + sleep, interval * 4, 1e-9);
+}
+
 TEST(FramePacing, UnpacedNeverSleeps) {
     FramePacer pacer(0, false);
     for (double t : {0.0, 0.001, 0.002}) EXPECT_EQ(pacer.AfterPresent(t), 0.0);

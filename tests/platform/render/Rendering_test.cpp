@@ -1,6 +1,8 @@
 // Cameras, the aspect rule and the draw list (no backend: pure geometry).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/render/Camera.h"
 #include "platform/render/RenderModel.h"
 #include "platform/render/SpriteRenderer.h"
@@ -110,6 +112,26 @@ TEST_F(CameraTest, ConversionsOnTheScreenFollowTheLetterbox) {
     Vector2 top = cam->WorldToScreen(Vector3{2, 1 + cam->VisibleWorldSize({800, 800}).y / 2, 0});
     ExpectNear(top, {400, 700});
     ExpectNear(cam->ScreenToWorld(Vector2{400, 400}).xy(), {2, 1});
+}
+
+TEST_F(CameraTest, AScreenCameraStandsOnWholePixelsAndATextureCameraWhereItIs) {
+    // At 1280x720 a world unit is 72 pixels; the camera moved by a fifth of a pixel at a time
+    // shows the world where a camera on the nearest whole pixel does, and ScreenToWorld still
+    // inverts WorldToScreen.
+    const Vector2 screen{1280, 720};
+    const Vector3 point{3, 2, 0};
+    for (int step = 0; step <= 10; ++step) {
+        SCOPED_TRACE(step);
+        const float x = 2 + step * 0.2f / 72;
+        cam->Owner()->SetPosition({x, 1, -10});
+        const float shift = std::round((x - 2) * 72);
+        ExpectNear(cam->WorldToScreen(point, screen), {640 + 72 - shift, 360 + 72});
+        ExpectNear(cam->ScreenToWorld(cam->WorldToScreen(point, screen), screen).xy(), point.xy());
+    }
+    // Drawing into a texture: no snapping, the exact fraction.
+    cam->SetTargetTextureSize(1280, 720);
+    cam->Owner()->SetPosition({2 + 0.4f / 72, 1, -10});
+    ExpectNear(cam->WorldToScreen(point, screen), {640 + 72 - 0.4f, 360 + 72});
 }
 
 TEST_F(CameraTest, ACameraWithATargetTextureUsesTheWholeTexture) {

@@ -486,8 +486,14 @@ bool SoftTarget::Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect
     const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
     SDL_Rect inside, shown;
     if (!SDL_IntersectRect(&clip, &bounds, &inside) || !SDL_IntersectRect(&to, &inside, &shown)) return true;
+    {
+        // Whether SDL would copy it is decided on the whole copy, as drawn without a limit.
+        const SDL_Rect source{from.x + (shown.x - to.x), from.y + (shown.y - to.y), shown.w, shown.h};
+        if (source.x < 0 || source.y < 0 || source.x + source.w > tw || source.y + source.h > th)
+            return false;
+    }
+    if (!Limit(shown)) return true;
     const SDL_Rect source{from.x + (shown.x - to.x), from.y + (shown.y - to.y), shown.w, shown.h};
-    if (source.x < 0 || source.y < 0 || source.x + source.w > tw || source.y + source.h > th) return false;
     SDL_RenderFlush(renderer_);
     Put({pixels.pixels + static_cast<ptrdiff_t>(source.y) * pixels.pitch + source.x, pixels.pitch}, shown,
         mode, tint);
@@ -521,7 +527,7 @@ bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_F
     // Each part is made as the whole stretch would make it.
     auto make = [&](const SDL_Rect& at) {
         SDL_Rect drawn;
-        if (!SDL_IntersectRect(&shown, &at, &drawn)) return;
+        if (!SDL_IntersectRect(&shown, &at, &drawn) || !Limit(drawn)) return;
         const SDL_Rect part{drawn.x - to.x, drawn.y - to.y, drawn.w, drawn.h};
         stretcher_.Run(source, from.w, from.h, to.w, to.h, part, [&](const uint32_t* row, int y) {
             Put({row, drawn.w}, {drawn.x, drawn.y + y, drawn.w, 1}, mode, tint);
@@ -622,7 +628,7 @@ bool SoftTarget::PrepareQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4
         }
     }
     const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
-    q.shows = SDL_IntersectRect(&clip, &bounds, &q.inside);
+    q.shows = SDL_IntersectRect(&clip, &bounds, &q.inside) && Limit(q.inside);
     q.texture = pixels;
     q.mode = mode;
     q.colour = colour;

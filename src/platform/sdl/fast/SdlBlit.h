@@ -100,6 +100,13 @@ class SoftTarget {
     // Looks at the renderer's state for the draws that follow; false: every copy goes to SDL.
     bool Begin();
     void End() { surface_ = nullptr; }
+    // Only the pixels inside `limit` are written from now on (null: any), without changing which
+    // pixels each copy makes: a frame redrawn in parts is the whole frame's, to the bit, inside
+    // them. The clip passed to each call still decides how a copy is made.
+    void SetLimit(const SDL_Rect* limit) {
+        limited_ = limit != nullptr;
+        if (limit) limit_ = *limit;
+    }
     // Copies `from` of the texture to `to` (same size) within `clip`, blended or replacing as the
     // mode says; false, with nothing done, when the copy is SDL's to make (see above). Commands
     // SDL has queued are run first, so what was asked to be drawn before comes before.
@@ -135,6 +142,16 @@ class SoftTarget {
     bool software_ = false;
     SDL_Surface* surface_ = nullptr;
     uint32_t keep_ = 0;
+    bool limited_ = false;
+    SDL_Rect limit_{};
+    // `shown` cut to the limit; false when nothing of it is left.
+    bool Limit(SDL_Rect& shown) const {
+        if (!limited_) return true;
+        SDL_Rect cut;
+        if (!SDL_IntersectRect(&shown, &limit_, &cut)) return false;
+        shown = cut;
+        return true;
+    }
     uint64_t copies_ = 0, stretches_ = 0, quads_ = 0;
     Stretcher stretcher_;
     std::vector<uint32_t> row_;  // a turned quad's row of texels
