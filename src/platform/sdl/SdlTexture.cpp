@@ -206,6 +206,8 @@ SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
         }
         if (kind == Kind::Png)
             if (std::string why = RasterRefusal(*text); !why.empty()) return fail("refused: " + why);
+        if (kind == Kind::Svg)
+            if (std::string why = CutSvgRefusal(*text); !why.empty()) return fail("refused: " + why);
         Debug::Loaded(RefusalKey(path));
         Source s{kind, bytes, Fnv1a(bytes->data(), bytes->size()), svgSize, {}};
         return &sources_.emplace(path, std::move(s)).first->second;
@@ -217,6 +219,15 @@ SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
 std::string SpriteCache::RasterRefusal(const std::string& bytes) {
     PngCheck::PngSize size;
     return PngCheck::Check(bytes, size);
+}
+
+// A picture cut short decodes what it has and draws in part, silently: its root element must be
+// closed. (Text after the closing tag is never drawn, so it may hold anything.)
+std::string SpriteCache::CutSvgRefusal(const std::string& text) {
+    const std::string_view upToNul(text.c_str());  // the decoder reads no further than a NUL
+    if (upToNul.find("</svg") == std::string_view::npos)
+        return "cut short: the <svg> element is never closed";
+    return {};
 }
 
 std::string SpriteCache::RefusalKey(const std::string& path) {

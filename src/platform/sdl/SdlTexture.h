@@ -144,6 +144,8 @@ private:
     Source* LoadSource(const std::string& path);
     // Why a raster picture's bytes are refused before decoding (PngCheck.h); empty when they are not.
     static std::string RasterRefusal(const std::string& bytes);
+    // Why an SVG's text is refused as cut short; empty when its root element is closed.
+    static std::string CutSvgRefusal(const std::string& text);
     // A failed path's one line, until it loads again.
     static std::string RefusalKey(const std::string& path);
     static void LogRefusal(const std::string& path, const std::string& why);

@@ -76,3 +76,25 @@ TEST_F(RasterPictures, APictureStatingMoreThanTheLimitIsRefusedBeforeDecodingWit
     EXPECT_NE(errors[2].find("1000000 x 1"), std::string::npos) << errors[2];
     EXPECT_EQ(sprites.Rasterizations(), 1) << "only the picture that fits was decoded";
 }
+
+// An SVG cut short (a copy that stopped at 300 bytes) drew what it had, silently: it is refused,
+// with one line, and the whole picture beside it is drawn.
+TEST_F(RasterPictures, AnSvgCutShortIsRefusedWithOneLine) {
+    std::string whole = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">";
+    for (int i = 0; i < 20; ++i)
+        whole += "<circle cx=\"" + std::to_string(5 * i) + "\" cy=\"50\" r=\"4\" fill=\"#123456\"/>";
+    whole += "</svg>";
+    ASSERT_GT(whole.size(), 300u);
+    std::ofstream(dir / "cut.svg", std::ios::binary) << whole.substr(0, 300);
+    std::ofstream(dir / "whole.svg", std::ios::binary) << whole;
+    Sdl::SpriteCache sprites(renderer, dir);
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(sprites.Get("cut", 64).page, nullptr);
+        EXPECT_NE(sprites.Get("whole", 64).page, nullptr);
+        sprites.EndFrame(false);
+    }
+    const auto errors = log.Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Sprite 'cut': refused: cut short"), std::string::npos) << errors[0];
+}
