@@ -127,10 +127,15 @@ std::shared_ptr<const Platform::AudioClip> SoundManager::GetSoundClip(const std:
     const std::string path = std::string(SoundFXPAth) + sound_name;
     const Platform::ResourceStore* store = Platform::Services::Get().resources;
     std::shared_ptr<const Platform::AudioClip> clip = store ? store->LoadAudioClip(path) : nullptr;
-    if (clip)
+    if (clip) {
         _clipPool.emplace(sound_name, clip);
-    else
-        LogError("SoundManager: Can't find audio clip -> " + path);
+        Platform::Debug::Loaded("missing-clip:" + path);
+    } else if (!store || !store->ClipRefused(path)) {
+        // Once for the path, not at every press; a file that exists but was refused has its line
+        // already, with the reason.
+        Platform::Debug::Refuse("missing-clip:" + path, Platform::LogLevel::Error,
+                                "SoundManager: Can't find audio clip -> " + path);
+    }
     return clip;
 }
 

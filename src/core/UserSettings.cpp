@@ -158,6 +158,12 @@ Platform::DataAssetCache<UserSettings>& SharedAssets() {
     return cache;
 }
 
+// The built-in defaults handed out for a defaults asset that did not load, by its path.
+std::map<std::string, std::shared_ptr<UserSettings>, std::less<>>& StandIns() {
+    static std::map<std::string, std::shared_ptr<UserSettings>, std::less<>> standIns;
+    return standIns;
+}
+
 std::optional<UserSettingsType> KeyByName(const std::string& name) {
     static const std::pair<const char*, UserSettingsType> kNames[] = {
         {"None", UserSettingsType::None},
@@ -258,8 +264,12 @@ void UserSettings::SaveValues() {
                                       "\" still cannot be copied aside");
         return;
     }
-    if (!prefs->SetString(std::string(listPersistentKey), ToStoredText(currentValues)))
-        Platform::Debug::LogError("UserSettings: writing \"user-save-values\" to the device failed");
+    // Once while saves fail (the store may have said why already), until one works.
+    if (prefs->SetString(std::string(listPersistentKey), ToStoredText(currentValues)))
+        Platform::Debug::Loaded(Platform::kSaveRefusalKey);
+    else
+        Platform::Debug::Refuse(Platform::kSaveRefusalKey, Platform::LogLevel::Error,
+                                "UserSettings: writing \"user-save-values\" to the device failed");
 }
 
 int32_t UserSettings::GetValue(UserSettingsType key) const {
@@ -351,10 +361,25 @@ std::shared_ptr<UserSettings> UserSettings::FromJson(std::string_view text, std:
     return settings;
 }
 
-std::shared_ptr<UserSettings> UserSettings::Shared(std::string_view path) {
-    return SharedAssets().Get(path, "UserSettings", "defaults asset", &UserSettings::FromJson);
+std::shared_ptr<UserSettings> UserSettings::BuiltInDefaults() {
+    auto settings = std::make_shared<UserSettings>();
+    for (UserSettingsType key : kAllKeys)
+        if (key != UserSettingsType::None) settings->initValues.push_back({key, 0});
+    return settings;
 }
 
-void UserSettings::ForgetShared() { SharedAssets().Clear(); }
+std::shared_ptr<UserSettings> UserSettings::Shared(std::string_view path) {
+    auto& standIns = StandIns();
+    if (auto it = standIns.find(path); it != standIns.end()) return it->second;
+    if (auto asset = SharedAssets().Get(path, "UserSettings", "defaults asset", &UserSettings::FromJson))
+        return asset;
+    // Kept for the rest of the run, so that everyone goes on sharing one object.
+    return standIns.emplace(std::string(path), BuiltInDefaults()).first->second;
+}
+
+void UserSettings::ForgetShared() {
+    SharedAssets().Clear();
+    StandIns().clear();
+}
 
 }  // namespace Brindle::Game

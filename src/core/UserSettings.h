@@ -80,9 +80,13 @@ public:
     void Fields(Platform::FieldVisitor& v) { v("initValues", initValues); }
 
     // The shared object of the defaults asset at `path` (a resource path without extension),
-    // loaded through the resource store on first request. Null, with an error line, when the asset
-    // is missing or malformed.
+    // loaded through the resource store on first request. When the asset is missing or malformed
+    // (an empty file), one error line says why and every caller shares one object with the
+    // defaults built into the game (both volumes 0 dB, not rated, no launches), so the volumes,
+    // the launch count and the review prompt go on working and the stored values still load.
     static std::shared_ptr<UserSettings> Shared(std::string_view path = defaultAssetPath);
+    // The defaults built into the game: the shipped defaults asset's values.
+    static std::shared_ptr<UserSettings> BuiltInDefaults();
     // Drops the shared objects, so that the next request loads the asset again (tests, reloads).
     static void ForgetShared();
 

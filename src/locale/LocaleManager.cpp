@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "locale/BuiltInTexts.h"
 #include "locale/Unicode.h"
 #include "platform/base/LineBreaks.h"
 #include "platform/base/Log.h"
@@ -39,23 +40,22 @@ std::optional<std::string> LoadLocaleResource() {
     return store->LoadText(kResourcePath);
 }
 
-// Walks a text line by line; a text ending in a line feed ends with one more, empty, line.
+// Walks a text line by line; a text ending in a line end ends with one more, empty, line. A line
+// ends at a line feed, a carriage return and line feed, or a carriage return alone (a table saved
+// with old-style line ends reads the same).
 class LineReader {
 public:
     explicit LineReader(std::string_view text) : text_(text) {}
     bool Next(std::string_view& line) {
         if (done_) return false;
-        const char* begin = text_.data() + pos_;
-        const size_t left = text_.size() - pos_;
-        const void* lf = left ? std::memchr(begin, '\n', left) : nullptr;
-        if (!lf) {
-            line = std::string_view(begin, left);
+        const size_t end = text_.find_first_of("\r\n", pos_);
+        if (end == std::string_view::npos) {
+            line = text_.substr(pos_);
             done_ = true;
             return true;
         }
-        const size_t len = static_cast<size_t>(static_cast<const char*>(lf) - begin);
-        line = std::string_view(begin, len);
-        pos_ += len + 1;
+        line = text_.substr(pos_, end - pos_);
+        pos_ = end + (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n' ? 2 : 1);
         return true;
     }
 
@@ -117,6 +117,33 @@ std::string Unescape(std::string_view cell) {
     if (std::memchr(cell.data(), '\\', cell.size())) ReplaceAll(text, "\\n", "\n");
     if (std::memchr(text.data(), '/', text.size())) ReplaceAll(text, "/n", "\n");
     return text;
+}
+
+// The text of `key`: the table's, else the English built into the game for the keys a player
+// needs to get around; null when neither has one.
+const std::string* FindText(const std::optional<LocaleManager::Table>& table, std::string_view key) {
+    if (table)
+        if (auto it = table->find(key); it != table->end()) return &it->second;
+    return Brindle::Translation::BuiltInTexts::Find(key);
+}
+
+// One line, once, when the loaded table lacks texts the game needs (a table cut short or broken):
+// how many, and that the built-in English stands in for them.
+void ReportMissingTexts(const std::optional<LocaleManager::Table>& table) {
+    size_t missing = 0;
+    const auto& keys = Brindle::Translation::BuiltInTexts::Keys();
+    for (std::string_view key : keys)
+        if (!table || table->find(key) == table->end()) ++missing;
+    if (missing == 0) {
+        Platform::Debug::Loaded("locale:missing-texts");
+        return;
+    }
+    Platform::Debug::Refuse(
+        "locale:missing-texts", Platform::LogLevel::Log,
+        std::string("the locale table '") + kResourcePath + "' lacks " + std::to_string(missing) +
+            " of the " + std::to_string(keys.size()) +
+            " texts the menu, the dialogs and the gate need; their English built into the game "
+            "is shown");
 }
 
 }  // namespace
@@ -185,6 +212,7 @@ void LocaleManager::loadCurrentLocale() {
         decimal_separator = std::string(".");
         isSimbolic = false;
     }
+    ReportMissingTexts(locale);
 }
 
 void LocaleManager::ReadSeparators() {
@@ -227,6 +255,7 @@ bool LocaleManager::ChooseLanguage(const std::string& code) {
         decimal_separator = std::string(".");
         isSimbolic = false;
     }
+    ReportMissingTexts(locale);
     return true;
 }
 
@@ -352,10 +381,9 @@ std::optional<std::string> LocaleManager::GetOptionalLiteral(const std::optional
     if (!isInitialized) loadCurrentLocale();
     if (!locale || locale->empty()) loadCurrentLocale();
     if (!key) return std::nullopt;
-    if (!locale) return key;
-    auto it = locale->find(std::string_view(*key));
-    if (it == locale->end()) return key;
-    std::string text = it->second;
+    const std::string* found = FindText(locale, *key);
+    if (!found) return key;
+    std::string text = *found;
     if (!labels) return text;
     for (const auto& [name, value] : *labels) {
         const std::string placeholder = "[" + name + "]";
@@ -370,10 +398,9 @@ std::optional<std::string> LocaleManager::GetOptionalLiteral(const std::optional
 std::string LocaleManager::GetLiteral(std::string_view key, const Labels* labels) {
     if (!isInitialized) loadCurrentLocale();
     if (!locale || locale->empty()) loadCurrentLocale();
-    if (!locale) return std::string(key);
-    auto it = locale->find(key);
-    if (it == locale->end()) return std::string(key);
-    if (!labels) return it->second;
+    const std::string* found = FindText(locale, key);
+    if (!found) return std::string(key);
+    if (!labels) return *found;
     // Labels go through the one implementation of substitution.
     return *GetOptionalLiteral(std::string(key), labels);
 }

@@ -94,7 +94,10 @@ Platform::Sequence NumberEntity::cGoToPosition(Platform::Ref<SceneObject> destin
     float elapsed = 0;
     // Read once: the asset is shared and read-only.
     const float duration = showValues ? showValues->RetireNumberDuration : 0.0f;
-    if (!showValues) Platform::Debug::LogError("NumberEntity: '" + Owner()->Path() + "' has no showValues to glide with");
+    // Once for the run, not once per number at every glide: the asset's own line says why.
+    if (!showValues)
+        Platform::Debug::LogErrorOnce(
+            "NumberEntity: no showValues to glide with; the numbers go to their places at once");
     // 2. Strictly before the end: the curve gives the parameter, the destination is read anew.
     while (elapsed < duration) {
         SceneObject* to = destiny.Get();

@@ -114,16 +114,19 @@ TEST_F(SoundManagerTest, TheSameEffectTwiceOverlapsOnTwoSourcesAndLoadsItsClipOn
     EXPECT_FALSE(f.Find("/SoundManager/soundSourceBase")->ActiveSelf()) << "the template itself never plays";
 }
 
-TEST_F(SoundManagerTest, AMissingClipLogsTheExactLineOnEveryRequestAndPlaysNothing) {
+// One line for the missing path, not one at every press: it is still looked for each time, so a
+// file that appears later plays.
+TEST_F(SoundManagerTest, AMissingClipLogsTheExactLineOnceAndPlaysNothing) {
     SoundManager* sound = Start();
     ASSERT_NE(sound, nullptr);
     const int loadsBefore = store.clipLoads;
     Play("no_such_sound");
     Play("no_such_sound");
+    Play("no_such_sound");
     auto errors = f.log.Texts(LogLevel::Error);
-    ASSERT_EQ(errors.size(), 2u);
-    for (auto& e : errors) EXPECT_EQ(e, std::string(kMissingLine) + "no_such_sound");
-    EXPECT_EQ(store.clipLoads - loadsBefore, 2) << "a missing clip is not remembered";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], std::string(kMissingLine) + "no_such_sound");
+    EXPECT_EQ(store.clipLoads - loadsBefore, 3) << "a missing clip is not remembered";
     EXPECT_TRUE(sound->_clipPool.empty());
     EXPECT_EQ(Pool()->ChildCount(), 0u);
 }

@@ -267,9 +267,14 @@ TEST_F(UserSettingsTest, HoldersShareOneObjectPerAsset) {
     first->SetValue(T::MusicVolume, -1);
     EXPECT_EQ(second->GetValue(T::MusicVolume), -1);
 
-    EXPECT_FALSE(UserSettings::Shared("settings/Missing"));
+    // An asset that does not load gives the built-in defaults, with its line.
+    const auto builtIn = UserSettings::BuiltInDefaults()->initValues;
+    ASSERT_TRUE(UserSettings::Shared("settings/Missing"));
+    EXPECT_EQ(UserSettings::Shared("settings/Missing")->initValues, builtIn);
     resources.texts["settings/Bad"] = "{";
-    EXPECT_FALSE(UserSettings::Shared("settings/Bad"));
+    ASSERT_TRUE(UserSettings::Shared("settings/Bad"));
+    EXPECT_EQ(UserSettings::Shared("settings/Bad")->initValues, builtIn);
+    EXPECT_NE(UserSettings::Shared("settings/Bad"), UserSettings::Shared("settings/Missing"));
     EXPECT_EQ(Errors(), 2u);
     UserSettings::ForgetShared();
 }
@@ -340,3 +345,27 @@ TEST_F(UserSettingsTest, UnreadableTextThatCannotBeCopiedAsideIsNeverSavedOver) 
 }
 
 }  // namespace
+
+// A defaults asset that is empty or missing costs one line: everyone shares the defaults built
+// into the game, so the volumes and the launch count go on working, and the stored values load.
+TEST(UserSettingsDefaults, AnEmptyOrMissingDefaultsAssetGivesTheBuiltInDefaultsWithOneLine) {
+    for (const char* text : std::initializer_list<const char*>{"", "{\"initValues\": [", nullptr}) {
+        Platform::MemoryResourceStore resources;
+        Platform::MemoryPreferenceStore prefs;
+        if (text) resources.texts["settings/UserSettings"] = text;
+        prefs.values["user-save-values"] = R"([{"key":1,"value":-12}])";
+        Platform::ScopedServices services(Platform::Services{&prefs, &resources, nullptr});
+        Platform::LogCapture log;
+        UserSettings::ForgetShared();
+        auto first = UserSettings::Shared();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(UserSettings::Shared(), first) << "one object for every caller";
+        EXPECT_EQ(first->initValues, UserSettings::BuiltInDefaults()->initValues);
+        first->Init();
+        EXPECT_EQ(first->GetValue(UserSettingsType::MusicVolume), -12) << "the stored value";
+        EXPECT_EQ(first->GetValue(UserSettingsType::SoundAndVoiceVolume), 0) << "the built-in default";
+        for (int i = 0; i < 3; ++i) UserSettings::Shared();
+        EXPECT_EQ(log.Count(Platform::LogLevel::Error), 1u) << (text ? text : "missing");
+        UserSettings::ForgetShared();
+    }
+}

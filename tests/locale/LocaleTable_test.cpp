@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "LocaleTestSupport.h"
 
 namespace {
@@ -20,6 +23,12 @@ std::string SixteenLanguageTable() {
     }
     return header + "\n" + names + "\n" + hello + "\n";
 }
+
+// What a table lacking every text the game needs to get around adds to the log.
+const char* const kAllTextsMissing =
+    "the locale table 'locales/locales' lacks 105 of the 105 texts the menu, the dialogs and the gate need; "
+    "their "
+    "English built into the game is shown";
 
 const char* const kSmallTable =
     "key\ten\tfr\n"
@@ -97,8 +106,9 @@ TEST_F(LocaleTest, StoredCodeTheTableLacksFallsBackToEnglishAndStaysStored) {
     EXPECT_EQ(LocaleManager::currentLanguage, "en");
     EXPECT_EQ(prefs.values["LANGUAGE"], "xx");
     EXPECT_EQ(prefs.writes, 0);
-    const std::vector<std::string> expected = {"Loading locale xx", "Loading locale en", "loadTSVLocale failed",
-                                               "Loading locale en"};
+    // The small table has none of the texts the menu and the gate need: the last line says so.
+    const std::vector<std::string> expected = {"Loading locale xx", "Loading locale en",
+                                               "loadTSVLocale failed", "Loading locale en", kAllTextsMissing};
     EXPECT_EQ(Lines(), expected);
     EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u);
 }
@@ -120,7 +130,7 @@ TEST_F(LocaleTest, MissingResourceLeavesKeysAndWritesOneErrorLine) {
     EXPECT_EQ(Peer::mile_separator(), " ");
     EXPECT_EQ(Peer::decimal_separator(), ".");
     EXPECT_TRUE(prefs.values.empty());
-    EXPECT_EQ(Lines(), std::vector<std::string>{"Loading locale fr"});
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Loading locale fr", kAllTextsMissing}));
     const std::vector<std::string> error = {"failed to load locales"};
     EXPECT_EQ(log.Texts(LogLevel::Error), error);
 
@@ -477,6 +487,91 @@ TEST_F(LocaleTest, AnEmptyOrKeylessTableIsOneErrorLine) {
         EXPECT_EQ(LocaleManager::GetLiteral("cow"), "cow") << c.table;
         EXPECT_EQ(LocaleManager::GetLiteral("dog"), "dog") << c.table;
         EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{c.error}) << c.table;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string ShippedTable() {
+    std::ifstream in(std::string(BRINDLE_ASSETS) + "/locales/locales.tsv", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A table cut short or broken (half a file, a header alone, a column missing) still gives words:
+// a language's empty or missing cell shows English, and a key the table lacks shows the English
+// built into the game when it is one the menu, the dialogs or the gate need; one line says how
+// many such keys are missing. A key with no built-in text still comes back as itself.
+TEST_F(LocaleTest, ACutTableStillGivesTheWordsTheMenuDialogsAndGateNeed) {
+    const std::string shipped = ShippedTable();
+    const std::string half = shipped.substr(0, shipped.size() / 2);
+    const std::string headerOnly = shipped.substr(0, shipped.find('\n') + 1);
+    const struct {
+        const char* name;
+        std::string table;
+        const char* language;
+        bool someMissing;
+    } cases[] = {
+        {"the whole table in French", shipped, "French", false},
+        {"half of it, cut inside a line", half, "French", true},
+        {"its header alone", headerOnly, "Japanese", true},
+        {"no table at all", "", "German", true},
+    };
+    for (const auto& c : cases) {
+        LocaleManager::RestoreInitialState();
+        log.Clear();
+        Platform::Debug::ForgetWrittenOnce();
+        if (c.table.empty())
+            resources.texts.erase("locales/locales");
+        else
+            SetTable(c.table);
+        system.language = c.language;
+        const std::string question = LocaleManager::GetLiteral("parent_gate_question", "first", "42");
+        EXPECT_NE(question, "parent_gate_question") << c.name;
+        EXPECT_NE(question.find("42"), std::string::npos) << c.name << ": labels apply to a built-in text";
+        for (const char* key : {"yes", "no", "settings_title", "parent_gate_number_99", "parent_gate_back"})
+            EXPECT_NE(LocaleManager::GetLiteral(key), key) << c.name;
+        EXPECT_EQ(LocaleManager::GetLiteral("no_such_key_anywhere"), "no_such_key_anywhere") << c.name;
+        size_t countLines = 0;
+        for (const auto& line : log.Lines())
+            if (line.text.find("texts the menu, the dialogs and the gate need") != std::string::npos)
+                ++countLines;
+        EXPECT_EQ(countLines, c.someMissing ? 1u : 0u) << c.name;
+    }
+    // Cut in half, the texts that did load are the French ones.
+    LocaleManager::RestoreInitialState();
+    SetTable(half);
+    system.language = "French";
+    EXPECT_EQ(LocaleManager::GetLiteral("yes"), "Oui");
+}
+
+// A language column that ends early (a short line) shows English for the cells it lacks.
+TEST_F(LocaleTest, AShortLineShowsEnglishForTheCellsItLacks) {
+    SetTable(
+        "key\ten\tfr\tde\nLanguage_name\tEnglish\tFran\xC3\xA7"
+        "ais\tDeutsch\ncow\tCow\tVache\nyes\tYes\n");
+    system.language = "German";
+    EXPECT_EQ(LocaleManager::GetLiteral("cow"), "Cow");
+    EXPECT_EQ(LocaleManager::GetLiteral("yes"), "Yes");
+}
+
+// Old-style line ends, a carriage return alone, read as line ends, as do CR LF and LF.
+TEST_F(LocaleTest, CarriageReturnsAloneEndLines) {
+    for (const char* end : {"\r", "\r\n", "\n"}) {
+        LocaleManager::RestoreInitialState();
+        std::string table = std::string("key\ten\tfr") + end +
+                            "Language_name\tEnglish\tFran\xC3\xA7"
+                            "ais" +
+                            end + "cow\tCow\tVache" + end + "dog\tDog\tChien" + end;
+        SetTable(table);
+        system.language = "French";
+        EXPECT_EQ(LocaleManager::GetLiteral("cow"), "Vache") << int(end[0]);
+        EXPECT_EQ(LocaleManager::GetLiteral("dog"), "Chien") << int(end[0]);
+        EXPECT_EQ(LocaleManager::available_languages["fr"],
+                  "Fran\xC3\xA7"
+                  "ais")
+            << int(end[0]);
     }
 }
 

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "LocaleTestSupport.h"
+#include "gui/ParentGate.h"
+#include "locale/BuiltInTexts.h"
 #include "locale/Unicode.h"
 
 namespace {
@@ -226,3 +229,25 @@ TEST_F(ShippedLocaleTable, ADeviceInEachLanguageGetsItsColumn) {
 }
 
 }  // namespace
+
+// The English built into the game is the shipped table's English, key for key, and covers every
+// number the gate may ask for.
+TEST_F(ShippedLocaleTable, TheBuiltInEnglishIsTheTablesEnglishAndCoversTheGate) {
+    std::map<std::string, std::string> english;
+    for (size_t i = 2; i < rows.size(); ++i)
+        if (rows[i].size() > 1) english.emplace(rows[i][0], rows[i][1]);
+    const auto& keys = Brindle::Translation::BuiltInTexts::Keys();
+    for (std::string_view key : keys) {
+        const std::string* text = Brindle::Translation::BuiltInTexts::Find(key);
+        ASSERT_NE(text, nullptr) << key;
+        auto it = english.find(std::string(key));
+        ASSERT_NE(it, english.end()) << key << " is not in the table";
+        EXPECT_EQ(*text, it->second) << key;
+    }
+    for (int n = Brindle::GUI::ParentGate::kFirstNumber; n <= Brindle::GUI::ParentGate::kLastNumber; ++n)
+        EXPECT_NE(Brindle::Translation::BuiltInTexts::Find(Brindle::GUI::ParentGate::NumberKey(n)), nullptr)
+            << n;
+    for (const char* key :
+         {"yes", "no", "not_now", "sure_to_Exit_text", "parent_gate_question", "settings_title"})
+        EXPECT_NE(Brindle::Translation::BuiltInTexts::Find(key), nullptr) << key;
+}

@@ -28,7 +28,11 @@ void AudioSource::OnCreate() {
     if (clip_ || clipPath_.empty()) return;
     ResourceStore* store = Services::Get().resources;
     if (store) clip_ = store->LoadAudioClip(clipPath_.path);
-    if (!clip_) Debug::LogError("AudioSource: Can't find audio clip -> " + clipPath_.path);
+    // A file that exists but was refused has its line already, with the reason.
+    if (clip_) Debug::Loaded("missing-clip:" + clipPath_.path);
+    if (!clip_ && !(store && store->ClipRefused(clipPath_.path)))
+        Debug::Refuse("missing-clip:" + clipPath_.path, LogLevel::Error,
+                      "AudioSource: Can't find audio clip -> " + clipPath_.path);
 }
 
 void AudioSource::AppendClipsToPreload(std::vector<std::string>& paths) const {

@@ -60,6 +60,10 @@ public:
     // several threads at once when a scene's clips are decoded side by side.
     virtual std::shared_ptr<const AudioClip> Decode(const std::string& contents, AudioFileType type,
                                                     const std::string& name) = 0;
+    // Why Decode would refuse these contents before decoding them, in words for a log line
+    // ("8 channels", "its data chunk states ... bytes"); empty when its checks pass, though the
+    // decoding itself may still fail. Cheap, and safe on any thread.
+    virtual std::string Refusal(const std::string& /*contents*/, AudioFileType /*type*/) const { return {}; }
 };
 
 }  // namespace Platform

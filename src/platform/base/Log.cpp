@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -16,7 +17,67 @@ std::set<std::pair<LogLevel, std::string>, std::less<>>& WrittenOnce() {
     static std::set<std::pair<LogLevel, std::string>, std::less<>> written;
     return written;
 }
+struct Refusals {
+    std::mutex mutex;
+    std::set<std::string, std::less<>> keys;
+};
+Refusals& RefusalKeys() {
+    static Refusals refusals;
+    return refusals;
+}
+
+// The length of the valid UTF-8 sequence at text[i] (shortest form, no surrogates, at most
+// U+10FFFF), or 0 when the byte there does not begin one.
+size_t Utf8SequenceAt(std::string_view text, size_t i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = b(i);
+    if (c < 0x80) return 1;
+    size_t n;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > text.size()) return 0;
+    if (b(i + 1) < lo || b(i + 1) > hi) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
+    return n;
+}
+
+bool NeedsEscape(unsigned char c) {
+    return (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F;
+}
 }  // namespace
+
+std::string EscapeForLog(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = Utf8SequenceAt(text, i);
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (n == 0 || (n == 1 && NeedsEscape(c))) {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            ++i;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
@@ -28,7 +89,9 @@ const char* LogLevelName(LogLevel level) {
 }
 
 namespace Debug {
-void Write(LogLevel level, std::string_view text) {
+void Write(LogLevel level, std::string_view raw) {
+    const std::string escaped = EscapeForLog(raw);
+    const std::string_view text = escaped;
     auto& sinks = Sinks();
     if (sinks.empty() || g_alwaysEcho) {
         std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
@@ -42,7 +105,34 @@ void WriteOnce(LogLevel level, std::string_view text) {
     Write(level, text);
 }
 
-void ForgetWrittenOnce() { WrittenOnce().clear(); }
+void ForgetWrittenOnce() {
+    WrittenOnce().clear();
+    Refusals& r = RefusalKeys();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.keys.clear();
+}
+
+bool Refuse(std::string_view key, LogLevel level, std::string_view text) {
+    {
+        Refusals& r = RefusalKeys();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (!r.keys.emplace(key).second) return false;
+    }
+    Write(level, text);
+    return true;
+}
+
+void Loaded(std::string_view key) {
+    Refusals& r = RefusalKeys();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (auto it = r.keys.find(key); it != r.keys.end()) r.keys.erase(it);
+}
+
+bool Refused(std::string_view key) {
+    Refusals& r = RefusalKeys();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.keys.find(key) != r.keys.end();
+}
 
 void Log(std::string_view text) { Write(LogLevel::Log, text); }
 void LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }

@@ -30,9 +30,19 @@ void Write(LogLevel level, std::string_view text);
 // line of a given level and text in a run is written, later identical ones are dropped.
 void WriteOnce(LogLevel level, std::string_view text);
 inline void LogErrorOnce(std::string_view text) { WriteOnce(LogLevel::Error, text); }
-// Starts a fresh run for WriteOnce (a LogCapture does this when it is made, so each test sees
-// its own first lines).
+// Starts a fresh run for WriteOnce and for the refusal log (a LogCapture does this when it is
+// made, so each test sees its own first lines).
 void ForgetWrittenOnce();
+
+// One line for one refusal. A loader that refuses something it was asked for by a key (a file's
+// path, a clip, a preference file) calls Refuse with the reason each time it fails: the first
+// failure of a key writes `text`, later ones write nothing, until Loaded(key) says the key works
+// again (a file mended while the game runs, a save that went through). True when it wrote.
+// Safe to call from any thread.
+bool Refuse(std::string_view key, LogLevel level, std::string_view text);
+void Loaded(std::string_view key);
+// Whether a refusal of `key` is on record (its line was written and it has not loaded since).
+bool Refused(std::string_view key);
 
 // Sinks are not owned; remove a sink before it is destroyed.
 void AddSink(LogSink* sink);
@@ -62,5 +72,11 @@ private:
 };
 
 const char* LogLevelName(LogLevel level);
+
+// `text` as a log line shows it: valid UTF-8 and tabs and line feeds stay as they are; any other
+// byte that is not part of a valid UTF-8 sequence, and every other control character, becomes
+// "\xNN". Every line written goes through it, so text taken from a file (a scene's name, a
+// broken key) never puts raw bytes into a log or a terminal.
+std::string EscapeForLog(std::string_view text);
 
 }  // namespace Platform

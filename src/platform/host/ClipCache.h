@@ -24,6 +24,9 @@ public:
 
     std::shared_ptr<const AudioClip> Decode(const std::string& contents, AudioFileType type,
                                             const std::string& name) override;
+    std::string Refusal(const std::string& contents, AudioFileType type) const override {
+        return inner_.Refusal(contents, type);
+    }
 
     // The file a clip of these contents is kept in.
     std::filesystem::path FileFor(const std::string& contents, AudioFileType type) const;

@@ -348,6 +348,12 @@ bool Runtime::BuildScene(const std::string& name, const std::string& text, const
     std::vector<SceneDataError> errors;
     std::vector<std::unique_ptr<SceneObject>> roots;
     if (!LoadObjectTrees(text, fileName, *templates_, roots, errors)) {
+        // A scene refused for its size gets one line, naming the template chain that made it so.
+        for (auto& e : errors)
+            if (e.tooManyObjects) {
+                Debug::LogError("Scene '" + name + "' did not load: " + e.Message());
+                return false;
+            }
         for (auto& e : errors) Debug::LogError(e.Message());
         Debug::LogError("Scene '" + name + "' did not load");
         return false;

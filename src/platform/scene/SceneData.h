@@ -34,11 +34,20 @@
 
 namespace Platform {
 
+// A scene or template holds at most this many objects once the templates it uses are expanded
+// (each template instance counts the objects of its copy). A file past it is refused as it is
+// read, before the copy that would pass it is made: templates that use each other several times
+// over grow exponentially, and forty of them would ask for more objects than memory holds.
+constexpr size_t kMaxExpandedObjects = 50000;
+
 struct SceneDataError {
     std::string file;
     std::string pointer;
     std::string reason;
     std::string Message() const { return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + reason; }
+    // The error refuses the whole file for its size (kMaxExpandedObjects): the one error of it
+    // worth a line; the files that used it add none of their own.
+    bool tooManyObjects = false;
 };
 
 class Runtime::TemplateStore {
@@ -49,11 +58,22 @@ public:
     // Defines a template from text (tests, tools).
     const SceneObject* AddFromText(const std::string& name, const std::string& text, std::vector<SceneDataError>& errors);
     const std::filesystem::path& AssetRoot() const { return runtime_.AssetRoot(); }
+    // How many objects a copy of a loaded template makes (its root and everything under it); 0
+    // for a name that has not loaded.
+    size_t ObjectCount(const std::string& name) const;
+    // The templates being read, outermost first ("Menu > Panel > Button"): the chain an error
+    // deep inside one of them came through.
+    std::string Chain() const;
 
-private:
+  private:
     Runtime& runtime_;
-    std::map<std::string, std::unique_ptr<SceneObject>> loaded_;
+    struct Loaded {
+        std::unique_ptr<SceneObject> prototype;
+        size_t objects = 0;
+    };
+    std::map<std::string, Loaded> loaded_;
     std::set<std::string> loading_;
+    std::vector<std::string> chain_;
 };
 
 // Parses a scene or template file into inert object trees. False (with errors) when anything

@@ -36,6 +36,8 @@ struct Context {
     std::vector<SceneObject*> roots;  // references resolve against these
     std::vector<Pending> pending;
     std::vector<TrailEntry> trail;
+    size_t objects = 0;           // objects made so far, template copies counted whole
+    bool tooManyObjects = false;  // the file passed kMaxExpandedObjects: nothing more is built
 
     void Error(const Pointer& pointer, const std::string& reason) {
         errors.push_back({file, pointer.to_string(), reason});

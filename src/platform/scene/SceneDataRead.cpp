@@ -54,6 +54,23 @@ bool CheckEntry(const json& node, const Pointer& ptr, int depth, Context& ctx) {
     return true;
 }
 
+// Adds `count` objects to the file's total. False (with the one error that refuses the file) when
+// that would pass kMaxExpandedObjects; `templateName` is the template whose copy would.
+bool CountObjects(size_t count, const Pointer& ptr, const std::string& templateName, Context& ctx) {
+    if (ctx.objects + count <= kMaxExpandedObjects) {
+        ctx.objects += count;
+        return true;
+    }
+    std::string chain = ctx.templates ? ctx.templates->Chain() : std::string();
+    if (!templateName.empty()) chain += (chain.empty() ? "" : " > ") + templateName;
+    ctx.Error(ptr, "more than " + std::to_string(kMaxExpandedObjects) +
+                       " objects once its templates are expanded" +
+                       (chain.empty() ? std::string() : " (templates: " + chain + ")"));
+    ctx.errors.back().tooManyObjects = true;
+    ctx.tooManyObjects = true;
+    return false;
+}
+
 // An instance of a template: a copy of it, over which the entry's name, transform, components
 // and children are laid. Null (with an error) when the template does not load.
 std::unique_ptr<SceneObject> CopyTemplate(const json& name, const Pointer& ptr, Context& ctx) {
@@ -64,9 +81,16 @@ std::unique_ptr<SceneObject> CopyTemplate(const json& name, const Pointer& ptr, 
     std::string tname = name.get<std::string>();
     const SceneObject* proto = ctx.templates->Load(tname, ctx.errors);
     if (!proto) {
+        // A template refused for its size has said so, naming the chain it came through: the
+        // files that used it add nothing, and stop building.
+        if (!ctx.errors.empty() && ctx.errors.back().tooManyObjects) {
+            ctx.tooManyObjects = true;
+            return nullptr;
+        }
         ctx.Error(ptr, "template '" + tname + "' did not load");
         return nullptr;
     }
+    if (!CountObjects(ctx.templates->ObjectCount(tname), ptr, tname, ctx)) return nullptr;
     return CloneTree(*proto);
 }
 
@@ -202,11 +226,13 @@ void BuildChildren(const json& list, int entry, int depth, const Pointer& ptr, S
 // The object of trail entry `entry` (at nesting level `depth`, roots 1) and its subtree; its
 // components' fields are left pending. Null when the entry cannot make an object.
 std::unique_ptr<SceneObject> BuildObject(const json& node, int entry, int depth, Context& ctx) {
+    if (ctx.tooManyObjects) return nullptr;
     const Pointer ptr = ctx.PointerOf(entry);
     if (!CheckEntry(node, ptr, depth, ctx)) return nullptr;
+    const bool fromTemplate = node.contains("template");
+    if (!fromTemplate && !CountObjects(1, ptr, "", ctx)) return nullptr;
     std::unique_ptr<SceneObject> obj = StartObject(node, ptr, ctx);
     if (!obj) return nullptr;
-    const bool fromTemplate = node.contains("template");
     ReadObjectFields(node, ptr, *obj, ctx);
     if (auto it = node.find("components"); it != node.end())
         BuildComponents(*it, entry, ptr, *obj, fromTemplate, ctx);
@@ -240,6 +266,7 @@ bool BuildTrees(const std::string& text, const std::string& fileName, Runtime::T
         if (auto o = BuildObject(objects[i], static_cast<int>(ctx.trail.size() - 1), 1, ctx))
             built.push_back(std::move(o));
     }
+    if (ctx.tooManyObjects) return false;
     for (auto& o : built) ctx.roots.push_back(o.get());
 
     // Fields second, so that references may point at objects defined later in the file.

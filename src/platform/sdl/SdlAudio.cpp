@@ -8,14 +8,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <utility>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Log.h"
 #include "platform/host/OggCheck.h"
+#include "platform/host/WavCheck.h"
 
 #if BRINDLE_VORBISFILE
 #include <vorbis/vorbisfile.h>
@@ -341,9 +342,28 @@ std::string SdlAudioDecoder::Recipe() {
     return recipe;
 }
 
+std::string SdlAudioDecoder::Refusal(const std::string& contents, AudioFileType type) const {
+    if (!SizeFitsAClip(contents)) return "larger than 64 MiB";
+    switch (type) {
+        case AudioFileType::Wav:
+            return WavCheck::Check(contents);
+        case AudioFileType::Ogg:
+            return OggCheck::VorbisWillDecode(contents) ? std::string()
+                                                        : "not a whole, intact Ogg Vorbis stream";
+    }
+    return "not a sound file";
+}
+
 std::shared_ptr<const AudioClip> SdlAudioDecoder::Decode(const std::string& contents, AudioFileType type,
                                                          const std::string& name) {
-    if (!SizeFitsAClip(contents)) return nullptr;
+    auto clip = DecodeChecked(contents, type, name);
+    if (std::this_thread::get_id() != owner_) SDL_TLSCleanup();
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> SdlAudioDecoder::DecodeChecked(const std::string& contents,
+                                                                AudioFileType type, const std::string& name) {
+    if (!Refusal(contents, type).empty()) return nullptr;
     switch (type) {
         case AudioFileType::Wav: return DecodeWav(contents, name);
         case AudioFileType::Ogg: return DecodeOgg(contents, name);

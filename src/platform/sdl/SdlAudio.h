@@ -3,9 +3,10 @@
 // and Ogg Vorbis (libvorbisfile; SDL_mixer in the browser build) files into clips.
 #include <memory>
 #include <string>
+#include <thread>
 
-#include "platform/base/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/base/AudioClip.h"
 
 namespace Platform::Sdl {
 
@@ -43,17 +44,25 @@ private:
 // .wav is read by the WAV reader alone.
 class SdlAudioDecoder : public AudioDecoder {
 public:
-    explicit SdlAudioDecoder(int sampleRate) : sampleRate_(sampleRate) {}
-    std::shared_ptr<const AudioClip> Decode(const std::string& contents, AudioFileType type,
-                                            const std::string& name) override;
-    // How this build decodes (its libraries, their versions and settings), for a cache of
-    // decoded clips: it changes whenever what a file decodes to may change.
-    static std::string Recipe();
+  // Made on the thread that owns SDL (its error state there is SDL's own to keep).
+  explicit SdlAudioDecoder(int sampleRate) : sampleRate_(sampleRate), owner_(std::this_thread::get_id()) {}
+  // On any other thread, whatever SDL kept for that thread while decoding (its last error) is
+  // freed before this returns, so nothing of it outlives a loader thread.
+  std::shared_ptr<const AudioClip> Decode(const std::string& contents, AudioFileType type,
+                                          const std::string& name) override;
+  // A WAV is checked by WavCheck.h, an Ogg by OggCheck.h, both before any library sees them.
+  std::string Refusal(const std::string& contents, AudioFileType type) const override;
+  // How this build decodes (its libraries, their versions and settings), for a cache of
+  // decoded clips: it changes whenever what a file decodes to may change.
+  static std::string Recipe();
 
 private:
     std::shared_ptr<const AudioClip> DecodeWav(const std::string& contents, const std::string& name);
     std::shared_ptr<const AudioClip> DecodeOgg(const std::string& contents, const std::string& name);
+    std::shared_ptr<const AudioClip> DecodeChecked(const std::string& contents, AudioFileType type,
+                                                   const std::string& name);
     int sampleRate_;
+    std::thread::id owner_;
 };
 
 }  // namespace Platform::Sdl

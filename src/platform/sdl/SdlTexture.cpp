@@ -18,13 +18,14 @@
 #include <iterator>
 
 #include "platform/base/Ascii.h"
-#include "platform/system/AssetFiles.h"
-#include "platform/system/CacheFolder.h"
 #include "platform/base/Log.h"
-#include "platform/system/Services.h"
+#include "platform/host/PngCheck.h"
 #include "platform/sdl/fast/SdlBlit.h"
 #include "platform/sdl/fast/SdlMemory.h"
 #include "platform/sdl/SdlSvg.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/system/CacheFolder.h"
+#include "platform/system/Services.h"
 
 namespace Platform::Sdl {
 
@@ -175,7 +176,7 @@ SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
     if (failed_.count(path)) return nullptr;
     auto fail = [&](const std::string& why) -> Source* {
         failed_.insert(path);
-        Debug::LogError("Sprite '" + path + "': " + why);
+        LogRefusal(path, why);
         return nullptr;
     };
     if (!SafeRelative(path)) return fail("not a path inside the asset folder");
@@ -204,10 +205,28 @@ SpriteCache::Source* SpriteCache::LoadSource(const std::string& path) {
             svgSize = prepared.size;
             bytes = std::make_shared<const std::vector<uint8_t>>(prepared.text.begin(), prepared.text.end());
         }
+        if (kind == Kind::Png)
+            if (std::string why = RasterRefusal(*text); !why.empty()) return fail("refused: " + why);
+        Debug::Loaded(RefusalKey(path));
         Source s{kind, bytes, Fnv1a(bytes->data(), bytes->size()), svgSize, {}};
         return &sources_.emplace(path, std::move(s)).first->second;
     }
     return fail("file not found under " + root_.string());
+}
+
+// The raster picture's header, read before the decoder sees the file: see PngCheck.h.
+std::string SpriteCache::RasterRefusal(const std::string& bytes) {
+    PngCheck::PngSize size;
+    return PngCheck::Check(bytes, size);
+}
+
+std::string SpriteCache::RefusalKey(const std::string& path) {
+    return "sprite:" + path;
+}
+
+// One line for a path that fails, until it loads again (Debug::Refuse).
+void SpriteCache::LogRefusal(const std::string& path, const std::string& why) {
+    Debug::Refuse(RefusalKey(path), LogLevel::Error, "Sprite '" + path + "': " + why);
 }
 
 // [SECTION] Making a picture
@@ -337,7 +356,7 @@ void SpriteCache::WorkerLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
+        if (stopping_) break;
         std::shared_ptr<Job> job = queue_.front();
         queue_.pop_front();
         lock.unlock();
@@ -346,6 +365,9 @@ void SpriteCache::WorkerLoop() {
         job->done = true;
         finished_.notify_all();
     }
+    lock.unlock();
+    // What the decoder left in SDL's per-thread state (its last error) dies with the thread.
+    SDL_TLSCleanup();
 }
 
 void SpriteCache::Ask(const std::string& path, Source& src, int height) {
@@ -522,7 +544,7 @@ TextAtlas::Region SpriteCache::FirstSize(const std::string& path, Source& src, i
     if (it == textures_.end()) {
         failed_.insert(path);
         sources_.erase(path);
-        Debug::LogError("Sprite '" + path + "' could not be decoded: " + SDL_GetError());
+        LogRefusal(path, std::string("could not be decoded: ") + SDL_GetError());
         return {};
     }
     return it->second.region;

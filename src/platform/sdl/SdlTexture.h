@@ -20,11 +20,12 @@
 // Worker results reach the screen at the start of a later frame, as they come: a frame never
 // waits for them. In deterministic mode a result asked for in frame N is taken in frame
 // N + resultLatency exactly, waiting for it if need be, so a run draws the same frames whatever
-// the machine's speed (tests; a frame may then wait). Images up to 512 px go into the shared atlas (SdlText.h), so sprites, texts
-// and flat quads batch together; larger ones get a texture of their own. Entries unused for a
-// while are freed at the end of a frame (atlas space is reclaimed when the atlas is cleared).
-// An SVG is checked when it is first read (SvgCheck.h) and refused with one error line when it
-// would not decode safely; its raster is capped at SvgCheck::kMaxRasterSide on both axes.
+// the machine's speed (tests; a frame may then wait). Images up to 512 px go into the shared atlas
+// (SdlText.h), so sprites, texts and flat quads batch together; larger ones get a texture of their own.
+// Entries unused for a while are freed at the end of a frame (atlas space is reclaimed when the atlas is
+// cleared). An SVG is checked when it is first read (SvgCheck.h) and refused with one error line when it
+// would not decode safely; its raster is capped at SvgCheck::kMaxRasterSide on both axes. A PNG
+// is refused likewise, from its header, before it is decoded (PngCheck.h).
 #include <SDL.h>
 
 #include <atomic>
@@ -141,6 +142,11 @@ private:
         std::vector<Strip> strips;  // what of it is transparent, what opaque
     };
     Source* LoadSource(const std::string& path);
+    // Why a raster picture's bytes are refused before decoding (PngCheck.h); empty when they are not.
+    static std::string RasterRefusal(const std::string& bytes);
+    // A failed path's one line, until it loads again.
+    static std::string RefusalKey(const std::string& path);
+    static void LogRefusal(const std::string& path, const std::string& why);
     static std::string Key(const std::string& path, int height);
     // Rasterizes (or reads from the disk cache) on the calling thread.
     void Run(Job& job);

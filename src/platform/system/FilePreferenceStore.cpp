@@ -102,8 +102,12 @@ bool FilePreferenceStore::Save() {
     if (writeBlocked_) return false;
     std::string error;
     unsaved_ = !WriteFileAtomically(file_, SerializePreferences(values_), &error, hook_);
-    if (!unsaved_) return true;
-    Debug::LogError("Preferences not saved: " + error);
+    // One line while saves fail (a full disk fails every one of them), until one works again.
+    if (!unsaved_) {
+        Debug::Loaded(kSaveRefusalKey);
+        return true;
+    }
+    Debug::Refuse(kSaveRefusalKey, LogLevel::Error, "Preferences not saved: " + error);
     return false;
 }
 

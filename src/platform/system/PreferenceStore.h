@@ -4,8 +4,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Platform {
+
+// The refusal-log key (Debug::Refuse) of a failed preference save: a store and the settings that
+// saved through it write one line between them while saves fail, until one works again.
+constexpr std::string_view kSaveRefusalKey = "preferences:save";
 
 class PreferenceStore {
 public:

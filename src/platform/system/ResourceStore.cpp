@@ -41,6 +41,12 @@ std::shared_ptr<const AudioClip> ResourceStore::LoadAudioClip(const std::string&
     return nullptr;
 }
 
+bool ResourceStore::ClipRefused(const std::string& path) const {
+    for (const std::string& candidate : AudioClipCandidates(path))
+        if (Debug::Refused(ClipRefusalKey(candidate))) return true;
+    return false;
+}
+
 // Resource paths come from scene data and code; they never leave the asset root (the file
 // layer refuses a path that would).
 std::optional<std::string> FolderResourceStore::ResolveRelative(const std::string& path,
@@ -82,11 +88,17 @@ std::shared_ptr<const AudioClip> FolderResourceStore::LoadAudioClipAt(const std:
     const std::optional<AudioFileType> type = ClipType(*relative);
     if (!type) return nullptr;
     std::optional<std::string> contents = files.Read(*relative);
-    auto clip = contents ? decoder_->Decode(*contents, *type, path) : nullptr;
+    // Checked first, so a refused file is never decoded and its line says why; one line for the
+    // path until it loads (a file put right while the game runs loads at the next ask).
+    const std::string why = contents ? decoder_->Refusal(*contents, *type) : "it could not be read";
+    auto clip = why.empty() ? decoder_->Decode(*contents, *type, path) : nullptr;
     if (!clip) {
-        Debug::LogWarning("Audio file '" + files.Describe(*relative) + "' could not be decoded");
+        Debug::Refuse(ClipRefusalKey(path), LogLevel::Warning,
+                      "Audio file '" + files.Describe(*relative) + "' " +
+                          (why.empty() ? std::string("could not be decoded") : "refused: " + why));
         return nullptr;
     }
+    Debug::Loaded(ClipRefusalKey(path));
     clips_[path] = clip;
     return clip;
 }
@@ -120,8 +132,10 @@ void FolderResourceStore::PreloadAudioClips(const std::vector<std::string>& path
             auto relative = ResolveRelative(candidate, {".wav", ".ogg"}, files);
             if (!relative) continue;
             const std::optional<AudioFileType> type = ClipType(*relative);
+            // A file the decoder refuses is left for LoadAudioClip to report, undecoded.
             if (type && listed.insert(candidate).second)
-                if (std::optional<std::string> contents = files.Read(*relative))
+                if (std::optional<std::string> contents = files.Read(*relative);
+                    contents && decoder_->Refusal(*contents, *type).empty())
                     work.push_back({candidate, *type, std::move(*contents), nullptr});
             break;
         }

@@ -33,6 +33,12 @@ public:
     std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& path) const;
     // The paths LoadAudioClip tries for `path`, in order.
     static std::vector<std::string> AudioClipCandidates(const std::string& path);
+    // Whether a file that LoadAudioClip(path) would load exists but was refused: its one line
+    // (Debug::Refuse, with the reason) is written, so a caller that got nothing writes no
+    // "not found" line of its own. It stays so until the clip loads.
+    bool ClipRefused(const std::string& path) const;
+    // The refusal-log key of a clip path (Debug::Refuse).
+    static std::string ClipRefusalKey(const std::string& path) { return "clip:" + path; }
     // Decodes the clips these paths would load, side by side on threads of their own, into the
     // cache, so the LoadAudioClip calls that follow find them there (a scene's clips decode in
     // about the time of the longest). What cannot be decoded is left for LoadAudioClip to report.

@@ -1,12 +1,15 @@
 #include "platform/scene/SceneData.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/render/Collider2D.h"
-#include "platform/scene/ComponentRegistry.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "support/SceneFixture.h"
 
 using namespace Platform;
@@ -345,3 +348,73 @@ TEST(SceneData, AFileStartingWithAByteOrderMarkLoads) {
 }
 
 }  // namespace
+
+// Templates that each use the next one twice double at every level: forty of them would make
+// 2^40 objects. The scene is refused while it is read, before the copy that passes the limit is
+// made, with one line that names the chain of templates; nothing of it is left loaded.
+TEST(SceneData, TemplatesThatMultiplyPastTheObjectLimitAreRefusedWithOneLine) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("brindle-template-chain-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "templates");
+    constexpr int kLast = 40;
+    for (int i = 0; i <= kLast; ++i) {
+        const std::string next = "T" + std::to_string(i + 1);
+        std::ofstream(root / "templates" / ("T" + std::to_string(i) + ".json"))
+            << (i == kLast ? std::string(R"({"objects": [{"name": "Leaf"}]})")
+                           : R"({"objects": [{"name": "N", "children": [{"template": ")" + next +
+                                 R"(", "name": "A"}, {"template": ")" + next + R"(", "name": "B"}]}]})");
+    }
+    {
+        SceneFixture f(1.0 / 60.0, root.string());
+        EXPECT_FALSE(
+            f.runtime.LoadSceneFromText("Bomb", R"({"objects": [{"template": "T0"}]})", "scenes/Bomb.json"));
+        ASSERT_EQ(f.log.Count(LogLevel::Error), 1u) << f.ErrorText();
+        const std::string line = f.log.Texts(LogLevel::Error).front();
+        EXPECT_NE(line.find("Scene 'Bomb' did not load"), std::string::npos) << line;
+        EXPECT_NE(line.find("more than 50000 objects"), std::string::npos) << line;
+        // 2^16 - 1 objects is the first level past the limit: T25, reached through T0 ... T24.
+        EXPECT_NE(line.find("(templates: T0 > T1 > T2 > "), std::string::npos) << line;
+        EXPECT_NE(line.find("T24 > T25 > T26)"), std::string::npos) << line;
+        EXPECT_EQ(f.runtime.ActiveScene(), nullptr);
+        // The templates below the limit loaded and stay usable; none of them is past it.
+        for (int i = 26; i <= kLast; ++i)
+            EXPECT_LE(f.runtime.Templates().ObjectCount("T" + std::to_string(i)), kMaxExpandedObjects);
+        EXPECT_EQ(f.runtime.Templates().ObjectCount("T26"), 32767u);
+        EXPECT_EQ(f.runtime.Templates().ObjectCount("T25"), 0u) << "refused, so not kept";
+    }
+    std::filesystem::remove_all(root);
+}
+
+// The limit counts the objects a scene ends up with: its own and each template copy's.
+TEST(SceneData, TheObjectLimitCountsEveryTemplateCopyAndItsOwnObjects) {
+    struct Case {
+        const char* name;
+        int copies;      // of a 1000-object template
+        int ownObjects;  // plain objects beside them
+        bool loads;
+    };
+    const Case cases[] = {
+        {"exactly at the limit", 49, 1000, true},
+        {"one own object past it", 49, 1001, false},
+        {"one copy past it", 51, 0, false},
+    };
+    std::string big = R"({"objects": [{"name": "Big", "children": [)";
+    for (int i = 0; i < 999; ++i)
+        big += std::string(i ? "," : "") + R"({"name": "c)" + std::to_string(i) + R"("})";
+    big += "]}]}";
+    for (const Case& c : cases) {
+        SceneFixture f;
+        std::vector<SceneDataError> errors;
+        ASSERT_TRUE(f.runtime.Templates().AddFromText("Big", big, errors));
+        ASSERT_EQ(f.runtime.Templates().ObjectCount("Big"), 1000u);
+        std::string scene = R"({"objects": [)";
+        for (int i = 0; i < c.copies; ++i)
+            scene +=
+                std::string(i ? "," : "") + R"({"template": "Big", "name": "b)" + std::to_string(i) + R"("})";
+        for (int i = 0; i < c.ownObjects; ++i)
+            scene += std::string(i || c.copies ? "," : "") + R"({"name": "o)" + std::to_string(i) + R"("})";
+        scene += "]}";
+        EXPECT_EQ(f.runtime.LoadSceneFromText("S", scene, "scenes/S.json"), c.loads) << c.name;
+        EXPECT_EQ(f.log.Count(LogLevel::Error), c.loads ? 0u : 1u) << c.name << "\n" << f.ErrorText();
+    }
+}

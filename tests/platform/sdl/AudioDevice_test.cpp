@@ -227,7 +227,8 @@ TEST_F(SdlAudioTest, ClipsAreReadThroughTheInstalledFileLayer) {
     EXPECT_NEAR(tune->Length(), 8.0, 0.01);
     EXPECT_FALSE(fromMemory.LoadAudioClip("Audio/Sound/sound_button")) << "only in the folder on disk";
     EXPECT_FALSE(fromMemory.LoadAudioClip("Audio/Sound/broken"));
-    EXPECT_TRUE(log.Contains("Audio file 'memory:Audio/Sound/broken.ogg' could not be decoded"));
+    EXPECT_TRUE(log.Contains(
+        "Audio file 'memory:Audio/Sound/broken.ogg' refused: not a whole, intact Ogg Vorbis stream"));
 }
 
 TEST_F(SdlAudioTest, FilesAreDecodedOnlyAsTheTypeTheirNameSays) {
@@ -347,11 +348,34 @@ TEST_F(SdlAudioTest, AWavLongerThanFiveMinutesAtItsStatedRateIsADecodeError) {
     typed.SetAudioDecoder(&decoder);
     LogCapture log;
     EXPECT_FALSE(typed.LoadAudioClip("one_hertz"));
-    EXPECT_TRUE(log.Contains("could not be decoded"));
+    EXPECT_TRUE(log.Contains("one_hertz.wav' refused: longer than 300 seconds"));
     auto second = typed.LoadAudioClip("eight_kilohertz");
     ASSERT_TRUE(second);
     EXPECT_NEAR(second->Length(), 1.0, 0.01);
     fs::remove_all(dir);
+}
+
+// A WAV whose header SDL's reader refuses (7-bit samples) is refused by the check before SDL
+// sees it, with the check's words; decoded on a loader thread, it leaves no error state there
+// (SDL keeps one per thread, and a thread SDL did not start never frees it).
+TEST_F(SdlAudioTest, AWavSdlWouldRefuseIsRefusedFirstAndLeavesNothingOnItsThread) {
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    const std::string fmt =
+        "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(7);
+    const std::string wav =
+        "RIFF" + le32(4 + fmt.size() + 8 + 100) + "WAVE" + fmt + "data" + le32(100) + std::string(100, 'x');
+    EXPECT_EQ(decoder.Refusal(wav, AudioFileType::Wav), "7-bit PCM samples are not a sample size");
+    std::string errorLeft = "not run";
+    bool decoded = true;
+    std::thread loader([&] {
+        decoded = decoder.Decode(wav, AudioFileType::Wav, "seven") != nullptr;
+        errorLeft = SDL_GetError();
+        SDL_TLSCleanup();  // what reading the error above allocated
+    });
+    loader.join();
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(errorLeft, "");
 }
 
 // Inputs the fuzzer found breaking the decoding libraries (an Ogg whose codebooks the Vorbis

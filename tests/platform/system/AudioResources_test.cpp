@@ -22,8 +22,12 @@ public:
                                             const std::string& name) override {
         std::lock_guard<std::mutex> hold(mutex);
         calls.emplace_back(std::filesystem::path(contents).filename().string(), type);
-        if (contents.find("broken") != std::string::npos) return nullptr;
+        if (contents.find("broken") != std::string::npos || !Refusal(contents, type).empty()) return nullptr;
         return AudioClip::Tone(name, 440, 0.5, 0.1f);
+    }
+    // A file whose text says "refused" is refused before decoding, with its words.
+    std::string Refusal(const std::string& contents, AudioFileType) const override {
+        return contents.find("refused") != std::string::npos ? "7-bit PCM samples are not a sample size" : "";
     }
     std::vector<std::pair<std::string, AudioFileType>> calls;
     std::mutex mutex;
@@ -145,4 +149,35 @@ TEST_F(AudioResources, PreloadedClipsDecodeOnceAndTheirLoadsComeFromTheCache) {
     EXPECT_FALSE(store.LoadAudioClip("Audio/Sound/broken"));
     EXPECT_EQ(decoder.calls.size(), 1u);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+}
+
+// A clip that exists but is refused logs one line with the check's words, however often it is
+// asked for, and never says it cannot be found; it is asked for again each time, so a file put
+// right loads, and breaking it again is news again.
+TEST_F(AudioResources, ARefusedClipLogsOneLineWithItsReasonUntilItLoads) {
+    LogCapture log;
+    std::filesystem::create_directories(root / "Audio/Music");
+    std::ofstream(root / "Audio/Music/main.wav") << "refused";
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(store.LoadAudioClip("Audio/Music/main"));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(log.Lines()[0].text.find("main.wav' refused: 7-bit PCM samples are not a sample size"),
+              std::string::npos)
+        << log.Lines()[0].text;
+    EXPECT_TRUE(store.ClipRefused("Audio/Music/main"));
+    EXPECT_FALSE(store.ClipRefused("Audio/Music/absent")) << "a missing file is not a refusal";
+    EXPECT_TRUE(decoder.calls.empty()) << "a refused file is never decoded";
+
+    std::ofstream(root / "Audio/Music/main.wav") << "mended";
+    EXPECT_TRUE(store.LoadAudioClip("Audio/Music/main"));
+    EXPECT_FALSE(store.ClipRefused("Audio/Music/main"));
+    store.ClearAudioCache();
+    std::ofstream(root / "Audio/Music/main.wav") << "refused";
+    EXPECT_FALSE(store.LoadAudioClip("Audio/Music/main"));
+    EXPECT_EQ(log.Lines().size(), 2u);
+
+    // Preloading leaves a refused file undecoded, for the load to report.
+    store.ClearAudioCache();
+    store.PreloadAudioClips({"Audio/Music/main", "Audio/Sound/only", "Audio/Sound/both"});
+    for (auto& [file, type] : decoder.calls) EXPECT_NE(file, "main.wav");
 }

@@ -271,7 +271,7 @@ TEST_F(PrefStore, AnUnchangedValueIsNotWrittenAgainUnlessTheLastWriteFailed) {
     LogCapture log;
     EXPECT_FALSE(store.SetString("a", "2"));
     EXPECT_FALSE(store.SetString("a", "2")) << "tried again, not taken as stored";
-    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "one line while saves fail";
     fs::remove_all(blocker);
     EXPECT_TRUE(store.SetString("a", "2"));
     EXPECT_EQ(ParsePreferences(Read(File()))->at("a"), "2");
@@ -398,4 +398,29 @@ TEST(PreferenceFormat, SerializeAndParseAgree) {
     EXPECT_EQ(ParsePreferences("{}")->size(), 0u);
     EXPECT_FALSE(ParsePreferences("{\"a\": null}").has_value());
     EXPECT_FALSE(ParsePreferences("\"string\"").has_value());
+}
+
+// A full disk fails every save: one line while they fail, however many values are set, and a
+// new line only after a save has worked again in between.
+TEST_F(PrefStore, FailedSavesLogOneLineUntilASaveWorksAgain) {
+    FilePreferenceStore store(folder);
+    ASSERT_TRUE(store.SetString("a", "1"));
+    LogCapture log;
+    // The folder becomes a file: no temporary file can be made beside the preferences.
+    fs::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(store.SetString("k" + std::to_string(i), "v"));
+    ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_NE(log.Lines()[0].text.find("Preferences not saved"), std::string::npos);
+
+    fs::remove(folder);
+    fs::create_directories(folder);
+    EXPECT_TRUE(store.SetString("b", "2"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    fs::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+    EXPECT_FALSE(store.SetString("c", "3"));
+    EXPECT_FALSE(store.SetString("d", "4"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    fs::remove(folder);
 }
