@@ -27,6 +27,9 @@ struct AppOptions : HostOptions {
     // Folder where decoded sounds are kept between runs (unset: the user's cache folder, under
     // brindle/audio; empty: none).
     std::optional<std::string> audioCache;
+    // Folder where the renderer's probe is kept between runs (SdlRendererProbe.h; unset: the
+    // user's cache folder, under brindle/renderer; empty: none, every start probes).
+    std::optional<std::string> rendererCache;
     bool stats = false;  // print frame times, CPU per frame and start-up phases at exit
     // When the process started (main's entry), for the start-up phases; unset: RunApp's entry.
     std::optional<std::chrono::steady_clock::time_point> started;
