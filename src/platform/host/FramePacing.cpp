@@ -68,6 +68,7 @@ std::string FrameStats::Report() const {
         out += line;
     }
     if (!renderer_.empty()) out += "stats: renderer " + renderer_ + "\n";
+    for (const std::string& f : figures_) out += "stats: " + f + "\n";
     for (const auto& [name, at] : phases_) {
         std::snprintf(line, sizeof line, "stats: %s at %.1f ms\n", name.c_str(), at * 1e3);
         out += line;

@@ -65,6 +65,9 @@ public:
     void AddPhase(std::string name, double atSeconds) { phases_.emplace_back(std::move(name), atSeconds); }
     // The renderer that drew the frames (SDL's name for it: "software", "opengl", ...).
     void SetRenderer(std::string name) { renderer_ = std::move(name); }
+    // A figure of the run the backend knows (its memory for pictures, ...), printed after the
+    // renderer as "stats: <text>".
+    void AddFigure(std::string text) { figures_.push_back(std::move(text)); }
 
     size_t Frames() const { return frames_.size(); }
     // The p-th percentile (0..100) of the frame times, nearest rank; 0 without frames.
@@ -84,6 +87,7 @@ public:
 private:
     std::vector<double> frames_;
     std::vector<std::pair<std::string, double>> phases_;
+    std::vector<std::string> figures_;
     double cpu_ = 0;
     double loop_ = 0;
     std::string renderer_;

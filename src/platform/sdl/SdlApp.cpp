@@ -318,6 +318,18 @@ class SdlPort : public SdlHostPort {
     bool SaveScreenshot(const std::string& path) override {
         return Sdl::SaveScreenshot(*drawing_, w_, h_, path);
     }
+    // The picture cache's memory, for --stats (nothing before the graphics are open).
+    std::string PictureFigures() const {
+        if (!drawing_) return {};
+        const SpriteCache& s = drawing_->Sprites();
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "pictures of their own %.1f MiB at most, %.1f MiB at the end (budget %.0f MiB); in the "
+                      "atlas %.1f MiB",
+                      s.PeakOwnBytes() / 1048576.0, s.OwnBytes() / 1048576.0, s.Budget() / 1048576.0,
+                      s.AtlasBytes() / 1048576.0);
+        return line;
+    }
 
   private:
     bool headless_;
@@ -401,6 +413,7 @@ int RunApp(const AppOptions& options) {
         RunFrames(session, port, video.renderer, *pacer, run);
     }
     run.Phase("loop ended");
+    if (std::string pictures = port.PictureFigures(); !pictures.empty()) run.stats.AddFigure(pictures);
     session.End();
     run.Phase("scenes unloaded");
     return session.ExitCode();

@@ -60,12 +60,17 @@ public:
     // Frees what was not used for keepFrames frames; everything when the sources changed (atlas
     // emptied).
     void EndFrame(bool sourcesChanged);
+    // Forgets every copy of `texture`, made or asked for: its owner is about to free it sooner
+    // than keepFrames after its last use (a picture cache over its budget).
+    void Forget(SDL_Texture* texture);
 
     // Copies made so far, and those kept now.
     int Made() const { return made_; }
     size_t Kept() const { return copies_.size(); }
     // No new copies beyond this many bytes of pixels in all, nor one larger than maxCopyBytes.
-    static constexpr size_t maxBytes = 48u << 20;
+    // Resident memory for copies of what is also kept elsewhere: a zoom held still (a
+    // performance) made copies of its zoomed layers up to this bound, twice the scene's own.
+    static constexpr size_t maxBytes = 16u << 20;
     static constexpr size_t maxCopyBytes = 16u << 20;
     static constexpr size_t maxPixelsPerFrame = 1280 * 720;
     // A copy is kept this many frames after its last use (a picture that breathes comes back to
