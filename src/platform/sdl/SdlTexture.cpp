@@ -627,7 +627,8 @@ bool SpriteCache::FitsBudget(const Source& src, int height) const {
 void SpriteCache::EndFrame(bool atlasCleared) {
     size_t givenBack = 0;  // bytes of textures of their own freed for good (not to make room)
     for (auto it = textures_.begin(); it != textures_.end();) {
-        bool drop = (it->second.inAtlas && atlasCleared) || frame_ - it->second.lastUsed > keepFrames;
+        const uint64_t keep = it->second.inAtlas ? keepFrames : keepOwnFrames;
+        bool drop = (it->second.inAtlas && atlasCleared) || frame_ - it->second.lastUsed > keep;
         if (!drop) {
             ++it;
             continue;

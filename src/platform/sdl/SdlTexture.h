@@ -116,6 +116,10 @@ public:
     bool Coming(const std::string& path) const { return pendingPaths_.count(path) > 0; }
 
     static constexpr uint64_t keepFrames = 240;
+    // A texture of its own, unused this long, is freed sooner: it holds memory of its own (the
+    // pictures of a scene left, seen from the loading scene and the next one), and its first size
+    // comes back from the disk cache.
+    static constexpr uint64_t keepOwnFrames = 90;
     // The disk cache is kept under this size: beyond it, the pictures used longest ago go first.
     static constexpr uintmax_t diskCacheBytes = 64ull << 20;
     // Removes the least recently used files of a cache folder until it holds at most `bytes`

@@ -16,7 +16,7 @@
 // The key names its source by texture and rectangle, so it relies on what those caches promise: a
 // rectangle's pixels do not change while it is in use (atlas space is only reused after the atlas
 // is emptied, which the caller reports to EndFrame), and a texture drawn in the last keepFrames
-// frames has not been freed.
+// frames has not been freed unless the caller said so (Forget).
 #include <SDL.h>
 
 #include <cstddef>
@@ -74,7 +74,8 @@ public:
     static constexpr size_t maxCopyBytes = 16u << 20;
     static constexpr size_t maxPixelsPerFrame = 1280 * 720;
     // A copy is kept this many frames after its last use (a picture that breathes comes back to
-    // the same sizes); it must stay below what the sources' caches keep an unused picture for.
+    // the same sizes); it must stay below what the sources' caches keep an unused atlas picture
+    // for (a texture freed sooner is announced through Forget).
     static constexpr uint64_t keepFrames = 200;
 
 private:
