@@ -662,11 +662,17 @@ void SpriteCache::EndFrame(bool atlasCleared) {
     // An atlas that holds far more than this frame draws from it (the first sizes of scenes
     // gone, their pages kept) is cleared at the next frame's end, when the frame draws little
     // from it (the loading scene): what is drawn again is made again, from the disk cache.
-    if (atlas_ && atlas_->Pages() >= atlasReclaimPages) {
+    // At most once in keepFrames: a scene whose pictures hold that many pages is not made anew
+    // over and over.
+    if (atlas_ && atlas_->Pages() >= atlasReclaimPages &&
+        (lastReclaim_ == kNever || frame_ >= lastReclaim_ + keepFrames)) {
         size_t drawn = 0;
         for (const auto& [key, e] : textures_)
             if (e.inAtlas && e.lastUsed == frame_) drawn += e.bytes;
-        if (drawn * 8 < atlas_->Pages() * AtlasPageBytes()) atlas_->ClearAtNextFrameEnd();
+        if (drawn * 8 < atlas_->Pages() * AtlasPageBytes()) {
+            atlas_->ClearAtNextFrameEnd();
+            lastReclaim_ = frame_;
+        }
     }
     // What a burst of large pictures took (a zoom, the scene before) goes back to the system,
     // not only to the allocator's blocks kept for the next picture.

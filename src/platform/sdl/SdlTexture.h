@@ -212,6 +212,8 @@ private:
     bool synchronous_ = false;
     bool textureMemory_ = false;
     size_t budget_ = defaultBudget;
+    static constexpr uint64_t kNever = ~0ull;
+    uint64_t lastReclaim_ = kNever;  // the frame the atlas was last asked to clear
     std::function<void(SDL_Texture*)> onFreed_;
     size_t ownBytes_ = 0, peakOwnBytes_ = 0, atlasBytes_ = 0;
     size_t pendingOwnBytes_ = 0;  // estimated bytes of the own-texture jobs asked for  // textures live in

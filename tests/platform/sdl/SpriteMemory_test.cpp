@@ -24,7 +24,7 @@ class SpriteMemory : public TestSupport::RenderFixture {
         fs::remove_all(dir);
         fs::create_directories(dir);
         // A square picture with a shape in it (not one colour per row, which is never remade).
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 20; ++i)
             std::ofstream(dir / ("p" + std::to_string(i) + ".svg"))
                 << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 100 "
                    "100\">"
@@ -113,6 +113,30 @@ TEST_F(SpriteMemory, AZoomBeyondTheBudgetDrawsTheLargestSizeThatFits) {
         ASSERT_LE(sprites.OwnBytes(), sprites.Budget()) << h;
     }
     EXPECT_GT(sprites.PeakOwnBytes(), 600u * 600 * 4) << "sizes within the budget were made";
+}
+
+// The atlas keeps its pages until it is cleared: once the scenes that filled them are gone and a
+// frame draws little from it, it is cleared and what is still shown comes back on one page.
+TEST_F(SpriteMemory, AnAtlasOfPagesNobodyDrawsFromIsCleared) {
+    Sdl::TextAtlas atlas(renderer);
+    Sdl::SpriteCache sprites(renderer, dir);
+    sprites.SetAtlas(&atlas);
+    auto frame = [&](int pictures) {
+        sprites.BeginFrame();
+        for (int i = 0; i < pictures; ++i)
+            EXPECT_NE(sprites.Get("p" + std::to_string(i) + ".svg", 480).page, nullptr) << i;
+        sprites.EndFrame(atlas.EndFrame());
+    };
+    for (int i = 0; i < 3; ++i) frame(20);  // twenty first sizes of 480 px: four to a page
+    const size_t full = atlas.Pages();
+    ASSERT_GE(full, Sdl::SpriteCache::atlasReclaimPages);
+    const size_t all = sprites.AtlasBytes();
+    EXPECT_GE(all, 20u * 480 * 480 * 4);
+    frame(20);
+    EXPECT_EQ(atlas.Pages(), full) << "a frame that draws all of it keeps it";
+    for (int i = 0; i < 3; ++i) frame(1);
+    EXPECT_EQ(atlas.Pages(), 1u);
+    EXPECT_EQ(sprites.AtlasBytes() * 20, all) << "the picture still shown, made again, alone";
 }
 
 }  // namespace
