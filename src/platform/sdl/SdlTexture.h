@@ -100,9 +100,10 @@ public:
     void SetOnTextureFreed(std::function<void(SDL_Texture*)> onFreed) { onFreed_ = std::move(onFreed); }
     size_t Budget() const { return budget_; }
     // A scene at rest holds 4-6 MiB of such pictures; a zoom's sizes beyond this are drawn
-    // stretched from the largest that fits. With the atlas, the allocator's kept blocks and the
-    // renderer's copies it keeps a zoom's peak within twice the scene's memory at rest.
-    static constexpr size_t defaultBudget = 20ull << 20;
+    // stretched from the largest that fits (a zoomed background a little soft). With the atlas, the
+    // allocator's kept blocks and the renderer's copies it keeps a zoom's peak within twice the scene's
+    // memory at rest.
+    static constexpr size_t defaultBudget = 16ull << 20;
     // Textures of their own freed for good in one frame, from this much on, give their memory
     // back to the system at once.
     static constexpr size_t releaseBytes = 4ull << 20;

@@ -70,7 +70,7 @@ public:
     // No new copies beyond this many bytes of pixels in all, nor one larger than maxCopyBytes.
     // Resident memory for copies of what is also kept elsewhere: a zoom held still (a
     // performance) made copies of its zoomed layers up to this bound, twice the scene's own.
-    static constexpr size_t maxBytes = 16u << 20;
+    static constexpr size_t maxBytes = 12u << 20;
     static constexpr size_t maxCopyBytes = 16u << 20;
     static constexpr size_t maxPixelsPerFrame = 1280 * 720;
     // A copy is kept this many frames after its last use (a picture that breathes comes back to

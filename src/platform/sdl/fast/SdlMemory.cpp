@@ -27,9 +27,9 @@ constexpr size_t kHuge = size_t(2) << 20;
 // which would otherwise be faulted in anew each time. Kept small: every block kept is resident
 // memory nobody draws from, and the picture cache's budget (SdlTexture.h) counts on it.
 constexpr size_t kKept = size_t(8) << 20;
-// Blocks workers wrote in ahead for the main thread, up to this much: two or three large rasters
-// of a zoom at once (the picture cache's budget allows no more in flight).
-constexpr size_t kWarmed = size_t(16) << 20;
+// Blocks workers wrote in ahead for the main thread, up to this much: a large raster of a zoom or
+// two at once (the picture cache's budget allows few more in flight).
+constexpr size_t kWarmed = size_t(8) << 20;
 
 std::atomic<bool> installed{false};
 // Huge pages are asked for while the game starts only: the kernel may compact memory to find

@@ -67,10 +67,10 @@ TEST(SdlMemory, BlocksKeepTheirContentsThroughEveryResizeAndLargeOnesAreAligned)
     void* again = SDL_malloc(5 * kMiB);
     EXPECT_EQ(again, first);
     SDL_free(again);
-    Platform::Sdl::WarmLargeBlock(12 * kMiB);
-    auto* warm = static_cast<unsigned char*>(SDL_calloc(11 * kMiB, 1));
+    Platform::Sdl::WarmLargeBlock(7 * kMiB);
+    auto* warm = static_cast<unsigned char*>(SDL_calloc(6 * kMiB, 1));
     ASSERT_NE(warm, nullptr);
-    EXPECT_TRUE(Filled(warm, 11 * kMiB, 0));
+    EXPECT_TRUE(Filled(warm, 6 * kMiB, 0));
     SDL_free(warm);
     EXPECT_EQ(SDL_calloc(SIZE_MAX / 2, 4), nullptr) << "a count times size that overflows";
     for (size_t bytes : {SIZE_MAX, SIZE_MAX - 3 * kMiB}) {
@@ -87,7 +87,7 @@ TEST(SdlMemory, BlocksKeepTheirContentsThroughEveryResizeAndLargeOnesAreAligned)
 // gets memory of its own, still to be faulted in, and the main thread's gets the written block.
 TEST(SdlMemory, ABlockWrittenInAheadServesTheMainThreadAlone) {
     Platform::Sdl::UseHugePagesForLargeBlocks();  // from this thread: the main one
-    constexpr size_t bytes = 12 * kMiB;           // larger than any block the allocator keeps as freed
+    constexpr size_t bytes = 6 * kMiB;  // larger than a block of the C library, within what is kept warmed
     auto resident = [](void* block, size_t size) {
         std::vector<unsigned char> pages((size + 4095) / 4096);
         EXPECT_EQ(mincore(block, size, pages.data()), 0);
