@@ -1,4 +1,5 @@
-// Runs every benchmark, then prints the ratios between benchmarks measured in this same run.
+// Runs every benchmark, then prints the ratios between benchmarks measured in this same run; exits 1
+// when any goal is missed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -96,5 +97,6 @@ int main(int argc, char** argv) {
         for (auto& [label, line] : Bench::Figures()) std::printf("%s\n", line.c_str());
     }
     if (failed) std::printf("\n%d goal(s) missed\n", failed);
-    return 0;
+    // A missed goal fails the run (make bench, CI), as a failed test does.
+    return failed ? 1 : 0;
 }

@@ -1,7 +1,10 @@
 // The baseline for the start-up and memory figures: a bare SDL program that opens a window (or
 // SDL's dummy drivers when --headless), creates a renderer, clears and presents, and exits after
 // --frames N frames or --seconds S seconds, presenting at about 60 frames a second when windowed.
-// It does what every SDL game must do and nothing more.
+// It does what every SDL game must do and nothing more, on the game's own path: on X11 the window's
+// surface is shown by X11 itself (SDL_HINT_FRAMEBUFFER_ACCELERATION 0), as the game shows it.
+// --sdl-default keeps SDL's own choice there (an OpenGL texture for the surface), the path a
+// program that sets nothing takes.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -10,12 +13,14 @@
 
 int main(int argc, char** argv) {
     bool headless = false;
+    bool sdlDefault = false;
     int frames = 1;
     double seconds = -1;
     int w = 1280, h = 720;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--headless") headless = true;
+        if (a == "--sdl-default") sdlDefault = true;
         if (a == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
         if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
         if (a == "--width" && i + 1 < argc) w = std::atoi(argv[++i]);
@@ -26,6 +31,9 @@ int main(int argc, char** argv) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return 2;
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !sdlDefault && driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                           headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;

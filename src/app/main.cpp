@@ -212,6 +212,8 @@ struct CommandLine {
     CLI::Option* spriteCacheOption = nullptr;
     std::string audioCache;
     CLI::Option* audioCacheOption = nullptr;
+    std::string rendererCache;
+    CLI::Option* rendererCacheOption = nullptr;
     std::string recordFolder;
     int recordFps = 30;
     std::string photoFolder;
@@ -326,6 +328,12 @@ void AddGameOptions(CLI::App& app, CommandLine& line) {
                                                  "Folder for decoded sounds kept between runs; \"\" for none "
                                                  "(default: ~/.cache/brindle/audio)"),
                                   "a folder, or \"\" for none");
+    line.rendererCacheOption =
+        Takes(line,
+              app.add_option("--renderer-cache", line.rendererCache,
+                             "Folder where the renderer's probe (is OpenGL drawn on the CPU here?) is kept "
+                             "between runs; \"\" for none (default: ~/.cache/brindle/renderer)"),
+              "a folder, or \"\" for none");
     app.add_flag("--stats", options.stats,
                  "At exit, print frame-time p50/p99/max, CPU time per frame and the start-up phases");
     app.add_flag("--fullscreen", options.fullscreen,
@@ -394,6 +402,7 @@ void ApplyOverrides(CommandLine& line, std::chrono::steady_clock::time_point sta
     options.started = started;
     if (line.spriteCacheOption->count() > 0) options.spriteCache = line.spriteCache;
     if (line.audioCacheOption->count() > 0) options.audioCache = line.audioCache;
+    if (line.rendererCacheOption->count() > 0) options.rendererCache = line.rendererCache;
 }
 
 // A 64-bit hash of a frame's size and pixels (FNV-1a over whole pixels, then mixed).

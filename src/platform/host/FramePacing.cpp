@@ -82,6 +82,7 @@ std::string FrameStats::Report() const {
                       static_cast<unsigned long long>(whole_));
         out += line;
     }
+    for (const std::string& f : figures_) out += "stats: " + f + "\n";
     for (const auto& [name, at] : phases_) {
         std::snprintf(line, sizeof line, "stats: %s at %.1f ms\n", name.c_str(), at * 1e3);
         out += line;

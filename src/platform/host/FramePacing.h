@@ -74,6 +74,9 @@ public:
         whole_ = whole;
         haveDrawn_ = true;
     }
+    // A figure of the run the backend knows (its memory for pictures, ...), printed after the
+    // renderer as "stats: <text>".
+    void AddFigure(std::string text) { figures_.push_back(std::move(text)); }
 
     size_t Frames() const { return frames_.size(); }
     // The p-th percentile (0..100) of the frame times, nearest rank; 0 without frames.
@@ -93,6 +96,7 @@ public:
 private:
     std::vector<double> frames_;
     std::vector<std::pair<std::string, double>> phases_;
+    std::vector<std::string> figures_;
     double cpu_ = 0;
     double loop_ = 0;
     std::string renderer_;

@@ -365,6 +365,8 @@ bool Runtime::BuildScene(const std::string& name, const std::string& text, const
 
 bool Runtime::ReplaceScenes(std::unique_ptr<Scene> scene) {
     UnloadScenes(false);
+    // The clips only the scenes gone held go with them, before the new scene loads its own.
+    if (ResourceStore* store = Services::Get().resources) store->ReleaseUnusedAudioClips();
     // A new scene starts with game time running, whatever the last one left the scale at (a
     // dialog open during the switch holds it at 0).
     time_.timeScale = 1;

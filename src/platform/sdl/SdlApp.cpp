@@ -26,6 +26,7 @@
 #include "platform/sdl/SdlHostPort.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRender.h"
+#include "platform/sdl/SdlRendererProbe.h"
 #include "platform/sdl/SdlServices.h"
 #include "platform/sdl/SdlWindowMode.h"
 #include "platform/sdl/fast/SdlMemory.h"
@@ -208,14 +209,33 @@ int OpenWindow(Video& video, const AppOptions& options, RunStats& run) {
 }
 
 // An accelerated renderer, unless its OpenGL is drawn on the CPU (and no renderer is asked for),
-// else the software one; null when there is none.
-SDL_Renderer* CreateRenderer(SDL_Window* window, Uint32 vsyncFlag) {
+// else the software one; null when there is none. Whether OpenGL here is drawn on the CPU is
+// learnt by making the accelerated renderer once and kept in `probeFolder` (SdlRendererProbe.h),
+// so later starts on this display and driver do not load OpenGL only to put it down again.
+SDL_Renderer* CreateRenderer(SDL_Window* window, Uint32 vsyncFlag, const std::filesystem::path& probeFolder) {
+    const bool asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    const std::string key = asked ? std::string() : DisplayKey(videoDriver ? videoDriver : "");
+    const std::optional<RendererProbe> known = asked ? std::nullopt : LoadProbe(probeFolder, key);
+    if (known && known->software) {
+        std::fprintf(stderr,
+                     "brindle: OpenGL here is drawn on the CPU (%s, found at an earlier start); using the "
+                     "software renderer\n",
+                     known->glRenderer.c_str());
+        return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsyncFlag);
+    }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
-    if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-        if (const std::string gl = OpenGlRendererName(renderer); IsSoftwareRasterizer(gl)) {
+    if (renderer && !asked) {
+        RendererProbe probe;
+        probe.glRenderer = OpenGlRendererName(renderer);
+        probe.software = IsSoftwareRasterizer(probe.glRenderer);
+        probe.files = MappedDriverFiles();
+        if (probe != known)
+            StoreProbe(probeFolder, key, probe);  // a GPU's answer is not written anew each start
+        if (probe.software) {
             std::fprintf(stderr,
                          "brindle: OpenGL here is drawn on the CPU (%s); using the software renderer\n",
-                         gl.c_str());
+                         probe.glRenderer.c_str());
             SDL_DestroyRenderer(renderer);
             renderer = nullptr;
         }
@@ -239,7 +259,8 @@ std::optional<FramePacer> OpenRenderer(Video& video, const AppOptions& options, 
     const double interval = paced ? PacingInterval(refreshHz, options.maxFps.value_or(0)) : 0;
     const bool wantVsync =
         paced && !options.headless && interval <= 1.0 / (refreshHz > 0 ? refreshHz : 60) + 1e-9;
-    video.renderer = CreateRenderer(video.window, wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    video.renderer = CreateRenderer(video.window, wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0,
+                                    CacheFolder(options.rendererCache, "renderer"));
     if (!video.renderer) {
         std::fprintf(stderr, "brindle: cannot create a renderer: %s\n", SDL_GetError());
         return std::nullopt;
@@ -313,6 +334,18 @@ class SdlPort : public SdlHostPort {
     std::optional<Image> ReadFrame() override { return drawing_->ReadCurrentTarget(w_, h_); }
     bool SaveScreenshot(const std::string& path) override {
         return Sdl::SaveScreenshot(*drawing_, w_, h_, path);
+    }
+    // The picture cache's memory, for --stats (nothing before the graphics are open).
+    std::string PictureFigures() const {
+        if (!drawing_) return {};
+        const SpriteCache& s = drawing_->Sprites();
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "pictures of their own %.1f MiB at most, %.1f MiB at the end (budget %.0f MiB); in the "
+                      "atlas %.1f MiB",
+                      s.PeakOwnBytes() / 1048576.0, s.OwnBytes() / 1048576.0, s.Budget() / 1048576.0,
+                      s.AtlasBytes() / 1048576.0);
+        return line;
     }
 
   private:
@@ -399,6 +432,7 @@ int RunApp(const AppOptions& options) {
         RunFrames(session, port, *pacer, run);
     }
     run.Phase("loop ended");
+    if (std::string pictures = port.PictureFigures(); !pictures.empty()) run.stats.AddFigure(pictures);
     session.End();
     run.Phase("scenes unloaded");
     return session.ExitCode();

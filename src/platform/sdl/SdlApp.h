@@ -27,6 +27,9 @@ struct AppOptions : HostOptions {
     // Folder where decoded sounds are kept between runs (unset: the user's cache folder, under
     // brindle/audio; empty: none).
     std::optional<std::string> audioCache;
+    // Folder where the renderer's probe is kept between runs (SdlRendererProbe.h; unset: the
+    // user's cache folder, under brindle/renderer; empty: none, every start probes).
+    std::optional<std::string> rendererCache;
     bool stats = false;  // print frame times, CPU per frame and start-up phases at exit
     // Every frame drawn whole and presented, even when it shows what the last one showed (else
     // only what changed is drawn and shown).

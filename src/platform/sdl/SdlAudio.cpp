@@ -30,10 +30,11 @@ namespace Platform::Sdl {
 namespace {
 constexpr int kBufferFrames = 1024;
 // SDL's dummy driver sleeps one buffer's length between callbacks, in whole milliseconds, and
-// closing the device waits for that sleep and then two more: a short buffer there keeps the exit
-// quick (nobody hears its latency). 64 frames at 48 kHz sleep 1 ms; under a millisecond's worth
-// the sleep rounds to nothing and the driver's thread would spin.
-constexpr int kDummyBufferFrames = 64;
+// closing the device waits for that sleep and then two more. The buffer is a compromise between
+// the two: 256 frames at 48 kHz sleep 5 ms, so the driver's thread wakes about two hundred times a
+// second (64 frames woke it 850 times) and closing waits some 15 ms (512 frames: a hundred
+// wake-ups, and 25 ms more on every exit). Nobody hears its latency.
+constexpr int kDummyBufferFrames = 256;
 
 uint32_t ReadLE32(const std::string& b, size_t at) {
     return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |

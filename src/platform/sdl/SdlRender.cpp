@@ -71,6 +71,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Runtime& runtime, std::fi
       bakes_(renderer),
       soft_(renderer) {
     sprites_.SetAtlas(&texts_.Atlas());
+    // The picture cache may free a texture right after it was drawn (over its budget, or a zoom's
+    // size at rest): copies made from it go with it.
+    sprites_.SetOnTextureFreed([this](SDL_Texture* texture) { bakes_.Forget(texture); });
     // The software renderer draws an upright rectangle fastest as a copy (a blit when 1:1);
     // batching buys it nothing.
     directCopy_ = IsSoftwareRenderer(renderer_);

@@ -115,7 +115,9 @@ TextAtlas::Region TextAtlas::White() {
 }
 
 bool TextAtlas::EndFrame() {
-    if (pages_.size() <= static_cast<size_t>(MaxPages)) return false;
+    const bool asked = clearAsked_;
+    clearAsked_ = false;
+    if (pages_.size() <= static_cast<size_t>(MaxPages) && !asked) return false;
     Clear();
     return true;
 }

@@ -56,8 +56,12 @@ public:
     Region Add(SDL_Surface* surface);
     // The white block of page 0, for flat-colour quads.
     Region White();
-    // True when the atlas grew past MaxPages and was cleared: every Region is void.
+    // True when the atlas grew past MaxPages, or a clear was asked for, and it was cleared: every
+    // Region is void.
     bool EndFrame();
+    // Asks for the atlas to be cleared at the end of the next frame (EndFrame), when what it
+    // holds is mostly space nobody draws from any more.
+    void ClearAtNextFrameEnd() { clearAsked_ = true; }
     size_t Pages() const { return pages_.size(); }
 
 private:
@@ -74,6 +78,7 @@ private:
     void Clear();
     SDL_Renderer* renderer_;
     std::vector<Page> pages_;
+    bool clearAsked_ = false;
     std::vector<uint32_t> border_;  // an image framed by its transparent border, for upload
 };
 

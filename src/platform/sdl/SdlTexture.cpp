@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -115,6 +116,14 @@ constexpr bool kThreads = false;
 #else
 constexpr bool kThreads = true;
 #endif
+
+// The bytes of a raster `height` high of a picture of this stated size (sizes made after the
+// first never go into the atlas: each has a texture of its own).
+size_t OwnBytesOf(const SvgSize& size, int height) {
+    const int h = size.height > 0 ? SvgCheck::RasterHeight(size, height) : height;
+    const double w = size.height > 0 ? static_cast<double>(h) * size.width / size.height : h;
+    return static_cast<size_t>(std::ceil(w)) * static_cast<size_t>(h) * 4;
+}
 
 // What SDL allocates for an atlas page (its pixels and a little of its own).
 size_t AtlasPageBytes() { return static_cast<size_t>(TextAtlas::PageSize) * TextAtlas::PageSize * 4 + 128; }
@@ -293,10 +302,10 @@ void SpriteCache::RunDecode(Job& job) {
     if (job.surface && cacheable && job.keepOnDisk) WriteDisk(file, job.surface);
 }
 
-bool SpriteCache::Upload(SDL_Surface* surface, Entry& out, bool opaque, bool uniformRows) {
+bool SpriteCache::Upload(SDL_Surface* surface, Entry& out, bool opaque, bool uniformRows, bool intoAtlas) {
     out.inAtlas = false;
     out.region = {};
-    if (atlas_ && surface->w <= atlasMaxSide && surface->h <= atlasMaxSide) {
+    if (intoAtlas && atlas_ && surface->w <= atlasMaxSide && surface->h <= atlasMaxSide) {
         out.region = atlas_->Add(surface);
         out.inAtlas = out.region.page != nullptr;
     }
@@ -317,7 +326,8 @@ void SpriteCache::TakeResult(Job& job) {
     job.surface = nullptr;
     if (surface && !job.fromDisk) ++rasterizations_;
     Entry e{};
-    if (!surface || !Upload(surface, e, job.opaque, job.uniformRows)) {
+    if (!surface ||
+        !Upload(surface, e, job.opaque, job.uniformRows, job.keepOnDisk || job.kind == Kind::Png)) {
         if (surface) SDL_FreeSurface(surface);
         // A size that cannot be made is not asked for again; what is shown stays.
         failedSizes_.insert(key);
@@ -336,6 +346,12 @@ void SpriteCache::TakeResult(Job& job) {
     e.uniformRows = job.uniformRows;
     e.path = job.path;
     e.height = job.height;
+    e.bytes = static_cast<size_t>(e.region.rect.w) * static_cast<size_t>(e.region.rect.h) * 4;
+    if (auto old = textures_.find(key); old != textures_.end())
+        Drop(old);  // made twice (a settle after a first size)
+    if (!e.inAtlas) MakeRoom(e.bytes);
+    (e.inAtlas ? atlasBytes_ : ownBytes_) += e.bytes;
+    peakOwnBytes_ = std::max(peakOwnBytes_, ownBytes_);
     heights_[job.path][job.height] = true;
     Entry& stored = textures_[key] = std::move(e);
     // The entry stays where it is until it is dropped, so its regions may point at its rows.
@@ -381,6 +397,7 @@ void SpriteCache::Ask(const std::string& path, Source& src, int height) {
     job->contentHash = src.contentHash;
     job->svgSize = src.svgSize;
     job->askedFrame = frame_;
+    job->ownBytes = OwnBytesOf(src.svgSize, height);
     pending_.emplace(std::move(key), job);
     pendingPaths_.insert(path);
     StartWorkers();
@@ -569,6 +586,7 @@ TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight, f
 
     if (auto it = textures_.find(Key(path, target)); it != textures_.end()) {
         it->second.lastUsed = frame_;
+        if (atRest) it->second.restedAt = frame_;
         return it->second.region;
     }
     int entryHeight = 0;
@@ -583,10 +601,10 @@ TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight, f
                           std::fabs(std::fabs(pixelWidth) - h * src->svgSize.width / src->svgSize.height) <= 1.5f)) {
         // (A picture stretched out of its proportions is never drawn 1:1: its exact height
         // would be stretched too, so a resting size asks for nothing.)
-        Ask(path, *src, target);
+        if (FitsBudget(*src, target)) Ask(path, *src, target);
     } else {
         double r = entryHeight / std::max(1.0f, h);
-        if (r < 0.95 || r > 1.25) Ask(path, *src, BucketHeight(h));
+        if ((r < 0.95 || r > 1.25) && FitsBudget(*src, BucketHeight(h))) Ask(path, *src, BucketHeight(h));
     }
     e->lastUsed = frame_;
     return e->region;
@@ -594,21 +612,97 @@ TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight, f
 
 // [SECTION] End of a frame
 
+std::unordered_map<std::string, SpriteCache::Entry>::iterator SpriteCache::Drop(
+    std::unordered_map<std::string, Entry>::iterator it) {
+    Entry& e = it->second;
+    if (!e.inAtlas && onFreed_) onFreed_(e.region.page);
+    if (!e.inAtlas) SDL_DestroyTexture(e.region.page);
+    (e.inAtlas ? atlasBytes_ : ownBytes_) -= e.bytes;
+    if (auto hs = heights_.find(e.path); hs != heights_.end()) {
+        hs->second.erase(e.height);
+        if (hs->second.empty()) heights_.erase(hs);
+    }
+    return textures_.erase(it);
+}
+
+void SpriteCache::FreeOldest(size_t need, uint64_t usedBefore) {
+    if (ownBytes_ + need <= budget_) return;
+    std::vector<std::pair<uint64_t, std::string>> old;
+    for (const auto& [key, e] : textures_)
+        if (!e.inAtlas && e.lastUsed < usedBefore) old.emplace_back(e.lastUsed, key);
+    std::sort(old.begin(), old.end());
+    for (size_t i = 0; i < old.size() && ownBytes_ + need > budget_; ++i) Drop(textures_.find(old[i].second));
+}
+
+void SpriteCache::MakeRoom(size_t need) {
+    // In the middle of a frame, what the last frame drew is likely drawn again in this one.
+    FreeOldest(need, frame_ > 0 ? frame_ - 1 : 0);
+}
+
+bool SpriteCache::FitsBudget(const Source& src, int height) const {
+    const size_t need = OwnBytesOf(src.svgSize, height);
+    if (need == 0) return true;
+    // What the last frame drew stays; the rest would be freed to make room.
+    size_t kept = 0;
+    for (const auto& [key, e] : textures_)
+        if (!e.inAtlas && e.lastUsed + 1 >= frame_) kept += e.bytes;
+    for (const auto& [key, job] : pending_) kept += job->ownBytes;
+    return kept + need <= budget_;
+}
+
 void SpriteCache::EndFrame(bool atlasCleared) {
+    size_t givenBack = 0;  // bytes of textures of their own freed for good (not to make room)
     for (auto it = textures_.begin(); it != textures_.end();) {
-        bool drop = (it->second.inAtlas && atlasCleared) || frame_ - it->second.lastUsed > keepFrames;
-        if (drop) {
-            if (!it->second.inAtlas) SDL_DestroyTexture(it->second.region.page);
-            auto hs = heights_.find(it->second.path);
-            if (hs != heights_.end()) {
-                hs->second.erase(it->second.height);
-                if (hs->second.empty()) heights_.erase(hs);
-            }
-            it = textures_.erase(it);
-        } else {
+        const uint64_t keep = it->second.inAtlas ? keepFrames : keepOwnFrames;
+        bool drop = (it->second.inAtlas && atlasCleared) || frame_ - it->second.lastUsed > keep;
+        if (!drop) {
             ++it;
+            continue;
+        }
+        if (!it->second.inAtlas) givenBack += it->second.bytes;
+        it = Drop(it);
+    }
+    // A picture drawn at rest from its exact size needs none of its other sizes not drawn now
+    // (a first size in the atlas stays: freeing it would give no memory back).
+    std::vector<std::string> unneeded;
+    for (const auto& [path, hs] : heights_) {
+        if (hs.size() < 2) continue;
+        bool rested = false;
+        for (const auto& [h, unused] : hs)
+            if (auto it = textures_.find(Key(path, h));
+                it != textures_.end() && it->second.restedAt == frame_)
+                rested = true;
+        if (!rested) continue;
+        for (const auto& [h, unused] : hs)
+            if (auto it = textures_.find(Key(path, h));
+                it != textures_.end() && !it->second.inAtlas && it->second.lastUsed != frame_)
+                unneeded.push_back(it->first);
+    }
+    for (const std::string& key : unneeded) {
+        auto it = textures_.find(key);
+        givenBack += it->second.bytes;
+        Drop(it);
+    }
+    // Over the budget: those used longest ago go first, never one drawn in this frame.
+    FreeOldest(0, frame_);
+    // An atlas that holds far more than this frame draws from it (the first sizes of scenes
+    // gone, their pages kept) is cleared at the next frame's end, when the frame draws little
+    // from it (the loading scene): what is drawn again is made again, from the disk cache.
+    // At most once in keepFrames: a scene whose pictures hold that many pages is not made anew
+    // over and over.
+    if (atlas_ && atlas_->Pages() >= atlasReclaimPages &&
+        (lastReclaim_ == kNever || frame_ >= lastReclaim_ + keepFrames)) {
+        size_t drawn = 0;
+        for (const auto& [key, e] : textures_)
+            if (e.inAtlas && e.lastUsed == frame_) drawn += e.bytes;
+        if (drawn * 8 < atlas_->Pages() * AtlasPageBytes()) {
+            atlas_->ClearAtNextFrameEnd();
+            lastReclaim_ = frame_;
         }
     }
+    // What a burst of large pictures took (a zoom, the scene before) goes back to the system,
+    // not only to the allocator's blocks kept for the next picture.
+    if (givenBack >= releaseBytes) ReleaseKeptBlocks();
     // Heights not asked for in this frame are no longer at rest.
     for (auto& [path, src] : sources_)
         for (auto it = src.asked.begin(); it != src.asked.end();)

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,27 @@ public:
     // Rasterizations done while a frame waited for them (first sizes and synchronous mode).
     int BlockingRasterizations() const { return blockingRasterizations_; }
     int DiskCacheHits() const { return diskHits_.load(); }
+    // Bytes of pixels of the entries with textures of their own (what the budget counts), now and
+    // at most so far; and of the entries in the atlas.
+    size_t OwnBytes() const { return ownBytes_; }
+    size_t PeakOwnBytes() const { return peakOwnBytes_; }
+    size_t AtlasBytes() const { return atlasBytes_; }
+    void SetBudget(size_t bytes) { budget_ = bytes; }
+    // Called with each texture of its own just before it is freed (what keeps copies made from
+    // it forgets them: a texture may be freed right after it was drawn).
+    void SetOnTextureFreed(std::function<void(SDL_Texture*)> onFreed) { onFreed_ = std::move(onFreed); }
+    size_t Budget() const { return budget_; }
+    // A scene at rest holds 4-6 MiB of such pictures; a zoom's sizes beyond this are drawn
+    // stretched from the largest that fits (a zoomed background a little soft). With the atlas, the
+    // allocator's kept blocks and the renderer's copies it keeps a zoom's peak within twice the scene's
+    // memory at rest.
+    static constexpr size_t defaultBudget = 16ull << 20;
+    // Textures of their own freed for good in one frame, from this much on, give their memory
+    // back to the system at once.
+    static constexpr size_t releaseBytes = 4ull << 20;
+    // An atlas of this many pages or more is cleared when a frame draws less than an eighth of
+    // it (SetAtlas's atlas; first sizes of scenes gone filled it).
+    static constexpr size_t atlasReclaimPages = 4;
     size_t TextureCount() const { return textures_.size(); }
     // Worker jobs asked for and not yet taken.
     size_t Pending() const { return pending_.size(); }
@@ -96,6 +118,10 @@ public:
     bool Coming(const std::string& path) const { return pendingPaths_.count(path) > 0; }
 
     static constexpr uint64_t keepFrames = 240;
+    // A texture of its own, unused this long, is freed sooner: it holds memory of its own (the
+    // pictures of a scene left, seen from the loading scene and the next one), and its first size
+    // comes back from the disk cache.
+    static constexpr uint64_t keepOwnFrames = 90;
     // The disk cache is kept under this size: beyond it, the pictures used longest ago go first.
     static constexpr uintmax_t diskCacheBytes = 64ull << 20;
     // Removes the least recently used files of a cache folder until it holds at most `bytes`
@@ -123,6 +149,8 @@ private:
         bool uniformRows = false;
         std::vector<uint32_t> rowColours;  // uniformRows: each row's colour (ARGB), top first
         std::vector<Strip> strips;
+        size_t bytes = 0;           // its pixels' bytes
+        uint64_t restedAt = ~0ull;  // the last frame it was drawn at rest at its exact height
     };
     // A rasterization for the workers; the result comes back in `surface` (ARGB8888, owned).
     struct Job {
@@ -137,6 +165,7 @@ private:
         bool done = false;
         bool fromDisk = false;
         bool keepOnDisk = false;   // a first size: written to the disk cache for the next start
+        size_t ownBytes = 0;       // its estimated bytes when it gets a texture of its own, else 0
         bool opaque = false;       // every pixel's alpha is 255
         bool uniformRows = false;  // every row is one colour (a vertical gradient)
         std::vector<Strip> strips;  // what of it is transparent, what opaque
@@ -151,11 +180,24 @@ private:
     // Rasterizes (or reads from the disk cache) on the calling thread.
     void Run(Job& job);
     void RunDecode(Job& job);
-    bool Upload(SDL_Surface* surface, Entry& out, bool opaque, bool uniformRows);
+    // intoAtlas: the image may go into the atlas (first sizes only: see the header's notes).
+    bool Upload(SDL_Surface* surface, Entry& out, bool opaque, bool uniformRows, bool intoAtlas);
     // The entry to draw for `height` while others are made; null when the path has none.
     Entry* Closest(const std::string& path, float height, int& entryHeight);
     void Ask(const std::string& path, Source& src, int height);
     void TakeResult(Job& job);
+    // Frees an entry's texture and forgets it; returns the next entry.
+    std::unordered_map<std::string, Entry>::iterator Drop(
+        std::unordered_map<std::string, Entry>::iterator it);
+    // Frees textures of their own used before frame `usedBefore`, the oldest first, until `need`
+    // more bytes fit the budget (or none is left to free).
+    void FreeOldest(size_t need, uint64_t usedBefore);
+    // Before a new texture of its own comes in: room for it, from what neither this frame nor
+    // the last one drew.
+    void MakeRoom(size_t need);
+    // Whether a new raster of `height` of this source, with a texture of its own, fits the budget
+    // beside what the last frame drew and what is being made.
+    bool FitsBudget(const Source& src, int height) const;
     TextAtlas::Region FirstSize(const std::string& path, Source& src, int height);
     void WorkerLoop();
     void StartWorkers();
@@ -175,7 +217,14 @@ private:
     int blockingRasterizations_ = 0;
     bool deterministic_ = false;
     bool synchronous_ = false;
-    bool textureMemory_ = false;  // textures live in this process's memory (the software renderer)
+    bool textureMemory_ = false;
+    size_t budget_ = defaultBudget;
+    static constexpr uint64_t kNever = ~0ull;
+    uint64_t lastReclaim_ = kNever;  // the frame the atlas was last asked to clear
+    std::function<void(SDL_Texture*)> onFreed_;
+    size_t ownBytes_ = 0, peakOwnBytes_ = 0, atlasBytes_ = 0;
+    size_t pendingOwnBytes_ = 0;  // estimated bytes of the own-texture jobs asked for  // textures live in
+                                  // this process's memory (the software renderer)
 
     // First sizes announced for this frame: key to (path, height).
     std::vector<std::pair<std::string, int>> prefetched_;

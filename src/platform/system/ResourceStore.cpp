@@ -169,4 +169,9 @@ std::optional<std::string> MemoryResourceStore::LoadText(const std::string& path
     return text;
 }
 
+void FolderResourceStore::ReleaseUnusedAudioClips() const {
+    for (auto it = clips_.begin(); it != clips_.end();)
+        it = it->second.use_count() == 1 ? clips_.erase(it) : std::next(it);
+}
+
 }  // namespace Platform

@@ -43,6 +43,10 @@ public:
     // cache, so the LoadAudioClip calls that follow find them there (a scene's clips decode in
     // about the time of the longest). What cannot be decoded is left for LoadAudioClip to report.
     virtual void PreloadAudioClips(const std::vector<std::string>& /*paths*/) const {}
+    // Forgets the cached clips nobody else holds (no source, no voice of the mixer): called when
+    // a scene is gone, so the clips of scenes left do not stay in memory for the whole run. A
+    // clip asked for again is decoded again (from the decoded-clip cache on disk, if any).
+    virtual void ReleaseUnusedAudioClips() const {}
 
     // The code of the language the player hears ("en", "es", "pt-br"): set once by the module
     // that owns the language choice; without one only English and the plain path are tried.
@@ -73,8 +77,9 @@ public:
     void SetAudioDecoder(AudioDecoder* decoder) { decoder_ = decoder; }
     void ClearAudioCache() { clips_.clear(); }
     void PreloadAudioClips(const std::vector<std::string>& paths) const override;
+    void ReleaseUnusedAudioClips() const override;
 
-private:
+  private:
     // The type a clip file's extension names; none for another extension.
     static std::optional<AudioFileType> ClipType(const std::string& relative);
     // The relative path a resource path resolves to in `files`, trying the extensions in order.

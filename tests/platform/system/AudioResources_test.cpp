@@ -93,6 +93,17 @@ TEST_F(AudioResources, ClipsAreCachedByPath) {
     EXPECT_NE(store.LoadAudioClip("Audio/Sound/both"), a);
 }
 
+TEST_F(AudioResources, ClipsNobodyHoldsAreLetGoAndHeldOnesKept) {
+    auto held = store.LoadAudioClip("Audio/Sound/both");
+    store.LoadAudioClip("Audio/Sound/only");  // its holder is gone (a scene left)
+    ASSERT_EQ(decoder.calls.size(), 2u);
+    store.ReleaseUnusedAudioClips();
+    EXPECT_EQ(store.LoadAudioClip("Audio/Sound/both"), held) << "a clip still held stays cached";
+    EXPECT_EQ(decoder.calls.size(), 2u);
+    EXPECT_TRUE(store.LoadAudioClip("Audio/Sound/only"));
+    EXPECT_EQ(decoder.calls.size(), 3u) << "the clip nobody held was let go and is decoded again";
+}
+
 TEST_F(AudioResources, MissingOrUnusablePathsGiveNothingAndNoLogLine) {
     LogCapture log;
     for (const char* path : {"Audio/Sound/none", "", "Audio/Sound/text", "Audio/Sound/text.txt",

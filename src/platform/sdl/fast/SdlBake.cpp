@@ -152,4 +152,20 @@ void BakedCopies::EndFrame(bool sourcesChanged) {
     if (sourcesChanged) toMake_.clear();
 }
 
+void BakedCopies::Forget(SDL_Texture* texture) {
+    for (auto it = copies_.begin(); it != copies_.end();) {
+        if (it->first.texture == texture) {
+            Free(it->second);
+            it = copies_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = asked_.begin(); it != asked_.end();)
+        it = it->first.texture == texture ? asked_.erase(it) : std::next(it);
+    toMake_.erase(
+        std::remove_if(toMake_.begin(), toMake_.end(), [&](const Key& k) { return k.texture == texture; }),
+        toMake_.end());
+}
+
 }  // namespace Platform::Sdl

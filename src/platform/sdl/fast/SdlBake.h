@@ -16,7 +16,7 @@
 // The key names its source by texture and rectangle, so it relies on what those caches promise: a
 // rectangle's pixels do not change while it is in use (atlas space is only reused after the atlas
 // is emptied, which the caller reports to EndFrame), and a texture drawn in the last keepFrames
-// frames has not been freed.
+// frames has not been freed unless the caller said so (Forget).
 #include <SDL.h>
 
 #include <cstddef>
@@ -60,16 +60,22 @@ public:
     // Frees what was not used for keepFrames frames; everything when the sources changed (atlas
     // emptied).
     void EndFrame(bool sourcesChanged);
+    // Forgets every copy of `texture`, made or asked for: its owner is about to free it sooner
+    // than keepFrames after its last use (a picture cache over its budget).
+    void Forget(SDL_Texture* texture);
 
     // Copies made so far, and those kept now.
     int Made() const { return made_; }
     size_t Kept() const { return copies_.size(); }
     // No new copies beyond this many bytes of pixels in all, nor one larger than maxCopyBytes.
-    static constexpr size_t maxBytes = 48u << 20;
+    // Resident memory for copies of what is also kept elsewhere: a zoom held still (a
+    // performance) made copies of its zoomed layers up to this bound, twice the scene's own.
+    static constexpr size_t maxBytes = 12u << 20;
     static constexpr size_t maxCopyBytes = 16u << 20;
     static constexpr size_t maxPixelsPerFrame = 1280 * 720;
     // A copy is kept this many frames after its last use (a picture that breathes comes back to
-    // the same sizes); it must stay below what the sources' caches keep an unused picture for.
+    // the same sizes); it must stay below what the sources' caches keep an unused atlas picture
+    // for (a texture freed sooner is announced through Forget).
     static constexpr uint64_t keepFrames = 200;
 
 private:

@@ -24,11 +24,12 @@ constexpr size_t kLarge = size_t(1) << 20;  // from here on a block is mapped on
 constexpr size_t kHuge = size_t(2) << 20;
 // Freed blocks kept for the next block they fit, up to this much: SDL makes and frees a temporary
 // surface of the same size in every frame of some draws (a stretch across the target's edge),
-// which would otherwise be faulted in anew each time.
-constexpr size_t kKept = size_t(24) << 20;
-// Blocks workers wrote in ahead for the main thread, up to this much: a zoom's end brings the
-// rasters of four or five landscape layers of 7 MiB each at once.
-constexpr size_t kWarmed = size_t(40) << 20;
+// which would otherwise be faulted in anew each time. Kept small: every block kept is resident
+// memory nobody draws from, and the picture cache's budget (SdlTexture.h) counts on it.
+constexpr size_t kKept = size_t(8) << 20;
+// Blocks workers wrote in ahead for the main thread, up to this much: a large raster of a zoom or
+// two at once (the picture cache's budget allows few more in flight).
+constexpr size_t kWarmed = size_t(8) << 20;
 
 std::atomic<bool> installed{false};
 // Huge pages are asked for while the game starts only: the kernel may compact memory to find
@@ -215,6 +216,21 @@ void WarmLargeBlock(size_t bytes) {
     for (const auto& [b, l] : released) munmap(b, l);
 }
 
+void ReleaseKeptBlocks() {
+    if (!installed.load(std::memory_order_relaxed)) return;
+    std::vector<std::pair<void*, size_t>> released;
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        for (Kept* kept : {&Freed(), &Warmed()}) {
+            released.insert(released.end(), kept->blocks.begin(), kept->blocks.end());
+            kept->blocks.clear();
+            kept->bytes = 0;
+        }
+    }
+    for (const auto& [b, l] : released) munmap(b, l);
+    malloc_trim(0);
+}
+
 void UseHugePagesForLargeBlocks() {
     mainThread = std::this_thread::get_id();
     installed = true;
@@ -232,6 +248,7 @@ namespace Platform::Sdl {
 void UseHugePagesForLargeBlocks() {}
 void EndHugePages() {}
 void WarmLargeBlock(size_t) {}
+void ReleaseKeptBlocks() {}
 }  // namespace Platform::Sdl
 
 #endif

@@ -26,5 +26,10 @@ void EndHugePages();
 // it for the main thread's allocations alone (another worker's surface does not take it), unless
 // such a block, or one being written in, fits already or the allocator is not installed.
 void WarmLargeBlock(size_t bytes);
+// Gives the freed and the written-in-ahead blocks kept back to the system, and the C library's
+// free memory at the top of its heap too: for when a burst of large pictures is over (a zoom's
+// rasters let go at rest, a scene's pictures after a scene change), so the memory they took does
+// not stay resident. Any thread; does nothing where the allocator is not installed.
+void ReleaseKeptBlocks();
 
 }  // namespace Platform::Sdl

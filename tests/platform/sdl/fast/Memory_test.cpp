@@ -62,15 +62,15 @@ TEST(SdlMemory, BlocksKeepTheirContentsThroughEveryResizeAndLargeOnesAreAligned)
         SDL_free(zeroed);
     }
     // A freed block serves the next one it fits, and one written in ahead by a worker comes zeroed.
-    void* first = SDL_malloc(14 * kMiB);
+    void* first = SDL_malloc(6 * kMiB);
     SDL_free(first);
-    void* again = SDL_malloc(13 * kMiB);
+    void* again = SDL_malloc(5 * kMiB);
     EXPECT_EQ(again, first);
     SDL_free(again);
-    Platform::Sdl::WarmLargeBlock(18 * kMiB);
-    auto* warm = static_cast<unsigned char*>(SDL_calloc(17 * kMiB, 1));
+    Platform::Sdl::WarmLargeBlock(7 * kMiB);
+    auto* warm = static_cast<unsigned char*>(SDL_calloc(6 * kMiB, 1));
     ASSERT_NE(warm, nullptr);
-    EXPECT_TRUE(Filled(warm, 17 * kMiB, 0));
+    EXPECT_TRUE(Filled(warm, 6 * kMiB, 0));
     SDL_free(warm);
     EXPECT_EQ(SDL_calloc(SIZE_MAX / 2, 4), nullptr) << "a count times size that overflows";
     for (size_t bytes : {SIZE_MAX, SIZE_MAX - 3 * kMiB}) {
@@ -87,7 +87,7 @@ TEST(SdlMemory, BlocksKeepTheirContentsThroughEveryResizeAndLargeOnesAreAligned)
 // gets memory of its own, still to be faulted in, and the main thread's gets the written block.
 TEST(SdlMemory, ABlockWrittenInAheadServesTheMainThreadAlone) {
     Platform::Sdl::UseHugePagesForLargeBlocks();  // from this thread: the main one
-    constexpr size_t bytes = 30 * kMiB;            // larger than any block the allocator keeps as freed
+    constexpr size_t bytes = 6 * kMiB;  // larger than a block of the C library, within what is kept warmed
     auto resident = [](void* block, size_t size) {
         std::vector<unsigned char> pages((size + 4095) / 4096);
         EXPECT_EQ(mincore(block, size, pages.data()), 0);
@@ -108,5 +108,37 @@ TEST(SdlMemory, ABlockWrittenInAheadServesTheMainThreadAlone) {
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(resident(mine, bytes), 1.0);
     SDL_free(mine);
+}
+
+// Once a burst of large pictures is over, the blocks kept for the next one (freed, or written in
+// ahead) go back to the system: the next block of that size is fresh memory.
+TEST(SdlMemory, KeptBlocksGoBackToTheSystemWhenReleased) {
+    Platform::Sdl::UseHugePagesForLargeBlocks();
+    constexpr size_t bytes = 6 * kMiB;
+    auto resident = [](void* block, size_t size) {
+        std::vector<unsigned char> pages((size + 4095) / 4096);
+        EXPECT_EQ(mincore(block, size, pages.data()), 0);
+        size_t in = 0;
+        for (unsigned char p : pages) in += p & 1;
+        return static_cast<double>(in) / static_cast<double>(pages.size());
+    };
+    void* freed = SDL_malloc(bytes);
+    ASSERT_NE(freed, nullptr);
+    std::memset(freed, 1, bytes);
+    SDL_free(freed);
+    std::thread([] { Platform::Sdl::WarmLargeBlock(bytes); }).join();
+    void* kept = SDL_malloc(bytes);  // the warmed block, or the freed one: written in either way
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(resident(kept, bytes), 1.0);
+    SDL_free(kept);
+    Platform::Sdl::ReleaseKeptBlocks();
+    for (int i = 0; i < 2; ++i) {
+        void* fresh = SDL_malloc(bytes);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_LT(resident(fresh, bytes), 0.5) << "a kept block was still resident, block " << i;
+        std::memset(fresh, 2, bytes);
+        SDL_free(fresh);
+        Platform::Sdl::ReleaseKeptBlocks();
+    }
 }
 #endif
