@@ -896,6 +896,7 @@ void SdlRenderer::Render(int w, int h, bool changedOnly) {
     RenderStats stats;
     lastDrawn_ = kNothingDrawn;
     sprites_.BeginFrame();
+    sprites_.SetBudget(SpriteCache::BudgetFor(w, h));
     Vector2 size{static_cast<float>(w), static_cast<float>(h)};
     Display::SetScreenSize(size);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);

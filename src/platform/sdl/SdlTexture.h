@@ -105,6 +105,14 @@ public:
     // allocator's kept blocks and the renderer's copies it keeps a zoom's peak within twice the scene's
     // memory at rest.
     static constexpr size_t defaultBudget = 16ull << 20;
+    // The budget for a screen of w x h pixels: the default, or room for `budgetScreens` whole
+    // screens of pixels where that is more, so that a large screen's scene at rest (its layers are
+    // each as wide as the screen) and a zoom into it keep their pictures sharp.
+    static constexpr size_t budgetScreens = 6;
+    static size_t BudgetFor(int w, int h) {
+        const size_t screen = static_cast<size_t>(w > 0 ? w : 0) * static_cast<size_t>(h > 0 ? h : 0) * 4;
+        return screen * budgetScreens > defaultBudget ? screen * budgetScreens : defaultBudget;
+    }
     // Textures of their own freed for good in one frame, from this much on, give their memory
     // back to the system at once.
     static constexpr size_t releaseBytes = 4ull << 20;
