@@ -115,17 +115,39 @@ set(later_preload)
 foreach(font ${WEB_LATER_FONTS})
   list(APPEND later_preload ${font}@${font})
 endforeach()
+# The sounds no frame before the start screen's tap plays come later too: the animals' voices and
+# laughs, the buttons' sounds and the music of the other scenes. Those the menu's first scene
+# loads as it is made stay in the first data: its music (the sound manager's) and the sparkle of
+# its touch area (MainMenuWorld); a clip missing there would be an error line.
+set(WEB_FIRST_SOUNDS Audio/Music/music_main.ogg Audio/Sound/touch_sparkle.wav)
+file(GLOB WEB_LATER_SOUNDS LIST_DIRECTORIES false CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/assets/Audio/Animals/* ${CMAKE_SOURCE_DIR}/assets/Audio/Sound/*
+  ${CMAKE_SOURCE_DIR}/assets/Audio/Music/* ${CMAKE_SOURCE_DIR}/assets/Audio/Voices/*)
+foreach(sound ${WEB_FIRST_SOUNDS})
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/assets/${sound})
+    message(FATAL_ERROR "the menu's sound assets/${sound} is not there")
+  endif()
+  list(REMOVE_ITEM WEB_LATER_SOUNDS ${CMAKE_SOURCE_DIR}/assets/${sound})
+endforeach()
+set(web_later_sound_paths)
+foreach(sound ${WEB_LATER_SOUNDS})
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${sound})
+  list(APPEND later_preload ${sound}@/${relative})
+  list(APPEND web_later_sound_paths /${relative})
+endforeach()
 add_custom_command(OUTPUT ${BRINDLE_WEB_OUT}/later.data ${BRINDLE_WEB_OUT}/later.json
   COMMAND ${HOST_PYTHON} ${FILE_PACKAGER} ${BRINDLE_WEB_OUT}/later.data --preload ${later_preload}
           --js-output=${CMAKE_BINARY_DIR}/later.js --separate-metadata
   COMMAND ${CMAKE_COMMAND} -E rename ${CMAKE_BINARY_DIR}/later.js.metadata ${BRINDLE_WEB_OUT}/later.json
-  DEPENDS ${WEB_LATER_FONTS}
+  DEPENDS ${WEB_LATER_FONTS} ${WEB_LATER_SOUNDS}
   COMMENT "The package fetched after the start" VERBATIM)
 list(APPEND web_language_files ${BRINDLE_WEB_OUT}/later.data ${BRINDLE_WEB_OUT}/later.json)
 add_custom_target(brindle_web_languages DEPENDS ${web_language_files})
 string(REGEX REPLACE ", $" "" BRINDLE_LANGUAGE_FONTS "{${BRINDLE_LANGUAGE_FONTS}}")
 list(JOIN WEB_LATER_FONTS "\", \"" BRINDLE_LATER_FILES)
 set(BRINDLE_LATER_FILES "[\"${BRINDLE_LATER_FILES}\"]")
+list(JOIN web_later_sound_paths "\", \"" BRINDLE_LATER_SOUNDS)
+set(BRINDLE_LATER_SOUNDS "[\"${BRINDLE_LATER_SOUNDS}\"]")
 set(web_shell ${CMAKE_BINARY_DIR}/shell.html)
 configure_file(web/shell.html ${web_shell} @ONLY)
 
@@ -158,9 +180,14 @@ endforeach()
 target_link_libraries(brindle_web PRIVATE ${web_libs} idbfs.js)
 add_dependencies(brindle_web brindle_web_languages)
 # SHELL: keeps the repeated option from being merged into one. The voices of each language are in
-# its own package, not here (the few under Audio/Voices/ itself, every language's, stay).
+# its own package, not here; the few under Audio/Voices/ itself (the animals', every language's)
+# come in later.data with the other sounds the menu does not make at its start.
 set(web_preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
                 "SHELL:--exclude-file */assets/Audio/Voices/*/*")
+foreach(sound ${WEB_LATER_SOUNDS})
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${sound})
+  list(APPEND web_preload "SHELL:--exclude-file */${relative}")
+endforeach()
 foreach(font ${WEB_FONTS})
   list(APPEND web_preload "SHELL:--preload-file ${font}@${font}")
 endforeach()

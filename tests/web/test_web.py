@@ -544,6 +544,30 @@ def run_failures(url, missing_url, report):
             browser.close()
 
 
+def run_scene_address(url, report):
+    """An address naming a scene starts there with that scene's sounds in: the sounds the menu
+    does not make at its start come in the package fetched after it (later.data), and a start
+    in another scene waits for them; no error line about a clip. On the phone's network, where
+    the code and the first data are in well before that package."""
+    browser = Browser()
+    try:
+        browser.call("Network.enable")
+        browser.call("Network.emulateNetworkConditions", **PHONE_NETWORK)
+        open_page(browser, url + "?scene=SCENE_ANIMALS", 915, 412)
+        music = "/assets/Audio/Music/music_animals.ogg"
+        if not browser.eval(f"FS.analyzePath({json.dumps(music)}).exists"):
+            raise Failure(f"the Animals scene started without {music}")
+        browser.pump(1.0)
+        state = browser.state()
+        if state["scene"] != "SCENE_ANIMALS":
+            raise Failure(f"the address started the scene {state['scene']}")
+        if state["errors"]:
+            raise Failure(f"{state['errors']} error lines, the last: {state['lastError']}")
+        report["scene address"] = state["scene"]
+    finally:
+        browser.close()
+
+
 # What a first visit may download, compressed, in bytes: in English; in Japanese, whose package
 # brings a font.
 FIRST_VISIT_GOALS = {"en": 2_500_000, "ja": 3_500_000}
@@ -775,7 +799,8 @@ def main():
               ("first visit ja", lambda: run_first_visit("ja", "ja-JP", report)),
               ("first frame throttled", lambda: run_first_frame(url, report)),
               ("installed app", lambda: run_installed(report)),
-              ("errors while loading", lambda: run_failures(url, missing_url, report))]
+              ("errors while loading", lambda: run_failures(url, missing_url, report)),
+              ("scene address", lambda: run_scene_address(url, report))]
     checks += [(f"{w}x{h}", functools.partial(run_shape, url, w, h, report))
                for w, h in ((412, 915), (915, 412), (1280, 800), (800, 1280))]
     for what, check in checks:
