@@ -55,6 +55,27 @@ bool ScaleNearest(const SDL_Surface& from, SDL_Surface& to, const SDL_Rect& area
                         src + static_cast<size_t>(y) * from.pitch + static_cast<size_t>(cut.x) * 4, rowBytes);
         return true;
     }
+    if (to.w == 2 * from.w && to.h == 2 * from.h) {
+        // Exactly twice (4K from 1080p): each source pixel written as a pair, each row made once
+        // and copied to the row below it.
+        for (int y = cut.y; y < cut.y + cut.h; ++y) {
+            auto* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * to.pitch);
+            if (y > cut.y && (y & 1) == 1) {
+                std::memcpy(out + cut.x, reinterpret_cast<const uint8_t*>(out) - to.pitch + cut.x * 4, rowBytes);
+                continue;
+            }
+            const auto* in = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y / 2) * from.pitch);
+            int x = cut.x;
+            const int end = cut.x + cut.w;
+            if (x & 1) out[x] = in[x / 2], ++x;
+            for (; x + 1 < end; x += 2) {
+                const uint64_t pair = static_cast<uint64_t>(in[x / 2]) * 0x100000001ull;
+                std::memcpy(out + x, &pair, 8);
+            }
+            if (x < end) out[x] = in[x / 2];
+        }
+        return true;
+    }
     static thread_local std::vector<int> columns;
     columns.resize(static_cast<size_t>(cut.w));
     for (int x = 0; x < cut.w; ++x) columns[static_cast<size_t>(x)] = SourceOf(cut.x + x, from.w, to.w);
