@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sdl/SdlCanvas.h"
+#include "platform/sdl/SdlInput.h"
 
 using Platform::Sdl::SdlCanvas;
 
@@ -88,6 +89,31 @@ TEST_F(CanvasTest, FollowsTheWindowsSizeInPlace) {
         ASSERT_EQ(w->w, k.w);
         EXPECT_EQ(At(*w, k.w - 1, k.h - 1), At(*c, k.cw - 1, k.ch - 1));
         EXPECT_EQ(At(*w, 0, 0), At(*c, 0, 0));
+    }
+}
+
+// A tap lands where the child sees the thing: a mouse press at a point of the 4K window is the
+// canvas pixel shown there (y up), as the scaling puts it.
+TEST_F(CanvasTest, APressInTheWindowIsTheCanvasPixelShownUnderIt) {
+    SdlCanvas canvas(window);
+    ASSERT_NE(canvas.Surface(), nullptr);
+    Platform::Sdl::SdlInput input;
+    const Platform::Vector2 windowSize{3840, 2160}, drawable{1920, 1080};
+    const SDL_Point presses[] = {{0, 0}, {3000, 1000}, {3839, 2159}, {1921, 7}};
+    for (const SDL_Point& at : presses) {
+        Platform::InputState state;
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = at.x;
+        e.button.y = at.y;
+        input.Handle(e, state, windowSize, drawable);
+        EXPECT_FLOAT_EQ(state.pointer.position.x, at.x / 2.0f) << at.x << "," << at.y;
+        EXPECT_FLOAT_EQ(state.pointer.position.y, 1080.0f - at.y / 2.0f) << at.x << "," << at.y;
+        // The canvas pixel under it is the one the window shows at the press.
+        EXPECT_EQ(static_cast<int>(state.pointer.position.x), at.x / 2);
+        e.type = SDL_MOUSEBUTTONUP;
+        input.Handle(e, state, windowSize, drawable);
     }
 }
 
