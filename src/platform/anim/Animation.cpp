@@ -295,7 +295,7 @@ private:
             Error(ptr, "expected an object");
             return false;
         }
-        CheckMembers(j, ptr, {"target", "property", "ease", "keys"});
+        CheckMembers(j, ptr, {"target", "property", "ease", "keys", "quantum"});
         if (j.contains("target")) {
             if (!j["target"].is_string()) {
                 Error(ptr + "/target", "expected a relative path");
@@ -325,6 +325,14 @@ private:
             trackEase = *e;
         }
         if (track.property == AnimProperty::Active) trackEase = Ease::Step;
+        if (j.contains("quantum")) {
+            if (!j["quantum"].is_number() || !(j["quantum"].get<double>() > 0) ||
+                track.property == AnimProperty::Active) {
+                Error(ptr + "/quantum", "expected a step above 0 (not on an active track)");
+                return false;
+            }
+            track.quantum = j["quantum"].get<float>();
+        }
         if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty()) {
             Error(ptr + "/keys", "expected an array of at least one key");
             return false;

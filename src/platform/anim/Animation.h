@@ -47,6 +47,10 @@
 //               "ease": how each segment between two keys is shaped, unless its first key says
 //               otherwise: "linear" (default), "easeIn", "easeOut" (fast start, flat arrival),
 //               "easeInOut" (flat at both keys), "step" (holds the value until the next key).
+//               "quantum": a step the track's values are rounded to as they are sampled (in the
+//               property's units: degrees, a scale factor), for slow idle motion: a sway that
+//               turns a picture's edge by a pixel a step looks the same as one that creeps a
+//               tenth of a pixel a frame, and leaves the frames in between unchanged (undrawn).
 // transitions   tried in order: { "trigger": name, "to": state } is taken when that trigger is
 //               set while this state is current; { "atEnd": true, "to": state } when the clip's
 //               time reaches its duration (for a looping clip: the end of its first cycle).
@@ -86,6 +90,7 @@ struct AnimTrack {
     int binding = 0;               // index into AnimatorController::Bindings()
     int channelCount = 1;          // values per key
     std::array<Curve, 4> channels;  // one curve per value
+    float quantum = 0;             // values rounded to multiples of it when sampled; 0: as they come
 };
 
 struct AnimClip {

@@ -266,7 +266,10 @@ void Animator::Sample(const AnimState& state, float time) {
     }
     for (const AnimTrack& track : state.clip.tracks) {
         Binding& b = bindings_[static_cast<size_t>(track.binding)];
-        auto ch = [&](int i) { return track.channels[static_cast<size_t>(i)].Evaluate(time); };
+        auto ch = [&](int i) {
+            const float v = track.channels[static_cast<size_t>(i)].Evaluate(time);
+            return track.quantum > 0 ? std::round(v / track.quantum) * track.quantum : v;
+        };
         switch (track.property) {
             case AnimProperty::Position:
                 b.pOffset = {ch(0), ch(1), track.channelCount > 2 ? ch(2) : 0};

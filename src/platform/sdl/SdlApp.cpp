@@ -23,6 +23,7 @@
 #include "platform/host/FramePacing.h"
 #include "platform/host/HostSession.h"
 #include "platform/scene/Runtime.h"
+#include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/SdlHostPort.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRender.h"
@@ -157,6 +158,7 @@ struct Video {
     Video() = default;
     ~Video() {
         if (renderer) SDL_DestroyRenderer(renderer);
+        canvas.reset();
         if (window) SDL_DestroyWindow(window);
         if (closed) closed();
         if (images) IMG_Quit();
@@ -167,6 +169,7 @@ struct Video {
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SdlCanvas> canvas;  // the software renderer's, for a window over its cap
     bool images = false;           // SDL_image started
     std::function<void()> closed;  // after the window is closed, before SDL quits
 };
@@ -211,20 +214,24 @@ int OpenWindow(Video& video, const AppOptions& options, RunStats& run) {
 // An accelerated renderer, unless its OpenGL is drawn on the CPU (and no renderer is asked for),
 // else the software one; null when there is none. Whether OpenGL here is drawn on the CPU is
 // learnt by making the accelerated renderer once and kept in `probeFolder` (SdlRendererProbe.h),
-// so later starts on this display and driver do not load OpenGL only to put it down again.
-SDL_Renderer* CreateRenderer(SDL_Window* window, Uint32 vsyncFlag, const std::filesystem::path& probeFolder) {
+// so later starts on this display and driver do not load OpenGL only to put it down again. The
+// software one draws a window larger than the canvas's cap into a canvas (`canvas`), the others
+// draw at the window's size.
+SDL_Renderer* CreateRenderer(SDL_Window* window, Uint32 vsyncFlag, const std::filesystem::path& probeFolder,
+                             std::unique_ptr<SdlCanvas>& canvas) {
     const bool asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
     const char* videoDriver = SDL_GetCurrentVideoDriver();
     const std::string key = asked ? std::string() : DisplayKey(videoDriver ? videoDriver : "");
     const std::optional<RendererProbe> known = asked ? std::nullopt : LoadProbe(probeFolder, key);
+    SDL_Renderer* renderer = nullptr;
     if (known && known->software) {
         std::fprintf(stderr,
                      "brindle: OpenGL here is drawn on the CPU (%s, found at an earlier start); using the "
                      "software renderer\n",
                      known->glRenderer.c_str());
-        return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsyncFlag);
+    } else {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
     if (renderer && !asked) {
         RendererProbe probe;
         probe.glRenderer = OpenGlRendererName(renderer);
@@ -239,6 +246,17 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, Uint32 vsyncFlag, const std::fi
             SDL_DestroyRenderer(renderer);
             renderer = nullptr;
         }
+    }
+    if (renderer && !IsSoftwareRenderer(renderer)) return renderer;
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+    if (SdlCanvas::Wanted(w, h)) {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        canvas = std::make_unique<SdlCanvas>(window);
+        if (canvas->Surface()) renderer = SDL_CreateSoftwareRenderer(canvas->Surface());
+        if (renderer) return renderer;
+        canvas.reset();
     }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsyncFlag);
     return renderer;
@@ -260,7 +278,7 @@ std::optional<FramePacer> OpenRenderer(Video& video, const AppOptions& options, 
     const bool wantVsync =
         paced && !options.headless && interval <= 1.0 / (refreshHz > 0 ? refreshHz : 60) + 1e-9;
     video.renderer = CreateRenderer(video.window, wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0,
-                                    CacheFolder(options.rendererCache, "renderer"));
+                                    CacheFolder(options.rendererCache, "renderer"), video.canvas);
     if (!video.renderer) {
         std::fprintf(stderr, "brindle: cannot create a renderer: %s\n", SDL_GetError());
         return std::nullopt;
@@ -280,7 +298,20 @@ class SdlPort : public SdlHostPort {
         : SdlHostPort(video.window, video.renderer, CacheFolder(options.spriteCache, "sprites"),
                       options.fixedDt.has_value()),
           headless_(options.headless),
-          fullRedraw_(options.fullRedraw) {}
+          fullRedraw_(options.fullRedraw),
+          canvas_(video.canvas.get()) {}
+
+    std::unique_ptr<GraphicsDevice> OpenGraphics(const Runtime& runtime) override {
+        std::unique_ptr<GraphicsDevice> drawing = SdlHostPort::OpenGraphics(runtime);
+        drawing_->SetCanvas(canvas_);
+        return drawing;
+    }
+    // Drawn through a canvas, the drawable is the canvas, fitted to the window first; pointer
+    // positions map onto it as onto the window's own pixels (it has the window's aspect).
+    Vector2 OutputSize() override {
+        if (canvas_ && canvas_->Fit(renderer_) && drawing_) drawing_->Invalidate();
+        return SdlHostPort::OutputSize();
+    }
 
     void PollInput(Runtime& runtime) override {
         const Vector2 window = WindowSize();
@@ -351,6 +382,7 @@ class SdlPort : public SdlHostPort {
   private:
     bool headless_;
     bool fullRedraw_;
+    SdlCanvas* canvas_;
     Clock::time_point last_;
 };
 

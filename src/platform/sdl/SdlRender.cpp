@@ -1017,6 +1017,14 @@ bool SdlRenderer::Present() {
     const Shown shown = pending_;
     pending_ = Shown::Nothing;
     if (shown == Shown::Nothing) return false;
+    if (canvas_ && !SDL_GetRenderTarget(renderer_)) {
+        SDL_RenderFlush(renderer_);
+        const bool parts = shown == Shown::Rects && !pendingRects_.empty();
+        const bool sent = canvas_->Show(parts ? pendingRects_.data() : nullptr,
+                                        parts ? static_cast<int>(pendingRects_.size()) : 0);
+        pendingRects_.clear();
+        return sent;
+    }
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
     if (shown == Shown::Rects && window && !SDL_GetRenderTarget(renderer_)) {
         // The software renderer draws into the window's surface: only the parts drawn are sent.

@@ -23,6 +23,7 @@
 
 #include "platform/render/FrameDamage.h"
 #include "platform/render/Graphics.h"
+#include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlTexture.h"
 #include "platform/sdl/fast/SdlBake.h"
@@ -54,6 +55,12 @@ public:
     // Shows on the window what was drawn there since the last call: the whole back buffer, the
     // changed rectangles of the window's surface, or nothing. Returns whether anything was shown.
     bool Present();
+    // The software renderer draws into `canvas` (null: into the window): Present scales what was
+    // drawn onto the window.
+    void SetCanvas(SdlCanvas* canvas) {
+        canvas_ = canvas;
+        soft_.SetSurface(canvas ? canvas->Surface() : nullptr);
+    }
     // Every frame drawn whole and presented (DrawChanged as DrawFrame): the reference the parts
     // are compared with.
     void SetFullRedraw(bool on) { fullRedraw_ = on; }
@@ -242,6 +249,7 @@ private:
     size_t passCount_ = 0;
     FrameDamage damage_;
     bool fullRedraw_ = false;
+    SdlCanvas* canvas_ = nullptr;
     const PixelBox* limit_ = nullptr;  // drawing in parts: the part being drawn
     bool limitCrossed_ = false;        // a copy SDL stretches crossed limit_
     // What Present shows: nothing, rectangles of the window's surface, or the whole.

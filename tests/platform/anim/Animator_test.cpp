@@ -398,6 +398,15 @@ TEST(AnimatorController, RejectsMalformedFilesNamingThePlace) {
          "/states/A/clip/tracks/1"},
         {"negative duration",
          R"({"defaultState": "A", "states": {"A": {"clip": {"duration": -1}}}})", "/states/A/clip/duration"},
+        {"a quantum of 0",
+         R"({"defaultState": "A", "states": {"A": {"clip": {"tracks": [{"property": "scale", "quantum": 0, "keys": [[0, 1]]}]}}}})",
+         "/states/A/clip/tracks/0/quantum"},
+        {"a quantum that is no number",
+         R"({"defaultState": "A", "states": {"A": {"clip": {"tracks": [{"property": "rotation", "quantum": "1", "keys": [[0, 1]]}]}}}})",
+         "/states/A/clip/tracks/0/quantum"},
+        {"a quantum on an active track",
+         R"({"defaultState": "A", "states": {"A": {"clip": {"tracks": [{"property": "active", "quantum": 1, "keys": [[0, 1]]}]}}}})",
+         "/states/A/clip/tracks/0/quantum"},
     };
     for (const auto& c : cases) {
         std::vector<AnimLoadError> errors;
@@ -483,6 +492,25 @@ TEST(AnimationContent, EveryShippedControllerLoadsWithItsTriggers) {
     for (auto& entry : std::filesystem::directory_iterator(std::filesystem::path(BRINDLE_ASSETS) / "anim"))
         EXPECT_TRUE(listed.count("anim/" + entry.path().filename().string()))
             << entry.path() << " is not covered by this test";
+}
+
+// A track with a quantum writes its values rounded to multiples of it; the others as they come.
+TEST(AnimatorScene, AQuantizedTrackMovesInWholeSteps) {
+    TestSupport::SceneFixture f{kDt};
+    ASSERT_TRUE(f.Load(kScene));
+    SceneObject* cow = f.Find("/Cow");
+    cow->GetComponent<Animator>()->SetController(ParseOrFail(R"({"defaultState": "A", "states": {"A": {"clip": {
+        "tracks": [{"property": "rotation", "quantum": 10, "keys": [[0, 0], [1, 90]]},
+                   {"property": "scale", "keys": [[0, 1], [1, 2]]}]}}}})"));
+    struct Step {
+        int frames;
+        float angle, scale;
+    } steps[] = {{1, 10, 1.125f}, {1, 20, 1.25f}, {1, 30, 1.375f}, {2, 60, 1.625f}, {3, 90, 2.0f}};
+    for (const Step& s : steps) {
+        f.Step(s.frames);
+        EXPECT_NEAR(cow->LocalRotation().EulerAngles().z, s.angle, 1e-3) << "scale " << s.scale;
+        EXPECT_FLOAT_EQ(cow->LocalScale().x, s.scale);
+    }
 }
 
 TEST(AnimationContent, IdleBreathesAndPressSquashesAsTheMotionGuideSays) {

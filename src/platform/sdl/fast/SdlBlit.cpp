@@ -421,7 +421,7 @@ bool SoftTarget::Begin() {
     surface_ = nullptr;
     if (!software_ || SDL_GetRenderTarget(renderer_)) return false;
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
-    SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
+    SDL_Surface* s = own_ ? own_ : window ? SDL_GetWindowSurface(window) : nullptr;
     if (!s || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || (s->pitch % 4) != 0) return false;
     const Uint32 format = s->format->format;
     if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;

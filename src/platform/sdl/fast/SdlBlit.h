@@ -100,6 +100,9 @@ class SoftTarget {
     // Looks at the renderer's state for the draws that follow; false: every copy goes to SDL.
     bool Begin();
     void End() { surface_ = nullptr; }
+    // The surface a renderer made on a surface of its own draws into (its window has none); null:
+    // the window's.
+    void SetSurface(SDL_Surface* surface) { own_ = surface; }
     // Only the pixels inside `limit` are written from now on (null: any), without changing which
     // pixels each copy makes: a frame redrawn in parts is the whole frame's, to the bit, inside
     // them. The clip passed to each call still decides how a copy is made.
@@ -141,6 +144,7 @@ class SoftTarget {
     SDL_Renderer* renderer_;
     bool software_ = false;
     SDL_Surface* surface_ = nullptr;
+    SDL_Surface* own_ = nullptr;
     uint32_t keep_ = 0;
     bool limited_ = false;
     SDL_Rect limit_{};
