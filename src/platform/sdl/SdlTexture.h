@@ -225,14 +225,12 @@ private:
     int blockingRasterizations_ = 0;
     bool deterministic_ = false;
     bool synchronous_ = false;
-    bool textureMemory_ = false;
+    bool textureMemory_ = false;  // textures live in this process's memory (the software renderer)
     size_t budget_ = defaultBudget;
     static constexpr uint64_t kNever = ~0ull;
     uint64_t lastReclaim_ = kNever;  // the frame the atlas was last asked to clear
     std::function<void(SDL_Texture*)> onFreed_;
     size_t ownBytes_ = 0, peakOwnBytes_ = 0, atlasBytes_ = 0;
-    size_t pendingOwnBytes_ = 0;  // estimated bytes of the own-texture jobs asked for  // textures live in
-                                  // this process's memory (the software renderer)
 
     // First sizes announced for this frame: key to (path, height).
     std::vector<std::pair<std::string, int>> prefetched_;
