@@ -48,6 +48,10 @@ class Failure(Exception):
     pass
 
 
+# How long a DevTools reply may take.
+REPLY_SECONDS = 120
+
+
 def serve(folder):
     """A static server of the folder on 127.0.0.1 that sends a file's precompressed copy (FILE.br,
     FILE.gz) where the browser accepts it and it is smaller, answers If-Modified-Since with 304,
@@ -137,7 +141,10 @@ class Browser:
         port = open(port_file).read().split()[0]
         targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10))
         page = next(t for t in targets if t["type"] == "page")
-        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30, suppress_origin=True)
+        # A reply may wait while the page's only thread compiles or unpacks (a long minute on a
+        # two-core machine); the checks' own waits say what they wait for.
+        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=REPLY_SECONDS,
+                                              suppress_origin=True)
         self.next_id = 0
         self.console = []  # (level, text)
         self.received = {}  # (session, request id): [url, bytes received, encoding] of finished requests
@@ -223,7 +230,7 @@ class Browser:
                 self._event(json.loads(self.ws.recv()))
             except websocket.WebSocketTimeoutException:
                 pass
-        self.ws.settimeout(30)
+        self.ws.settimeout(REPLY_SECONDS)
 
     def state(self):
         return self.eval("typeof Module !== 'undefined' && Module.calledRun ? "
