@@ -93,11 +93,7 @@ void SoundManager::OnSpeakPrompt(GameEvent_SpeakPrompt& e) {
         LogError("SoundManager: soundSourceBase is not set; the question \"" + e.key + "\" is not spoken");
         return;
     }
-    Platform::SceneObject* copy = Platform::Runtime::Current()->Instantiate(*soundSourceBase->Owner(), SoundPool.Get());
-    if (auto* controller = copy ? copy->GetComponent<AudioSourceController>() : nullptr) {
-        controller->Init(std::move(clip));
-        prompt_ = controller;
-    }
+    if (AudioSourceController* controller = PlayOnOneShot(std::move(clip))) prompt_ = controller;
 }
 
 void SoundManager::OnMusicTransition(GameEvent_MusicTransition& e) {
@@ -146,8 +142,14 @@ void SoundManager::PlaySoundClip(const std::string& sound_name) {
         LogError("SoundManager: soundSourceBase is not set; \"" + sound_name + "\" is not played");
         return;
     }
+    PlayOnOneShot(std::move(clip));
+}
+
+AudioSourceController* SoundManager::PlayOnOneShot(std::shared_ptr<const Platform::AudioClip> clip) {
     Platform::SceneObject* copy = Platform::Runtime::Current()->Instantiate(*soundSourceBase->Owner(), SoundPool.Get());
-    if (auto* controller = copy ? copy->GetComponent<AudioSourceController>() : nullptr) controller->Init(std::move(clip));
+    auto* controller = copy ? copy->GetComponent<AudioSourceController>() : nullptr;
+    if (controller) controller->Init(std::move(clip));
+    return controller;
 }
 
 }  // namespace Brindle::Game

@@ -105,6 +105,9 @@ private:
     // effect can overlap itself. Nothing for an empty name or a missing clip; without a template
     // an error line names the effect.
     void PlaySoundClip(const std::string& sound_name);
+    // Starts the clip on a fresh copy of the one-shot template under SoundPool (soundSourceBase
+    // must be set); the copy's controller, or null when the copy has none.
+    AudioSourceController* PlayOnOneShot(std::shared_ptr<const Platform::AudioClip> clip);
     // The clip from the pool, else loaded from "Audio/Sound/<name>" and pooled. A missing clip
     // logs "SoundManager: Can't find audio clip -> Audio/Sound/<name>" and is not remembered, so
     // every later request loads and logs again. Null, silently, for an empty name.
