@@ -49,7 +49,7 @@ class Failure(Exception):
 
 
 # How long a DevTools reply may take.
-REPLY_SECONDS = 120
+REPLY_SECONDS = 30
 
 
 def serve(folder):
@@ -141,8 +141,6 @@ class Browser:
         port = open(port_file).read().split()[0]
         targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10))
         page = next(t for t in targets if t["type"] == "page")
-        # A reply may wait while the page's only thread compiles or unpacks (a long minute on a
-        # two-core machine); the checks' own waits say what they wait for.
         self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=REPLY_SECONDS,
                                               suppress_origin=True)
         self.next_id = 0
@@ -205,11 +203,14 @@ class Browser:
             self.console.append(("exception", d.get("exception", {}).get("description", d.get("text", ""))))
 
     def call(self, method, **params):
+        # The request's own id: events handled while waiting may send commands of their own
+        # (to a worker that attaches), which take the next ids.
         self.next_id += 1
-        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        request = self.next_id
+        self.ws.send(json.dumps({"id": request, "method": method, "params": params}))
         while True:
             msg = json.loads(self.ws.recv())
-            if msg.get("id") == self.next_id and not msg.get("sessionId"):
+            if msg.get("id") == request and not msg.get("sessionId"):
                 if "error" in msg:
                     raise Failure(f"{method}: {msg['error']}")
                 return msg.get("result", {})
