@@ -50,7 +50,17 @@ bool CameraController::Initialized() const { return _myCamera.Get() != nullptr; 
 
 Platform::Vector3 CameraController::GetCurrentCameraPosition() const { return Owner()->Position(); }
 
+void CameraController::AnnounceMove(const CameraSetting& to) {
+    if (Platform::Camera* camera = _myCamera.Get()) camera->AnnounceView({to.pos, to.rot, to.cameraSize});
+}
+
+void CameraController::AnnounceMainCameraMove(const CameraSetting& to) {
+    if (Platform::Camera* camera = Platform::Camera::Main())
+        if (auto* controller = camera->Owner()->GetComponent<CameraController>()) controller->AnnounceMove(to);
+}
+
 void CameraController::StartMove(std::shared_ptr<CameraSetting> to) {
+    if (to) AnnounceMove(*to);
     StopSequence(_moveCorroutine);  // stopping a finished move is harmless
     _moveCorroutine = StartSequence(cOnMoveRequest(std::move(to)));
 }

@@ -42,6 +42,13 @@ public:
     void OnMoveRequest(GameEvent_MoveCamera& moveEvent);
     void OnMoveDefaultRequest(GameEvent_MoveCameraDefault& moveEvent);
 
+    // Tells the camera where a move is about to take it (Camera::AnnounceView), so that the
+    // pictures it shows on the way are made before it moves; nothing moves. Every move announces
+    // itself as it starts; a performance that knows its move sooner announces it then.
+    void AnnounceMove(const CameraSetting& to);
+    // The same through the main camera's controller; nothing when it has none.
+    static void AnnounceMainCameraMove(const CameraSetting& to);
+
     bool Initialized() const;
     const std::shared_ptr<CameraSetting>& DefaultCameraSetting() const { return _defaultCameraSetting; }
 

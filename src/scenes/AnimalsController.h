@@ -2,7 +2,7 @@
 // The Animals scene's controller, started by GameMode_Animals. It gathers the animals below its
 // own object and runs one performance sequence for every GameEvent_StartAnimalPerformance:
 //
-//   0        camera glides to the animal (size 2.5), music to the Secondary mix
+//   0        camera glides to the animal (size 2.5; the move announces itself), music to the Secondary mix
 //   T        animal "Start", name caption shown, voice
 //   T + P    animal "End", laugh, caption hidden, camera back to its default pose, music Main
 //   2T + P   GameEvent_EndAnimalPerformance (every animal unblocked)

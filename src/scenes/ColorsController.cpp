@@ -91,15 +91,22 @@ ColorEntity* Performer(const GameEvent_StartColorPerformance& e, const char* ste
 }  // namespace
 
 Platform::Sequence ColorsController::cStartPerformance(std::shared_ptr<GameEvent_StartColorPerformance> startEvent) {
-    // 1. The pressed colour bounces while the others hide.
-    co_await Platform::WaitSeconds(WaitStartForColorBounce);
-
-    // 2. The camera to the stage, the music to the performance mix.
-    if (auto* destination = cameraPerformanceDestination.Get()) {
+    // 1. The pressed colour bounces while the others hide; the camera's coming move is announced
+    // now, so the pictures of the stage are made meanwhile.
+    auto stage = [&]() -> std::shared_ptr<CameraSetting> {
+        auto* destination = cameraPerformanceDestination.Get();
+        if (!destination) return nullptr;
         auto to = std::make_shared<CameraSetting>();  // moveDuration -1, useAnimationEase true
         to->pos = destination->Position();
         to->rot = Platform::Quaternion::Identity();
         to->cameraSize = ColorDefaultCaeraSize;
+        return to;
+    };
+    if (auto to = stage()) CameraController::AnnounceMainCameraMove(*to);
+    co_await Platform::WaitSeconds(WaitStartForColorBounce);
+
+    // 2. The camera to the stage, the music to the performance mix.
+    if (auto to = stage()) {
         EventManager::TriggerEvent(std::make_shared<GameEvent_MoveCamera>(to));
     } else {
         Platform::Debug::LogError("ColorsController: no cameraPerformanceDestination");

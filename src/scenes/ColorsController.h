@@ -3,7 +3,8 @@
 // object and the confetti below `confettisParent`, and runs one performance sequence for every
 // GameEvent_StartColorPerformance, from the press at 0:
 //
-//   0              (the pressed colour bounces; every colour hides and stops taking presses)
+//   0              (the pressed colour bounces; every colour hides and stops taking presses);
+//                  the camera's coming move is announced (CameraController::AnnounceMove)
 //   W              camera glides to the performance spot (size ColorDefaultCaeraSize), music Secondary
 //   W + T          animal "Start", colour name caption shown and spoken, confetti in the colour bursts
 //   W + T + P      animal "End", confetti stopped, caption hidden, camera back, music Main

@@ -386,6 +386,32 @@ TEST_F(Animals, TheCameraArrivesAtTheAnimalAndReturns) {
     EXPECT_FLOAT_EQ(cam->Position().z, -10);
 }
 
+// The tap tells the camera where it is going in the same frame, before it has moved, so that the
+// pictures of the zoom are made while it glides; the way back is told as it starts.
+TEST_F(Animals, TheTapAnnouncesTheZoomBeforeTheCameraMoves) {
+    const double t0 = Platform::Time::GameTime();
+    auto* cam = f.Find("/Cam");
+    auto* lens = f.Get<Platform::Camera>("/Cam");
+    EXPECT_FALSE(lens->TakeAnnouncedView());
+    Press(cow);
+    std::optional<Platform::Camera::View> view = lens->TakeAnnouncedView();
+    ASSERT_TRUE(view);
+    EXPECT_NEAR(view->position.x, -5, 1e-5);
+    EXPECT_NEAR(view->position.y, 1 + kZoomOffset, 1e-5);
+    EXPECT_EQ(view->rotation, Platform::Quaternion::Identity());
+    EXPECT_FLOAT_EQ(view->orthographicSize, AnimalsController::AnimalDefaultCaeraSize);
+    EXPECT_EQ(cam->Position(), Vector3(0, 0, -10)) << "announced before the camera moves";
+    EXPECT_FLOAT_EQ(lens->orthographicSize, 6);
+    f.Step();
+    EXPECT_FALSE(lens->TakeAnnouncedView()) << "once per move";
+    EXPECT_NE(cam->Position(), Vector3(0, 0, -10));
+    StepUntil(t0, T() + kDuration + kFrame);
+    view = lens->TakeAnnouncedView();
+    ASSERT_TRUE(view) << "the way back";
+    EXPECT_EQ(view->position, Vector3(0, 0, -10));
+    EXPECT_FLOAT_EQ(view->orthographicSize, 6);
+}
+
 TEST_F(Animals, AStartEventFromOtherCodeRunsASecondSequenceAlongsideAndEachRaisesItsOwnEnd) {
     const double t0 = Platform::Time::GameTime();
     Press(cow);

@@ -276,6 +276,23 @@ TEST_F(Colors, ThePerformanceFollowsTheTimeline) {
     EXPECT_EQ(f.log.Count(Platform::LogLevel::Error), 0u) << f.ErrorText();
 }
 
+// The camera's move to the stage is announced at the tap, a bounce before the camera moves, so
+// that the stage's pictures are made meanwhile.
+TEST_F(Colors, TheTapAnnouncesTheMoveToTheStageBeforeTheBounce) {
+    auto* cam = f.Find("/Cam");
+    auto* lens = f.Get<Platform::Camera>("/Cam");
+    EXPECT_FALSE(lens->TakeAnnouncedView());
+    red->OnPress({0, 0});
+    std::optional<Platform::Camera::View> view = lens->TakeAnnouncedView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->position, Vector3(20.5f, 1.5f, 0));
+    EXPECT_EQ(view->rotation, Platform::Quaternion::Identity());
+    EXPECT_FLOAT_EQ(view->orthographicSize, 2.75f);
+    EXPECT_EQ(CountOf("camera"), 0u) << "the move itself comes after the bounce";
+    EXPECT_EQ(cam->Position(), Vector3(0, 0, -10));
+    EXPECT_FLOAT_EQ(lens->orthographicSize, 5);
+}
+
 // The pressed colour bounces; every colour hides at the start and shows at the end; the animal
 // gets "Start" when the camera has arrived and "End" after P, and nothing else: it neither speaks
 // nor laughs, and the voice heard is the colour's.

@@ -2,6 +2,8 @@
 // The camera component: what part of the world a screen or render texture shows (see the
 // coordinate and aspect rule in RenderModel.h).
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/base/Math.h"
 #include "platform/base/Rect.h"
@@ -62,8 +64,21 @@ class Camera : public Component {
     // (and an error line) when there is no target or no device.
     bool Render() const;
 
+    // A view the camera is about to glide to in a straight line from where it is (a zoom),
+    // announced before it moves, so that the backend can make the pictures shown on the way at
+    // the sizes they will be shown at, ahead of time. Nothing is drawn differently. Held until the
+    // backend takes it at its next frame; a later announcement replaces it.
+    struct View {
+        Vector3 position;  // its z is not used: a move keeps the camera's depth
+        Quaternion rotation;
+        float orthographicSize = 5;
+    };
+    void AnnounceView(const View& view) { announced_ = view; }
+    std::optional<View> TakeAnnouncedView() { return std::exchange(announced_, std::nullopt); }
+
   private:
     std::unique_ptr<RenderTexture> ownTexture_;
+    std::optional<View> announced_;
 };
 
 }  // namespace Platform

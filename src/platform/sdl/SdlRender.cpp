@@ -21,6 +21,7 @@
 #include "platform/render/Gizmos.h"
 #include "platform/base/Log.h"
 #include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/UITree.h"
 
 namespace Platform::Sdl {
@@ -546,8 +547,12 @@ void SdlRenderer::PlanSprite(const DrawQuad& q, CoverItem& cover, SpritePlan& pl
                              const SDL_Rect& area) {
     const Vector2(&c)[4] = q.corners;
     const float shownHeight = (c[0] - c[3]).Magnitude();
+    float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
+    for (const Vector2& p : c)
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    const bool inView = x1 > clip_.x && x0 < clip_.xMax() && y1 > clip_.y && y0 < clip_.yMax();
     plan.region = sprites_.Get(*q.sprite, shownHeight,
-                               (c[1] - c[0]).Magnitude() * q.uv.height / std::max(1e-6f, q.uv.width));
+                               (c[1] - c[0]).Magnitude() * q.uv.height / std::max(1e-6f, q.uv.width), inView);
     const TextAtlas::Region& region = plan.region;
     if (!region.page) return;
     plan.blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
@@ -1006,11 +1011,60 @@ void SdlRenderer::Render(int w, int h, bool changedOnly) {
     soft_.End();
     SDL_RenderSetClipRect(renderer_, nullptr);
     lastStats_ = stats;
+    // A zoom announced in this frame: its pictures are made on the side from now on.
+    for (Camera* c : cameras)
+        if (std::optional<Camera::View> view = c->TakeAnnouncedView()) AskAhead(*c, *view, size);
     bool atlasCleared = texts_.EndFrame();
     sprites_.EndFrame(atlasCleared);
     bakes_.EndFrame(atlasCleared);
     // Places in the atlas are handed out again: a key naming one may name other pixels now.
     if (atlasCleared) damage_.Invalidate();
+}
+
+void SdlRenderer::AskAhead(Camera& camera, const Camera::View& to, Vector2 size) {
+    // The camera is put at points of its way there in turn (and back where it was, to the bit),
+    // each seeing what it will see there; every picture's heights, in the order they come.
+    SceneObject* o = camera.Owner();
+    const Vector3 localPosition = o->LocalPosition();
+    const Quaternion localRotation = o->LocalRotation();
+    const Vector3 from = o->Position();
+    const Quaternion fromRotation = o->Rotation();
+    const float fromSize = camera.orthographicSize;
+    const Vector3 target{to.position.x, to.position.y, from.z};
+    std::vector<SpriteCache::AheadPicture> shown;  // in the order first seen
+    std::unordered_map<std::string, size_t> index;
+    for (int step = 1; step <= kAheadSteps; ++step) {
+        const float t = static_cast<float>(step) / kAheadSteps;
+        o->SetPosition(Vector3::Lerp(from, target, t));
+        o->SetRotation(Quaternion::Lerp(fromRotation, to.rotation, t));
+        camera.orthographicSize = Mathf::Lerp(fromSize, to.orthographicSize, t);
+        BuildDrawList(runtime_, camera, size, aheadQuads_);
+        const Rect seen = camera.PixelRect(size);
+        for (const DrawQuad& q : aheadQuads_) {
+            if (!q.sprite || q.text) continue;
+            float x0 = q.corners[0].x, x1 = x0, y0 = q.corners[0].y, y1 = y0;
+            for (const Vector2& c : q.corners) {
+                x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+                y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+            }
+            if (x1 <= seen.x || x0 >= seen.xMax() || y1 <= seen.y || y0 >= seen.yMax()) continue;  // not seen
+            auto [it, added] = index.emplace(*q.sprite, shown.size());
+            if (added) shown.push_back({*q.sprite, {}, false});
+            SpriteCache::AheadPicture& pic = shown[it->second];
+            const float height = (q.corners[0] - q.corners[3]).Magnitude();
+            if (!pic.shown.empty() && pic.shown.back().first == step) continue;  // the picture's first quad
+            pic.shown.emplace_back(step, height);
+            if (step == kAheadSteps) {
+                const float width =
+                    (q.corners[1] - q.corners[0]).Magnitude() * q.uv.height / std::max(1e-6f, q.uv.width);
+                pic.proportional = sprites_.Proportional(*q.sprite, height, width);
+            }
+        }
+    }
+    o->SetLocalPosition(localPosition);
+    o->SetLocalRotation(localRotation);
+    camera.orthographicSize = fromSize;
+    sprites_.AskAhead(shown);
 }
 
 bool SdlRenderer::Present() {

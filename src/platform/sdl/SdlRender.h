@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/Camera.h"
 #include "platform/render/FrameDamage.h"
 #include "platform/render/Graphics.h"
 #include "platform/sdl/SdlCanvas.h"
@@ -205,6 +206,11 @@ private:
     void CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend,
                     const PlacedStrip* strips, size_t count);
     SDL_Texture* EnsureTarget(RenderTexture& target);
+    // A move of a screen camera announced (Camera::AnnounceView): the pictures it will show on
+    // its way and where it comes to rest, at their sizes, asked for ahead (SpriteCache::AskAhead).
+    void AskAhead(Camera& camera, const Camera::View& to, Vector2 size);
+    static constexpr int kAheadSteps = 32;  // points of the way looked at
+    std::vector<DrawQuad> aheadQuads_;
     // Fills the frame's background if it is still to be filled.
     void FillBackground();
     struct Background {

@@ -346,6 +346,7 @@ void SpriteCache::TakeResult(Job& job) {
     e.uniformRows = job.uniformRows;
     e.path = job.path;
     e.height = job.height;
+    if (job.ahead) e.keepUntil = job.askedFrame + aheadKeepFrames;
     e.bytes = static_cast<size_t>(e.region.rect.w) * static_cast<size_t>(e.region.rect.h) * 4;
     if (auto old = textures_.find(key); old != textures_.end())
         Drop(old);  // made twice (a settle after a first size)
@@ -386,9 +387,7 @@ void SpriteCache::WorkerLoop() {
     SDL_TLSCleanup();
 }
 
-void SpriteCache::Ask(const std::string& path, Source& src, int height) {
-    std::string key = Key(path, height);
-    if (textures_.count(key) || pendingPaths_.count(path) || failedSizes_.count(key)) return;
+std::shared_ptr<SpriteCache::Job> SpriteCache::MakeJob(const std::string& path, const Source& src, int height) const {
     auto job = std::make_shared<Job>();
     job->path = path;
     job->height = height;
@@ -397,9 +396,12 @@ void SpriteCache::Ask(const std::string& path, Source& src, int height) {
     job->contentHash = src.contentHash;
     job->svgSize = src.svgSize;
     job->askedFrame = frame_;
+    job->dueFrame = frame_ + resultLatency;
     job->ownBytes = OwnBytesOf(src.svgSize, height);
-    pending_.emplace(std::move(key), job);
-    pendingPaths_.insert(path);
+    return job;
+}
+
+void SpriteCache::Queue(std::shared_ptr<Job> job) {
     StartWorkers();
     if (workers_.empty()) {  // no threads: made now, taken at the next frame's start
         Run(*job);
@@ -407,10 +409,128 @@ void SpriteCache::Ask(const std::string& path, Source& src, int height) {
         return;
     }
     {
+        // What Get asks for now goes before what was asked ahead (wanted later), after what Get
+        // asked before.
         std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(job));
+        auto at = job->ahead ? queue_.end()
+                             : std::find_if(queue_.begin(), queue_.end(), [](const auto& q) { return q->ahead; });
+        queue_.insert(at, std::move(job));
     }
     wake_.notify_one();
+}
+
+void SpriteCache::Ask(const std::string& path, Source& src, int height) {
+    std::string key = Key(path, height);
+    if (textures_.count(key) || pendingPaths_.count(path) || failedSizes_.count(key)) return;
+    if (auto it = pending_.find(key); it != pending_.end()) {
+        // Asked ahead: this is the ask it was made for, taken as if asked now (it may be done).
+        Job& job = *it->second;
+        {
+            // Wanted now: if not begun, it moves up to the asks of Get.
+            std::lock_guard<std::mutex> lock(mutex_);
+            job.ahead = false;
+            auto queued = std::find(queue_.begin(), queue_.end(), it->second);
+            if (queued != queue_.end()) {
+                std::shared_ptr<Job> moved = *queued;
+                queue_.erase(queued);
+                auto first = std::find_if(queue_.begin(), queue_.end(), [](const auto& q) { return q->ahead; });
+                queue_.insert(first, moved);
+            }
+        }
+        job.dueFrame = frame_ + resultLatency;
+        ++aheadUsed_;
+        pendingPaths_.insert(path);
+        return;
+    }
+    std::shared_ptr<Job> job = MakeJob(path, src, height);
+    pending_.emplace(std::move(key), job);
+    pendingPaths_.insert(path);
+    Queue(std::move(job));
+}
+
+bool SpriteCache::WantedAhead(const std::string& path, int height) const {
+    auto it = pending_.find(Key(path, height));
+    return it != pending_.end() && it->second->ahead;
+}
+
+size_t SpriteCache::PendingAhead() const {
+    return static_cast<size_t>(
+        std::count_if(pending_.begin(), pending_.end(), [](const auto& p) { return p.second->ahead; }));
+}
+
+void SpriteCache::AskAhead(const std::vector<AheadPicture>& pictures) {
+    // Without threads every size would be made in this frame, which is what the zoom spreads out.
+    if (!kThreads) return;
+    struct Wanted {
+        int point;
+        size_t picture;
+        int height;
+    };
+    std::vector<Wanted> wanted;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const AheadPicture& pic = pictures[i];
+        Source* src = pic.shown.empty() ? nullptr : LoadSource(pic.path);
+        if (!src || src->kind != Kind::Svg) continue;
+        // What Get will find on the way: the sizes made, and those asked for here.
+        std::vector<int> have;
+        bool rows = false;
+        if (auto hs = heights_.find(pic.path); hs != heights_.end())
+            for (const auto& [h, unused] : hs->second) {
+                have.push_back(h);
+                if (auto it = textures_.find(Key(pic.path, h)); it != textures_.end() && it->second.uniformRows)
+                    rows = true;
+            }
+        for (const auto& [key, job] : pending_)
+            if (job->path == pic.path) have.push_back(job->height);
+        if (rows || have.empty()) continue;  // a wash of rows asks for nothing; a first size is Get's
+        auto closest = [&](float h) {
+            int best = 0;
+            double bestScore = 1e30;
+            for (int e : have) {
+                double r = e / std::max(1.0, static_cast<double>(h));
+                double score = r >= 1 ? std::log(r) : 1.5 * std::log(1 / r);
+                if (score < bestScore) bestScore = score, best = e;
+            }
+            return best;
+        };
+        for (const auto& [point, shown] : pic.shown) {  // as Get decides a moving size
+            const float h = std::fabs(shown);
+            const double r = closest(h) / std::max(1.0f, h);
+            if (r >= 0.95 && r <= 1.25) continue;
+            have.push_back(BucketHeight(h));
+            wanted.push_back({point, i, BucketHeight(h)});
+        }
+        if (pic.proportional) {  // and the exact height at rest, after the way
+            const int rest = std::clamp(static_cast<int>(std::lround(std::fabs(pic.shown.back().second))), 1, 4096);
+            if (std::find(have.begin(), have.end(), rest) == have.end())
+                wanted.push_back({pic.shown.back().first + 1, i, rest});
+        }
+    }
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [](const Wanted& a, const Wanted& b) { return a.point < b.point; });
+    aheadPlan_.clear();
+    for (const Wanted& w : wanted) aheadPlan_.emplace_back(pictures[w.picture].path, w.height);
+    aheadPlanUntil_ = frame_ + aheadKeepFrames;
+    AskPlanned();
+}
+
+void SpriteCache::AskPlanned() {
+    if (aheadPlan_.empty()) return;
+    if (frame_ >= aheadPlanUntil_) return aheadPlan_.clear();
+    size_t done = 0;
+    for (; done < aheadPlan_.size(); ++done) {
+        const auto& [path, height] = aheadPlan_[done];
+        std::string key = Key(path, height);
+        Source* src = LoadSource(path);
+        if (!src || textures_.count(key) || pending_.count(key) || failedSizes_.count(key)) continue;
+        if (!FitsBudget(*src, height)) break;  // the next in the way's order waits for room
+        std::shared_ptr<Job> job = MakeJob(path, *src, height);
+        job->ahead = true;
+        job->dueFrame = frame_ + aheadKeepFrames;
+        pending_.emplace(std::move(key), job);
+        Queue(std::move(job));
+    }
+    aheadPlan_.erase(aheadPlan_.begin(), aheadPlan_.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 void SpriteCache::BeginFrame() {
@@ -419,7 +539,7 @@ void SpriteCache::BeginFrame() {
     for (auto it = pending_.begin(); it != pending_.end();) {
         Job& job = *it->second;
         bool take = job.done;
-        if (deterministic_ && job.askedFrame + resultLatency <= frame_) {
+        if (deterministic_ && job.dueFrame <= frame_) {
             finished_.wait(lock, [&] { return job.done; });
             take = true;
         } else if (deterministic_) {
@@ -430,8 +550,14 @@ void SpriteCache::BeginFrame() {
             continue;
         }
         lock.unlock();
-        pendingPaths_.erase(job.path);
-        TakeResult(job);
+        if (job.ahead && job.dueFrame <= frame_) {
+            // Asked ahead and never asked for: the zoom went elsewhere.
+            if (job.surface) SDL_FreeSurface(job.surface);
+            job.surface = nullptr;
+        } else {
+            if (!job.ahead) pendingPaths_.erase(job.path);
+            TakeResult(job);
+        }
         lock.lock();
         it = pending_.erase(it);
     }
@@ -567,7 +693,17 @@ TextAtlas::Region SpriteCache::FirstSize(const std::string& path, Source& src, i
     return it->second.region;
 }
 
-TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight, float pixelWidth) {
+bool SpriteCache::InProportion(const Source& src, float pixelHeight, float pixelWidth) {
+    return pixelWidth <= 0 || src.svgSize.height <= 0 ||
+           std::fabs(std::fabs(pixelWidth) - std::fabs(pixelHeight) * src.svgSize.width / src.svgSize.height) <= 1.5f;
+}
+
+bool SpriteCache::Proportional(const std::string& path, float pixelHeight, float pixelWidth) {
+    const Source* src = LoadSource(path);
+    return src && InProportion(*src, pixelHeight, pixelWidth);
+}
+
+TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight, float pixelWidth, bool inView) {
     Source* src = LoadSource(path);
     if (!src) return {};
     if (src->kind == Kind::Png) {
@@ -586,6 +722,7 @@ TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight, f
 
     if (auto it = textures_.find(Key(path, target)); it != textures_.end()) {
         it->second.lastUsed = frame_;
+        it->second.keepUntil = 0;  // drawn: kept as any other from now on
         if (atRest) it->second.restedAt = frame_;
         return it->second.region;
     }
@@ -595,18 +732,21 @@ TextAtlas::Region SpriteCache::Get(const std::string& path, float pixelHeight, f
         src = LoadSource(path);  // FirstSize may rasterize others first; the source stays put
         return src ? FirstSize(path, *src, target) : TextAtlas::Region{};
     }
-    if (e->uniformRows) {
-        // A wash of one colour per row (a sky) looks the same stretched: nothing to make.
-    } else if (atRest && (pixelWidth <= 0 || src->svgSize.height <= 0 ||
-                          std::fabs(std::fabs(pixelWidth) - h * src->svgSize.width / src->svgSize.height) <= 1.5f)) {
+    if (e->uniformRows || !inView) {
+        // A wash of one colour per row (a sky) looks the same stretched: nothing to make; nor for
+        // a picture nobody sees.
+    } else if (atRest && InProportion(*src, h, pixelWidth)) {
         // (A picture stretched out of its proportions is never drawn 1:1: its exact height
         // would be stretched too, so a resting size asks for nothing.)
-        if (FitsBudget(*src, target)) Ask(path, *src, target);
+        if (WantedAhead(path, target) || FitsBudget(*src, target, false)) Ask(path, *src, target);
     } else {
         double r = entryHeight / std::max(1.0f, h);
-        if ((r < 0.95 || r > 1.25) && FitsBudget(*src, BucketHeight(h))) Ask(path, *src, BucketHeight(h));
+        const int bucket = BucketHeight(h);
+        if ((r < 0.95 || r > 1.25) && (WantedAhead(path, bucket) || FitsBudget(*src, bucket, false)))
+            Ask(path, *src, bucket);
     }
     e->lastUsed = frame_;
+    e->keepUntil = 0;
     return e->region;
 }
 
@@ -639,14 +779,15 @@ void SpriteCache::MakeRoom(size_t need) {
     FreeOldest(need, frame_ > 0 ? frame_ - 1 : 0);
 }
 
-bool SpriteCache::FitsBudget(const Source& src, int height) const {
+bool SpriteCache::FitsBudget(const Source& src, int height, bool countAhead) const {
     const size_t need = OwnBytesOf(src.svgSize, height);
     if (need == 0) return true;
     // What the last frame drew stays; the rest would be freed to make room.
     size_t kept = 0;
     for (const auto& [key, e] : textures_)
-        if (!e.inAtlas && e.lastUsed + 1 >= frame_) kept += e.bytes;
-    for (const auto& [key, job] : pending_) kept += job->ownBytes;
+        if (!e.inAtlas && (e.lastUsed + 1 >= frame_ || (countAhead && KeptAhead(e)))) kept += e.bytes;
+    for (const auto& [key, job] : pending_)
+        if (countAhead || !job->ahead) kept += job->ownBytes;
     return kept + need <= budget_;
 }
 
@@ -654,7 +795,8 @@ void SpriteCache::EndFrame(bool atlasCleared) {
     size_t givenBack = 0;  // bytes of textures of their own freed for good (not to make room)
     for (auto it = textures_.begin(); it != textures_.end();) {
         const uint64_t keep = it->second.inAtlas ? keepFrames : keepOwnFrames;
-        bool drop = (it->second.inAtlas && atlasCleared) || frame_ - it->second.lastUsed > keep;
+        bool drop = (it->second.inAtlas && atlasCleared) ||
+                    (frame_ - it->second.lastUsed > keep && !KeptAhead(it->second));
         if (!drop) {
             ++it;
             continue;
@@ -675,7 +817,8 @@ void SpriteCache::EndFrame(bool atlasCleared) {
         if (!rested) continue;
         for (const auto& [h, unused] : hs)
             if (auto it = textures_.find(Key(path, h));
-                it != textures_.end() && !it->second.inAtlas && it->second.lastUsed != frame_)
+                it != textures_.end() && !it->second.inAtlas && it->second.lastUsed != frame_ &&
+                !KeptAhead(it->second))
                 unneeded.push_back(it->first);
     }
     for (const std::string& key : unneeded) {
@@ -703,6 +846,7 @@ void SpriteCache::EndFrame(bool atlasCleared) {
     // What a burst of large pictures took (a zoom, the scene before) goes back to the system,
     // not only to the allocator's blocks kept for the next picture.
     if (givenBack >= releaseBytes) ReleaseKeptBlocks();
+    AskPlanned();
     // Heights not asked for in this frame are no longer at rest.
     for (auto& [path, src] : sources_)
         for (auto it = src.asked.begin(); it != src.asked.end();)

@@ -16,6 +16,9 @@
 //   own proportions, is rasterized at exactly that height on the worker, so the renderer can draw
 //   it 1:1 (a blit, not a stretch). Not sooner: a camera easing out of a zoom holds each height for
 //   a few frames, and every one of them made anew filled the atlas three times over in a zoom.
+// - Ahead of a zoom: a camera move announced before the camera moves (AskAhead, at a tap) has the
+//   sizes the zoom will ask for made on the workers meanwhile, as far as the budget allows, so the
+//   frames of the zoom find them made. A picture wholly outside the drawn area asks for no size.
 //
 // Worker results reach the screen at the start of a later frame, as they come: a frame never
 // waits for them. In deterministic mode a result asked for in frame N is taken in frame
@@ -60,12 +63,36 @@ public:
     // no texture when the file is missing or cannot be decoded (logged once per path).
     // pixelWidth: how wide it is drawn (0: unknown); drawn out of its proportions, the height it
     // rests at is not rasterized exactly.
-    TextAtlas::Region Get(const std::string& path, float pixelHeight, float pixelWidth = 0);
+    // inView false: the picture is drawn wholly outside the target's drawn area this frame; what
+    // there is of it serves, and no new size is asked for (a zoom leaves pictures behind it).
+    TextAtlas::Region Get(const std::string& path, float pixelHeight, float pixelWidth = 0, bool inView = true);
     // Announces a picture this frame will draw; pictures never shown before are rasterized
     // together (in parallel) by the next Get or Flush. Optional: Get alone does the same, one by one.
     void Prefetch(const std::string& path, float pixelHeight);
     // Rasterizes every prefetched first size now.
     void FlushPrefetched();
+    // Sizes asked ahead of a camera move (a zoom), before the camera moves: each picture the way
+    // shows, with the heights it shows it at, at points of the way (0, 1, ... in the way's order).
+    // The sizes Get will ask for on the way (a bucket where nothing made or coming is close
+    // enough, then the exact height where the way ends) are rasterized on the workers from now on,
+    // all pictures' in the order the way needs them; those the budget has no room for yet are
+    // asked at the end of a later frame, as room comes, until Get asks for them itself. Nothing
+    // waits for them. When Get then asks for one, it is that job: in deterministic mode it is
+    // taken resultLatency frames after that ask (the frames drawn are the ones drawn without
+    // asking ahead; only the work was done sooner); otherwise as soon as it is done, then kept
+    // unused for aheadKeepFrames. One Get never asks for is dropped after aheadKeepFrames. A new
+    // call replaces what is left of the last one. Without threads it does nothing.
+    struct AheadPicture {
+        std::string path;
+        std::vector<std::pair<int, float>> shown;  // (point of the way, height), in the way's order
+        // Shown where the way ends, in its own proportions: its exact height there is made too.
+        bool proportional = false;
+    };
+    void AskAhead(const std::vector<AheadPicture>& pictures);
+    static constexpr uint64_t aheadKeepFrames = 150;
+    // Whether `path` drawn pixelHeight x pixelWidth is in its own proportions (its exact height
+    // at rest can then be drawn 1:1); true when either is unknown.
+    bool Proportional(const std::string& path, float pixelHeight, float pixelWidth);
     // Images small enough go into this atlas (not owned; null: textures of their own). Where
     // textures live in this process's memory, the memory of its first page is written in beside
     // the start (the scene loading), so the first frame does not wait for it.
@@ -122,6 +149,10 @@ public:
     size_t TextureCount() const { return textures_.size(); }
     // Worker jobs asked for and not yet taken.
     size_t Pending() const { return pending_.size(); }
+    // Of those, the ones asked ahead (AskAhead) that Get has not asked for yet.
+    size_t PendingAhead() const;
+    // Sizes asked ahead that Get then asked for (made before they were wanted).
+    int AheadUsed() const { return aheadUsed_; }
     // Whether a raster of the picture is being made.
     bool Coming(const std::string& path) const { return pendingPaths_.count(path) > 0; }
 
@@ -159,6 +190,9 @@ private:
         std::vector<Strip> strips;
         size_t bytes = 0;           // its pixels' bytes
         uint64_t restedAt = ~0ull;  // the last frame it was drawn at rest at its exact height
+        // Asked ahead and not drawn yet: not freed for being unused before this frame (the budget
+        // may still free it).
+        uint64_t keepUntil = 0;
     };
     // A rasterization for the workers; the result comes back in `surface` (ARGB8888, owned).
     struct Job {
@@ -169,6 +203,9 @@ private:
         uint64_t contentHash = 0;
         SvgSize svgSize;
         uint64_t askedFrame = 0;
+        // Deterministic mode: the frame it is taken in (waiting for it if need be).
+        uint64_t dueFrame = 0;
+        bool ahead = false;        // asked ahead (AskAhead) and not yet by Get
         SDL_Surface* surface = nullptr;
         bool done = false;
         bool fromDisk = false;
@@ -179,6 +216,7 @@ private:
         std::vector<Strip> strips;  // what of it is transparent, what opaque
     };
     Source* LoadSource(const std::string& path);
+    static bool InProportion(const Source& src, float pixelHeight, float pixelWidth);
     // Why a raster picture's bytes are refused before decoding (PngCheck.h); empty when they are not.
     static std::string RasterRefusal(const std::string& bytes);
     // A failed path's one line, until it loads again.
@@ -193,6 +231,13 @@ private:
     // The entry to draw for `height` while others are made; null when the path has none.
     Entry* Closest(const std::string& path, float height, int& entryHeight);
     void Ask(const std::string& path, Source& src, int height);
+    // A job for the workers (not yet queued).
+    std::shared_ptr<Job> MakeJob(const std::string& path, const Source& src, int height) const;
+    void Queue(std::shared_ptr<Job> job);
+    // Whether this size was asked ahead and Get has not asked for it yet.
+    bool WantedAhead(const std::string& path, int height) const;
+    // Whether an entry is being kept for a zoom that asked for it ahead.
+    bool KeptAhead(const Entry& e) const { return e.keepUntil > frame_; }
     void TakeResult(Job& job);
     // Frees an entry's texture and forgets it; returns the next entry.
     std::unordered_map<std::string, Entry>::iterator Drop(
@@ -205,7 +250,10 @@ private:
     void MakeRoom(size_t need);
     // Whether a new raster of `height` of this source, with a texture of its own, fits the budget
     // beside what the last frame drew and what is being made.
-    bool FitsBudget(const Source& src, int height) const;
+    // countAhead false: sizes asked ahead and not wanted yet are left out (what Get decides does
+    // not depend on what was asked ahead; the budget bounds the textures, which a size taken
+    // ahead makes room among as any other).
+    bool FitsBudget(const Source& src, int height, bool countAhead = true) const;
     TextAtlas::Region FirstSize(const std::string& path, Source& src, int height);
     void WorkerLoop();
     void StartWorkers();
@@ -223,6 +271,7 @@ private:
     int rasterizations_ = 0;
     std::atomic<int> diskHits_{0};
     int blockingRasterizations_ = 0;
+    int aheadUsed_ = 0;
     bool deterministic_ = false;
     bool synchronous_ = false;
     bool textureMemory_ = false;  // textures live in this process's memory (the software renderer)
@@ -234,6 +283,11 @@ private:
 
     // First sizes announced for this frame: key to (path, height).
     std::vector<std::pair<std::string, int>> prefetched_;
+    // Sizes asked ahead that did not fit the budget yet, in the order the way needs them.
+    std::vector<std::pair<std::string, int>> aheadPlan_;
+    uint64_t aheadPlanUntil_ = 0;  // the frame the plan is dropped at
+    // Asks what fits of aheadPlan_, in its order.
+    void AskPlanned();
 
     // Jobs: owned here, shared with the workers through the queue under mutex_.
     std::unordered_map<std::string, std::shared_ptr<Job>> pending_;  // key -> job

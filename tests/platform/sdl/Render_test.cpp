@@ -14,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderModel.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/sdl/SdlTexture.h"
 #include "platform/sdl/RenderFixture.h"
 
@@ -234,6 +235,68 @@ TEST_F(RenderTest, AZoomRasterizesOffTheFrameAndReusesWhatWasDrawnOnTheWayBack) 
     }
     EXPECT_EQ(sprites.Rasterizations(), 3);
     EXPECT_EQ(sprites.BlockingRasterizations(), 1);
+}
+
+// A zoom announced before the camera moves (as a tap does): the sizes the zoom will ask for are
+// made on the side from that frame on, and when the zoom asks for each it is the one made; the
+// frames are the very frames drawn without the announcement (deterministic mode), a picture the
+// zoom leaves behind included.
+TEST_F(RenderTest, AnAnnouncedZoomMakesItsSizesAheadAndDrawsTheSameFrames) {
+    ASSERT_TRUE(Load(R"(
+        {"name": "Star", "position": [0.5, 0.25], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star.svg",
+            "size": [2, 2]}]},
+        {"name": "Side", "position": [7, -2], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/chick.svg",
+            "size": [2, 2]}]})"));
+    Camera* cam = Camera::Main();
+    SceneObject* rig = cam->Owner();
+    const Camera::View to{{0.5f, 0.25f, 0}, Quaternion::Identity(), 2};
+    constexpr int kFrames = 48, kRest = 2 * static_cast<int>(SpriteCache::restFrames);
+    auto draw = [&](Sdl::SdlRenderer& r) {
+        if (screen) SDL_DestroyTexture(screen);
+        screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 320, 180);
+        SDL_SetRenderTarget(renderer, screen);
+        r.DrawFrame(320, 180);
+        std::optional<Image> image = r.ReadCurrentTarget(320, 180);
+        SDL_SetRenderTarget(renderer, nullptr);
+        return image ? image->Pixels() : std::vector<uint32_t>();
+    };
+    // Two frames at rest, the zoom in straight to `to` (announced or not), then the camera at rest there.
+    auto play = [&](Sdl::SdlRenderer& r, bool announce) {
+        r.Sprites().SetDeterministic(true);
+        rig->SetPosition({0, 0, -10});
+        cam->orthographicSize = 5;
+        std::vector<std::vector<uint32_t>> frames;
+        frames.push_back(draw(r));
+        if (announce) cam->AnnounceView(to);
+        frames.push_back(draw(r));
+        if (announce) {
+            EXPECT_GT(r.Sprites().PendingAhead(), 0u) << "asked for in the frame of the announcement";
+            EXPECT_EQ(rig->Position(), Vector3(0, 0, -10));
+            EXPECT_FALSE(cam->TakeAnnouncedView()) << "taken by that frame";
+        }
+        for (int i = 1; i <= kFrames + kRest; ++i) {
+            const float t = std::min(1.0f, static_cast<float>(i) / kFrames);
+            rig->SetPosition(Vector3::Lerp({0, 0, -10}, {to.position.x, to.position.y, -10}, t));
+            cam->orthographicSize = Mathf::Lerp(5, to.orthographicSize, t);
+            frames.push_back(draw(r));
+        }
+        return frames;
+    };
+    auto& ahead = drawing->Sprites();
+    const std::vector<std::vector<uint32_t>> announced = play(*drawing, true);
+    Sdl::SdlRenderer plainRenderer(renderer, f.runtime);
+    const std::vector<std::vector<uint32_t>> plain = play(plainRenderer, false);
+    auto& made = plainRenderer.Sprites();
+    ASSERT_EQ(announced.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) ASSERT_TRUE(announced[i] == plain[i]) << "frame " << i;
+    // Without the announcement the zoom made several sizes after the two first ones (buckets on the
+    // way, then the exact size at rest): each of them was the one made ahead.
+    ASSERT_GE(made.Rasterizations(), 2 + 3);
+    EXPECT_EQ(ahead.AheadUsed(), made.Rasterizations() - 2);
+    EXPECT_EQ(ahead.Rasterizations(), made.Rasterizations());
+    EXPECT_EQ(ahead.PendingAhead(), 0u) << "nothing asked that the zoom did not want";
+    EXPECT_EQ(ahead.BlockingRasterizations(), 2) << "only the first sizes were made while a frame waited";
+    EXPECT_EQ(made.BlockingRasterizations(), 2);
 }
 
 TEST_F(RenderTest, ASpriteAtRestIsDrawnPixelForPixelAsRasterized) {

@@ -70,9 +70,11 @@ public:
     // No new copies beyond this many bytes of pixels in all, nor one larger than maxCopyBytes.
     // Resident memory for copies of what is also kept elsewhere: a zoom held still (a
     // performance) made copies of its zoomed layers up to this bound, twice the scene's own.
+    // A copy is made in one frame, its memory fresh: one larger than a frame makes (a layer of a
+    // zoom held still, wider than the screen) took a 25 ms frame, and is drawn as it comes.
     static constexpr size_t maxBytes = 12u << 20;
-    static constexpr size_t maxCopyBytes = 16u << 20;
     static constexpr size_t maxPixelsPerFrame = 1280 * 720;
+    static constexpr size_t maxCopyBytes = maxPixelsPerFrame * 4;
     // A copy is kept this many frames after its last use (a picture that breathes comes back to
     // the same sizes); it must stay below what the sources' caches keep an unused atlas picture
     // for (a texture freed sooner is announced through Forget).
