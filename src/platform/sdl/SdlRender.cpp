@@ -820,11 +820,6 @@ void SdlRenderer::Describe(Pass& pass, int targetH) {
             const SpritePlan& plan = plans_[i];
             key.Add(2).Add(std::string_view(*q.sprite)).Add(plan.region.page).Add(plan.region.rect);
             key.Add(plan.blend).Add(q.flipX).Add(q.flipY).Add(q.uv);
-            // What later pictures hide of it: the parts left out are drawn around, and a frame
-            // drawn with other parts left out is not always the same to the last bit.
-            if (const CoverItem& cover = covers_[i]; cover.cullable)
-                for (size_t k = cover.first; k < cover.first + cover.count; ++k)
-                    key.Add(strips_[k].hidden).Add(strips_[k].cut0).Add(strips_[k].cut1);
             if (plan.region.page) {
                 if (plan.fillRows && plan.region.rowColours && !plan.region.rowColours->empty()) {
                     // Rows of colour: which rows land where depends on the quad's height only.
@@ -850,6 +845,15 @@ void SdlRenderer::Describe(Pass& pass, int targetH) {
         }
         pass.boxes[i] = box;
         damage_.Add(key.Value(), box);
+        // What later pictures hide of it, strip by strip: the parts left out are drawn around,
+        // and a strip drawn with other parts left out is not always the same to the last bit.
+        // Only the strips whose parts changed change (what moved over them), not the picture.
+        if (const CoverItem& cover = covers_[i]; q.sprite && cover.cullable)
+            for (size_t k = cover.first; k < cover.first + cover.count; ++k) {
+                const PlacedStrip& st = strips_[k];
+                damage_.AddPart(ItemKey().Add(st.hidden).Add(st.cut0).Add(st.cut1).Value(),
+                                {st.shown.x, st.shown.y, st.shown.x + st.shown.w, st.shown.y + st.shown.h});
+            }
     }
 }
 

@@ -155,12 +155,24 @@ int VerticalWide(const uint32_t*, const uint32_t*, int c, int, int, int, int16_t
 int HorizontalWide(const int16_t*, const int*, const int*, int, uint32_t*) { return 0; }
 #endif
 
-// Calls row(s, d) for each of the h rows of the source and the target.
+// Calls row(s, d) for each of the h rows of the source and the target, the w pixels of both two
+// rows ahead asked for first: a window's rows lie on different memory pages, at each of whose
+// starts the processor's own prefetching stops, and a part redrawn seldom is far from the cache.
 template <class Row>
-inline void ForRows(PixelRows src, TargetRows dst, int h, Row&& row) {
-    for (int y = 0; y < h; ++y)
+inline void ForRows(PixelRows src, TargetRows dst, int w, int h, Row&& row) {
+    constexpr int kAhead = 2;
+    for (int y = 0; y < h; ++y) {
+        if (y + kAhead < h && h > 1) {
+            const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y + kAhead) * src.pitch;
+            const uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(y + kAhead) * dst.pitch;
+            for (int x = 0; x < w; x += 16) {
+                __builtin_prefetch(s + x);
+                __builtin_prefetch(d + x, 1);
+            }
+        }
         row(src.pixels + static_cast<ptrdiff_t>(y) * src.pitch,
             dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch);
+    }
 }
 
 inline uint32_t BlendPixel(uint32_t s, uint32_t d) {
@@ -182,7 +194,7 @@ inline uint32_t BlendPixel(uint32_t s, uint32_t d) {
 
 void BlendRows(PixelRows src, TargetRows dst, int w, int h) {
     const bool wide = Wide();
-    ForRows(src, dst, h, [&](const uint32_t* s, uint32_t* d) {
+    ForRows(src, dst, w, h, [&](const uint32_t* s, uint32_t* d) {
         int x = wide ? BlendWide(s, d, w) : 0;
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), ff16 = _mm_set1_epi16(255);
@@ -249,7 +261,7 @@ inline uint32_t BlendTintedPixel(uint32_t s, uint32_t d, SDL_Color tint) {
 
 void BlendRowsTinted(PixelRows src, TargetRows dst, int w, int h, SDL_Color tint) {
     const bool wide = Wide();
-    ForRows(src, dst, h, [&](const uint32_t* s, uint32_t* d) {
+    ForRows(src, dst, w, h, [&](const uint32_t* s, uint32_t* d) {
         int x = wide ? BlendTintedWide(s, d, w, tint) : 0;
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
@@ -274,7 +286,7 @@ void BlendRowsTinted(PixelRows src, TargetRows dst, int w, int h, SDL_Color tint
 }
 
 void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep) {
-    ForRows(src, dst, h, [&](const uint32_t* s, uint32_t* d) {
+    ForRows(src, dst, w, h, [&](const uint32_t* s, uint32_t* d) {
         int x = 0;
 #if defined(__SSE2__)
         const __m128i mask = _mm_set1_epi32(static_cast<int>(keep));
