@@ -203,7 +203,8 @@ bool SdlRenderer::FillRows(const TextAtlas::Region& region, const DrawQuad& q, i
         SDL_SetRenderDrawColor(renderer_, channel(16, k.r), channel(8, k.g), channel(0, k.b), 255);
         ForUncut(st ? *st : whole, x0, x1, [&](int a, int b) {
             const SDL_Rect rect{a, y, b - a, end - y};
-            SDL_RenderFillRect(renderer_, &rect);
+            const SDL_Color fill{channel(16, k.r), channel(8, k.g), channel(0, k.b), 255};
+            if (!soft_.Fill(rect, fill, softClip_)) SDL_RenderFillRect(renderer_, &rect);
         });
         y = end;
     }
@@ -720,7 +721,8 @@ void SdlRenderer::FillBackground() {
     if (!background_) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, background_->colour.r, background_->colour.g, background_->colour.b, 255);
-    SDL_RenderFillRect(renderer_, &background_->rect);
+    const SDL_Color fill{background_->colour.r, background_->colour.g, background_->colour.b, 255};
+    if (!soft_.Fill(background_->rect, fill, softClip_)) SDL_RenderFillRect(renderer_, &background_->rect);
     background_.reset();
 }
 

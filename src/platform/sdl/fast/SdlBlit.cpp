@@ -551,6 +551,21 @@ bool SoftTarget::Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect
     return true;
 }
 
+bool SoftTarget::Fill(const SDL_Rect& rect, SDL_Color colour, const SDL_Rect& clip) {
+    if (!surface_) return false;
+    const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
+    SDL_Rect inside, shown;
+    if (!SDL_IntersectRect(&clip, &bounds, &inside) || !SDL_IntersectRect(&rect, &inside, &shown) || !Limit(shown))
+        return true;
+    SDL_RenderFlush(renderer_);
+    const uint32_t pixel = SDL_MapRGBA(surface_->format, colour.r, colour.g, colour.b, colour.a);
+    const int pitch = surface_->pitch / 4;
+    uint32_t* row = static_cast<uint32_t*>(surface_->pixels) + static_cast<ptrdiff_t>(shown.y) * pitch + shown.x;
+    for (int y = 0; y < shown.h; ++y, row += pitch) std::fill_n(row, shown.w, pixel);
+    ++fills_;
+    return true;
+}
+
 bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& toF, SDL_BlendMode mode,
                          const SDL_Rect& clip, const std::vector<SDL_Rect>* only) {
     const SDL_Rect to{static_cast<int>(toF.x), static_cast<int>(toF.y), static_cast<int>(toF.w),
