@@ -132,7 +132,8 @@ TEST(FrameDamage, AnItemWhoseOnlyChangedPartsAreSomeOfItsStripsChangesThoseStrip
         // the cloud's boxes); the sky's other strips are not drawn again.
         {"one strip", 10, secondHidden, moved, FrameDamage::Change::Parts, {{0, 100, 1000, 200}}},
         {"one strip, cloud still", 10, secondHidden, cloud, FrameDamage::Change::Parts, {{0, 100, 1000, 200}}},
-        {"two strips apart", 10, cutLower, cloud, FrameDamage::Change::Parts, {{0, 100, 1000, 200}, {0, 300, 1000, 400}}},
+        {"two strips apart", 10, cutLower, cloud, FrameDamage::Change::Parts,
+         {{0, 100, 1000, 200}, {0, 300, 1000, 400}}},
         {"other sky pixels", 99, strips, cloud, FrameDamage::Change::Whole, {kArea}},
         {"another number of strips", 10, fewer, cloud, FrameDamage::Change::Whole, {kArea}},
     };

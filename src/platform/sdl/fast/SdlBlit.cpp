@@ -119,7 +119,8 @@ WIDE inline __m256i Div255Wide(__m256i x) {
 // multiplication leaves every channel as it is.
 WIDE inline __m256i BlendTintedFour(__m256i s, __m256i d, __m256i tint, bool tinted) {
     if (tinted) s = Div255Wide(_mm256_mullo_epi16(s, tint));
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i a =
+        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     s = Div255Wide(_mm256_mullo_epi16(s, a));
     return _mm256_add_epi16(s, Div255Wide(_mm256_mullo_epi16(d, _mm256_xor_si256(a, _mm256_set1_epi16(255)))));
 }
@@ -162,7 +163,7 @@ template <class Row>
 inline void ForRows(PixelRows src, TargetRows dst, int w, int h, Row&& row) {
     constexpr int kAhead = 2;
     for (int y = 0; y < h; ++y) {
-        if (y + kAhead < h && h > 1) {
+        if (y + kAhead < h) {
             const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y + kAhead) * src.pitch;
             const uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(y + kAhead) * dst.pitch;
             for (int x = 0; x < w; x += 16) {
@@ -681,10 +682,12 @@ void GatherRow(PixelRows texture, const Stepper& u, const Stepper& v, int n, uin
     int64_t at = v.q * pitch + u.q, ur = u.r, vr = v.r;
     const int64_t step = u.dq + v.dq * pitch, udr = u.dr, vdr = v.dr;
     {
-        // The texels of the row two ahead, about (see Triangle).
-        // (As an address only: it may lie past the texture, where a prefetch does nothing.)
-        const uintptr_t ahead = reinterpret_cast<uintptr_t>(texture.pixels) + static_cast<uintptr_t>(at + kAhead * pitch) * 4;
-        for (int x = 0; x < n; x += 16) __builtin_prefetch(reinterpret_cast<const void*>(ahead + static_cast<uintptr_t>(x) * 4));
+        // About the texels of the row two ahead (see Triangle), as an address only: it may lie past
+        // the texture, where a prefetch does nothing.
+        const uintptr_t ahead =
+            reinterpret_cast<uintptr_t>(texture.pixels) + static_cast<uintptr_t>(at + kAhead * pitch) * 4;
+        for (int x = 0; x < n; x += 16)
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead + static_cast<uintptr_t>(x) * 4));
     }
     int i = 0;
     if (Wide() && n >= 16) {
