@@ -18,13 +18,20 @@ PixelBox PixelBox::Intersection(const PixelBox& o) const {
 
 void FrameDamage::Begin(uint64_t frameKey, PixelBox area) {
     current_.clear();
+    currentParts_.clear();
     currentKey_ = frameKey;
     if (!(area == area_)) valid_ = false;
     area_ = area;
 }
 
 void FrameDamage::Add(uint64_t key, PixelBox bounds) {
-    current_.push_back({key, bounds.Intersection(area_)});
+    current_.push_back({key, bounds.Intersection(area_), currentParts_.size(), 0});
+}
+
+void FrameDamage::AddPart(uint64_t key, PixelBox bounds) {
+    if (current_.empty()) return;
+    currentParts_.push_back({key, bounds.Intersection(area_)});
+    ++current_.back().parts;
 }
 
 FrameDamage::Change FrameDamage::Finish() {
@@ -35,7 +42,17 @@ FrameDamage::Change FrameDamage::Finish() {
     } else {
         for (size_t i = 0; i < current_.size(); ++i) {
             const Item &now = current_[i], &before = last_[i];
-            if (now.key == before.key && now.bounds == before.bounds) continue;
+            if (now.key == before.key && now.bounds == before.bounds) {
+                if (now.parts == before.parts) {
+                    for (size_t k = 0; k < now.parts; ++k) {
+                        const Part &p = currentParts_[now.firstPart + k], &q = lastParts_[before.firstPart + k];
+                        if (p.key == q.key && p.bounds == q.bounds) continue;
+                        for (const PixelBox& b : {q.bounds, p.bounds})
+                            if (!b.Empty()) rects_.push_back(b);
+                    }
+                    continue;
+                }
+            }
             for (const PixelBox& b : {before.bounds, now.bounds})
                 if (!b.Empty()) rects_.push_back(b);
         }
@@ -53,6 +70,7 @@ FrameDamage::Change FrameDamage::Finish() {
         if (!area_.Empty()) rects_.push_back(area_);
     }
     std::swap(last_, current_);
+    std::swap(lastParts_, currentParts_);
     lastKey_ = currentKey_;
     valid_ = true;
     return change;

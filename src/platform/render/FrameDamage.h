@@ -73,6 +73,12 @@ class FrameDamage {
     void Begin(uint64_t frameKey, PixelBox area);
     // An item, in drawing order: its key and the pixels it may touch (cut to the area).
     void Add(uint64_t key, PixelBox bounds);
+    // A part of the item added last, in order: what decides its pixels besides the item's key,
+    // and the pixels it may touch. When an item's key and bounds are the last frame's and only some
+    // of its parts differ (the strips of a picture that what is drawn over it hides, now here, now
+    // there), those parts' pixels change, not the whole item's; a different number of parts
+    // changes the whole item.
+    void AddPart(uint64_t key, PixelBox bounds);
     // Compares the frame begun with the last finished one, which it then replaces: None, Parts
     // (Rects() says which, inside the area, at most kMaxRects, none overlapping) or Whole.
     Change Finish();
@@ -85,12 +91,18 @@ class FrameDamage {
     struct Item {
         uint64_t key;
         PixelBox bounds;
+        size_t firstPart = 0, parts = 0;  // in the frame's parts
+    };
+    struct Part {
+        uint64_t key;
+        PixelBox bounds;
     };
     // Overlapping or touching rectangles become their union; then, while there are too many,
     // the pair whose union wastes least is joined.
     void Merge();
 
     std::vector<Item> last_, current_;
+    std::vector<Part> lastParts_, currentParts_;
     uint64_t lastKey_ = 0, currentKey_ = 0;
     PixelBox area_;
     bool valid_ = false;

@@ -204,7 +204,8 @@ bool SdlRenderer::FillRows(const TextAtlas::Region& region, const DrawQuad& q, i
         SDL_SetRenderDrawColor(renderer_, channel(16, k.r), channel(8, k.g), channel(0, k.b), 255);
         ForUncut(st ? *st : whole, x0, x1, [&](int a, int b) {
             const SDL_Rect rect{a, y, b - a, end - y};
-            SDL_RenderFillRect(renderer_, &rect);
+            const SDL_Color fill{channel(16, k.r), channel(8, k.g), channel(0, k.b), 255};
+            if (!soft_.Fill(rect, fill, softClip_)) SDL_RenderFillRect(renderer_, &rect);
         });
         y = end;
     }
@@ -725,7 +726,8 @@ void SdlRenderer::FillBackground() {
     if (!background_) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, background_->colour.r, background_->colour.g, background_->colour.b, 255);
-    SDL_RenderFillRect(renderer_, &background_->rect);
+    const SDL_Color fill{background_->colour.r, background_->colour.g, background_->colour.b, 255};
+    if (!soft_.Fill(background_->rect, fill, softClip_)) SDL_RenderFillRect(renderer_, &background_->rect);
     background_.reset();
 }
 
@@ -825,11 +827,6 @@ void SdlRenderer::Describe(Pass& pass, int targetH) {
             const SpritePlan& plan = plans_[i];
             key.Add(2).Add(std::string_view(*q.sprite)).Add(plan.region.page).Add(plan.region.rect);
             key.Add(plan.blend).Add(q.flipX).Add(q.flipY).Add(q.uv);
-            // What later pictures hide of it: the parts left out are drawn around, and a frame
-            // drawn with other parts left out is not always the same to the last bit.
-            if (const CoverItem& cover = covers_[i]; cover.cullable)
-                for (size_t k = cover.first; k < cover.first + cover.count; ++k)
-                    key.Add(strips_[k].hidden).Add(strips_[k].cut0).Add(strips_[k].cut1);
             if (plan.region.page) {
                 if (plan.fillRows && plan.region.rowColours && !plan.region.rowColours->empty()) {
                     // Rows of colour: which rows land where depends on the quad's height only.
@@ -855,6 +852,15 @@ void SdlRenderer::Describe(Pass& pass, int targetH) {
         }
         pass.boxes[i] = box;
         damage_.Add(key.Value(), box);
+        // What later pictures hide of it, strip by strip: the parts left out are drawn around,
+        // and a strip drawn with other parts left out is not always the same to the last bit.
+        // Only the strips whose parts changed change (what moved over them), not the picture.
+        if (const CoverItem& cover = covers_[i]; q.sprite && cover.cullable)
+            for (size_t k = cover.first; k < cover.first + cover.count; ++k) {
+                const PlacedStrip& st = strips_[k];
+                damage_.AddPart(ItemKey().Add(st.hidden).Add(st.cut0).Add(st.cut1).Value(),
+                                {st.shown.x, st.shown.y, st.shown.x + st.shown.w, st.shown.y + st.shown.h});
+            }
     }
 }
 

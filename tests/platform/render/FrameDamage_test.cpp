@@ -93,6 +93,71 @@ TEST(FrameDamage, AChangedItemChangesWhereItWasAndWhereItIs) {
     }
 }
 
+// The sky's strips, which the cloud in front of it hides now here, now there: when only those
+// change, only the changed strips are drawn again, not the sky; a sky with other pixels or
+// another number of strips is the whole sky again.
+TEST(FrameDamage, AnItemWhoseOnlyChangedPartsAreSomeOfItsStripsChangesThoseStrips) {
+    struct Strip {
+        uint64_t key;
+        PixelBox box;
+    };
+    const std::vector<Strip> strips = {
+        {1, {0, 0, 1000, 100}},   {1, {0, 100, 1000, 200}}, {2, {0, 200, 1000, 300}},
+        {1, {0, 300, 1000, 400}}, {1, {0, 400, 1000, 500}}};
+    // The scene with the sky's strips as given, the cloud at `cloud`.
+    auto frame = [](FrameDamage& damage, uint64_t skyKey, const std::vector<Strip>& sky, PixelBox cloud) {
+        damage.Begin(1, kArea);
+        damage.Add(skyKey, kArea);
+        for (const Strip& s : sky) damage.AddPart(s.key, s.box);
+        damage.Add(11, cloud);
+        return damage.Finish();
+    };
+    const PixelBox cloud{100, 100, 150, 150}, moved{100, 120, 150, 170};
+    struct Case {
+        const char* what;
+        uint64_t skyKey;
+        std::vector<Strip> sky;
+        PixelBox cloud;
+        FrameDamage::Change change;
+        std::vector<PixelBox> rects;
+    };
+    std::vector<Strip> secondHidden = strips, fewer = strips, cutLower = strips;
+    secondHidden[1].key = 3;
+    fewer.pop_back();
+    cutLower[1].key = 3;
+    cutLower[3].key = 4;
+    const Case cases[] = {
+        {"nothing changed", 10, strips, cloud, FrameDamage::Change::None, {}},
+        // The cloud moved within the strip it hid, which shows other parts: that strip (holding
+        // the cloud's boxes); the sky's other strips are not drawn again.
+        {"one strip", 10, secondHidden, moved, FrameDamage::Change::Parts, {{0, 100, 1000, 200}}},
+        {"one strip, cloud still", 10, secondHidden, cloud, FrameDamage::Change::Parts, {{0, 100, 1000, 200}}},
+        {"two strips apart", 10, cutLower, cloud, FrameDamage::Change::Parts,
+         {{0, 100, 1000, 200}, {0, 300, 1000, 400}}},
+        {"other sky pixels", 99, strips, cloud, FrameDamage::Change::Whole, {kArea}},
+        {"another number of strips", 10, fewer, cloud, FrameDamage::Change::Whole, {kArea}},
+    };
+    for (const Case& c : cases) {
+        FrameDamage damage;
+        frame(damage, 10, strips, cloud);
+        EXPECT_EQ(frame(damage, c.skyKey, c.sky, c.cloud), c.change) << c.what;
+        EXPECT_EQ(Sorted(damage.Rects()), c.rects) << c.what;
+    }
+    // A strip that stays as it was changes nothing, however the strips before it changed the
+    // frame before.
+    FrameDamage damage;
+    frame(damage, 10, strips, cloud);
+    frame(damage, 10, secondHidden, cloud);
+    EXPECT_EQ(frame(damage, 10, secondHidden, cloud), FrameDamage::Change::None);
+    // A part added before any item belongs to none and changes nothing.
+    damage.Begin(1, kArea);
+    damage.AddPart(5, kArea);
+    damage.Add(10, kArea);
+    for (const Strip& s : secondHidden) damage.AddPart(s.key, s.box);
+    damage.Add(11, cloud);
+    EXPECT_EQ(damage.Finish(), FrameDamage::Change::None);
+}
+
 TEST(FrameDamage, PartsAreCutToTheAreaAndAnItemOffItChangesNothing) {
     FrameDamage damage;
     std::vector<Item> items = kScene;

@@ -110,20 +110,70 @@ WIDE int HorizontalWide(const int16_t* base, const int* index, const int* weight
     }
     return x;
 }
+
+// floor(x / 255) for 0 <= x <= 255 * 255, in each 16-bit lane (as Div255 below).
+WIDE inline __m256i Div255Wide(__m256i x) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+// BlendTinted below for four pixels, two in each half; `tinted`: false for a white tint, whose
+// multiplication leaves every channel as it is.
+WIDE inline __m256i BlendTintedFour(__m256i s, __m256i d, __m256i tint, bool tinted) {
+    if (tinted) s = Div255Wide(_mm256_mullo_epi16(s, tint));
+    const __m256i a =
+        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    s = Div255Wide(_mm256_mullo_epi16(s, a));
+    return _mm256_add_epi16(s, Div255Wide(_mm256_mullo_epi16(d, _mm256_xor_si256(a, _mm256_set1_epi16(255)))));
+}
+
+// Eight pixels at a time as BlendRowsTinted's four; returns how many were blended (a multiple of 8).
+WIDE int BlendTintedWide(const uint32_t* s, uint32_t* d, int w, SDL_Color tint) {
+    const __m256i zero = _mm256_setzero_si256(), colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i t = _mm256_set_epi16(tint.a, tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a, tint.r,
+                                       tint.g, tint.b, tint.a, tint.r, tint.g, tint.b);
+    const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+        if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(sv, 24), zero))) ==
+            0xFFFFFFFFu) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_and_si256(dv, colour));
+            continue;
+        }
+        // Unpacked and packed again within each 128-bit half: the pixels keep their order.
+        const __m256i lo = BlendTintedFour(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), t, tinted);
+        const __m256i hi = BlendTintedFour(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), t, tinted);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour));
+    }
+    return x;
+}
 #else
 // Without them every row takes the four-pixel forms from its start.
 bool Wide() { return false; }
 int BlendWide(const uint32_t*, uint32_t*, int) { return 0; }
+int BlendTintedWide(const uint32_t*, uint32_t*, int, SDL_Color) { return 0; }
 int VerticalWide(const uint32_t*, const uint32_t*, int c, int, int, int, int16_t*&) { return c; }
 int HorizontalWide(const int16_t*, const int*, const int*, int, uint32_t*) { return 0; }
 #endif
 
-// Calls row(s, d) for each of the h rows of the source and the target.
+// Calls row(s, d) for each of the h rows of the source and the target, the w pixels of both two
+// rows ahead asked for first: a window's rows lie on different memory pages, at each of whose
+// starts the processor's own prefetching stops, and a part redrawn seldom is far from the cache.
 template <class Row>
-inline void ForRows(PixelRows src, TargetRows dst, int h, Row&& row) {
-    for (int y = 0; y < h; ++y)
+inline void ForRows(PixelRows src, TargetRows dst, int w, int h, Row&& row) {
+    constexpr int kAhead = 2;
+    for (int y = 0; y < h; ++y) {
+        if (y + kAhead < h) {
+            const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y + kAhead) * src.pitch;
+            const uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(y + kAhead) * dst.pitch;
+            for (int x = 0; x < w; x += 16) {
+                __builtin_prefetch(s + x);
+                __builtin_prefetch(d + x, 1);
+            }
+        }
         row(src.pixels + static_cast<ptrdiff_t>(y) * src.pitch,
             dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch);
+    }
 }
 
 inline uint32_t BlendPixel(uint32_t s, uint32_t d) {
@@ -145,7 +195,7 @@ inline uint32_t BlendPixel(uint32_t s, uint32_t d) {
 
 void BlendRows(PixelRows src, TargetRows dst, int w, int h) {
     const bool wide = Wide();
-    ForRows(src, dst, h, [&](const uint32_t* s, uint32_t* d) {
+    ForRows(src, dst, w, h, [&](const uint32_t* s, uint32_t* d) {
         int x = wide ? BlendWide(s, d, w) : 0;
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), ff16 = _mm_set1_epi16(255);
@@ -211,8 +261,9 @@ inline uint32_t BlendTintedPixel(uint32_t s, uint32_t d, SDL_Color tint) {
 }  // namespace
 
 void BlendRowsTinted(PixelRows src, TargetRows dst, int w, int h, SDL_Color tint) {
-    ForRows(src, dst, h, [&](const uint32_t* s, uint32_t* d) {
-        int x = 0;
+    const bool wide = Wide();
+    ForRows(src, dst, w, h, [&](const uint32_t* s, uint32_t* d) {
+        int x = wide ? BlendTintedWide(s, d, w, tint) : 0;
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
         const __m128i t = _mm_set_epi16(tint.a, tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b);
@@ -236,7 +287,7 @@ void BlendRowsTinted(PixelRows src, TargetRows dst, int w, int h, SDL_Color tint
 }
 
 void CopyRows(PixelRows src, TargetRows dst, int w, int h, uint32_t keep) {
-    ForRows(src, dst, h, [&](const uint32_t* s, uint32_t* d) {
+    ForRows(src, dst, w, h, [&](const uint32_t* s, uint32_t* d) {
         int x = 0;
 #if defined(__SSE2__)
         const __m128i mask = _mm_set1_epi32(static_cast<int>(keep));
@@ -501,6 +552,21 @@ bool SoftTarget::Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect
     return true;
 }
 
+bool SoftTarget::Fill(const SDL_Rect& rect, SDL_Color colour, const SDL_Rect& clip) {
+    if (!surface_) return false;
+    const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
+    SDL_Rect inside, shown;
+    if (!SDL_IntersectRect(&clip, &bounds, &inside) || !SDL_IntersectRect(&rect, &inside, &shown) || !Limit(shown))
+        return true;
+    SDL_RenderFlush(renderer_);
+    const uint32_t pixel = SDL_MapRGBA(surface_->format, colour.r, colour.g, colour.b, colour.a);
+    const int pitch = surface_->pitch / 4;
+    uint32_t* row = static_cast<uint32_t*>(surface_->pixels) + static_cast<ptrdiff_t>(shown.y) * pitch + shown.x;
+    for (int y = 0; y < shown.h; ++y, row += pitch) std::fill_n(row, shown.w, pixel);
+    ++fills_;
+    return true;
+}
+
 bool SoftTarget::Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& toF, SDL_BlendMode mode,
                          const SDL_Rect& clip, const std::vector<SDL_Rect>* only) {
     const SDL_Rect to{static_cast<int>(toF.x), static_cast<int>(toF.y), static_cast<int>(toF.w),
@@ -556,15 +622,100 @@ struct Stepper {
     Stepper(int64_t n, int64_t step, int64_t area) : q(n / area), r(n % area), dq(FloorDiv(step, area)), d(area) {
         dr = step - dq * area;
     }
-    void Next() {
-        q += dq;
-        r += dr;
-        if (r >= d) {
-            r -= d;
-            ++q;
-        }
-    }
 };
+
+#if BRINDLE_WIDE
+// GatherRow's pixels from the ninth on, eight lanes (pixels i to i + 7) stepping eight pixels at a
+// time: the same sums and carries, the lanes' chains side by side. `lanes` holds each lane's
+// offset and remainders at pixel 0 to 7 and is left holding lane 0's at the pixel returned (the
+// first not gathered, a multiple of 8).
+WIDE int GatherWide(const uint32_t* pixels, int64_t (&lanes)[3][8], const Stepper& u, const Stepper& v, int64_t pitch,
+                    int n, uint32_t* out) {
+    // Eight pixels' steps: whole steps and remainders, each remainder below the divisor.
+    const int64_t d = u.d, su = u.dq * d + u.dr, sv = v.dq * d + v.dr;
+    const int64_t uq8 = FloorDiv(8 * su, d), vq8 = FloorDiv(8 * sv, d);
+    const __m256i dLess = _mm256_set1_epi64x(d - 1), dv = _mm256_set1_epi64x(d);
+    const __m256i udr = _mm256_set1_epi64x(8 * su - uq8 * d), vdr = _mm256_set1_epi64x(8 * sv - vq8 * d);
+    const __m256i step = _mm256_set1_epi64x(uq8 + vq8 * pitch), one = _mm256_set1_epi64x(1),
+                  row = _mm256_set1_epi64x(pitch);
+    __m256i at[2], ur[2], vr[2];
+    for (int h = 0; h < 2; ++h) {
+        at[h] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&lanes[0][h * 4]));
+        ur[h] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&lanes[1][h * 4]));
+        vr[h] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&lanes[2][h * 4]));
+    }
+    int i = 8;
+    for (;; i += 8) {
+        for (int h = 0; h < 2; ++h) {
+            ur[h] = _mm256_add_epi64(ur[h], udr);
+            vr[h] = _mm256_add_epi64(vr[h], vdr);
+            const __m256i carryU = _mm256_cmpgt_epi64(ur[h], dLess), carryV = _mm256_cmpgt_epi64(vr[h], dLess);
+            ur[h] = _mm256_sub_epi64(ur[h], _mm256_and_si256(dv, carryU));
+            vr[h] = _mm256_sub_epi64(vr[h], _mm256_and_si256(dv, carryV));
+            at[h] = _mm256_add_epi64(_mm256_add_epi64(at[h], step),
+                                     _mm256_add_epi64(_mm256_and_si256(one, carryU), _mm256_and_si256(row, carryV)));
+        }
+        if (i + 8 > n) break;
+        // Loaded one by one: a gather instruction is slower than eight loads on some processors.
+        alignas(32) int64_t offsets[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at[0]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets + 4), at[1]);
+        for (int k = 0; k < 8; ++k) out[i + k] = pixels[offsets[k]];
+    }
+    lanes[0][0] = _mm256_extract_epi64(at[0], 0);
+    lanes[1][0] = _mm256_extract_epi64(ur[0], 0);
+    lanes[2][0] = _mm256_extract_epi64(vr[0], 0);
+    return i;
+}
+#else
+int GatherWide(const uint32_t*, int64_t (&)[3][8], const Stepper&, const Stepper&, int64_t, int, uint32_t*) { return 8; }
+#endif
+
+// How many rows ahead a turned quad's memory is asked for.
+constexpr int kAhead = 2;
+
+// The n texels under a row's pixels, whose coordinates step as u and v do: one offset into the
+// texture, moved by whole steps and by the carries of both remainders, without a branch (the
+// carries come irregularly, as a turned picture's pixels cross its texels).
+void GatherRow(PixelRows texture, const Stepper& u, const Stepper& v, int n, uint32_t* out) {
+    const int64_t pitch = texture.pitch, d = u.d;
+    int64_t at = v.q * pitch + u.q, ur = u.r, vr = v.r;
+    const int64_t step = u.dq + v.dq * pitch, udr = u.dr, vdr = v.dr;
+    {
+        // About the texels of the row two ahead (see Triangle), as an address only: it may lie past
+        // the texture, where a prefetch does nothing.
+        const uintptr_t ahead =
+            reinterpret_cast<uintptr_t>(texture.pixels) + static_cast<uintptr_t>(at + kAhead * pitch) * 4;
+        for (int x = 0; x < n; x += 16)
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead + static_cast<uintptr_t>(x) * 4));
+    }
+    int i = 0;
+    if (Wide() && n >= 16) {
+        // The first eight pixels one by one, each the start of a lane that then steps eight at a time.
+        int64_t lanes[3][8];
+        for (; i < 8; ++i) {
+            lanes[0][i] = at, lanes[1][i] = ur, lanes[2][i] = vr;
+            out[i] = texture.pixels[at];
+            ur += udr;
+            vr += vdr;
+            const int64_t carryU = -static_cast<int64_t>(ur >= d), carryV = -static_cast<int64_t>(vr >= d);
+            ur -= d & carryU;
+            vr -= d & carryV;
+            at += step + (1 & carryU) + (pitch & carryV);
+        }
+        i = GatherWide(texture.pixels, lanes, u, v, pitch, n, out);
+        at = lanes[0][0], ur = lanes[1][0], vr = lanes[2][0];
+    }
+    for (; i < n; ++i) {
+        out[i] = texture.pixels[at];
+        ur += udr;
+        vr += vdr;
+        const int64_t carryU = -static_cast<int64_t>(ur >= d), carryV = -static_cast<int64_t>(vr >= d);
+        ur -= d & carryU;
+        vr -= d & carryV;
+        at += step + (1 & carryU) + (pitch & carryV);
+    }
+}
 
 }  // namespace
 
@@ -677,6 +828,14 @@ void SoftTarget::Triangle(PixelRows texture, const Corner (&d)[3], const Corner 
     uint32_t* targetRow = static_cast<uint32_t*>(surface_->pixels) + static_cast<ptrdiff_t>(drawn.y) * targetPitch;
     if (row_.size() < static_cast<size_t>(drawn.w)) row_.resize(static_cast<size_t>(drawn.w));
     for (int y = 0; y < drawn.h; ++y, targetRow += targetPitch) {
+        // A turned picture is drawn seldom (when its pose changes), its target rows and texels are
+        // far from the cache, and each row starts on another memory page, where the processor's
+        // own prefetching stops: the rows two ahead are asked for now.
+        if (y + kAhead < drawn.h) {
+            const uint32_t* ahead = targetRow + static_cast<ptrdiff_t>(kAhead) * targetPitch + drawn.x;
+            for (int x = 0; x < drawn.w; x += 16) __builtin_prefetch(ahead + x, 1);
+            __builtin_prefetch(ahead + drawn.w - 1, 1);
+        }
         // The pixels of this row inside all three edges: w + bias >= 0 for each.
         int64_t from = 0, to = drawn.w - 1;
         for (int e = 0; e < 3; ++e) {
@@ -693,8 +852,7 @@ void SoftTarget::Triangle(PixelRows texture, const Corner (&d)[3], const Corner 
             Stepper u(w0 * s20x + w1 * s21x + s[2].x * area, across[0] * s20x + across[1] * s21x, area);
             Stepper v(w0 * s20y + w1 * s21y + s[2].y * area, across[0] * s20y + across[1] * s21y, area);
             const int n = static_cast<int>(to - from + 1);
-            for (int i = 0; i < n; ++i, u.Next(), v.Next())
-                row_[static_cast<size_t>(i)] = texture.pixels[v.q * texture.pitch + u.q];
+            GatherRow(texture, u, v, n, row_.data());
             const TargetRows target{targetRow + drawn.x + from, targetPitch};
             // The generic blender, tinted or not (white leaves every channel as it is).
             if (mode == SDL_BLENDMODE_BLEND)

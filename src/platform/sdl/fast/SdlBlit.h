@@ -124,6 +124,11 @@ class SoftTarget {
     // picture's bands that nothing hides), the same pixels as in the whole copy.
     bool Stretch(SDL_Texture* texture, const SDL_Rect& from, const SDL_FRect& to, SDL_BlendMode mode,
                  const SDL_Rect& clip, const std::vector<SDL_Rect>* only = nullptr);
+    // Fills `rect` within `clip` with the colour, replacing, as SDL's fill does (the colour mapped
+    // to the target's format), with ordinary stores: SDL's fill streams its stores past the cache,
+    // so what is drawn over a fill next (a sky under the hills and the pictures) reads it back
+    // from memory. False, with nothing done, when the fill is SDL's to make.
+    bool Fill(const SDL_Rect& rect, SDL_Color colour, const SDL_Rect& clip);
     // A turned quad of the texture (corners in order, positions and texture coordinates as
     // SDL_RenderGeometry takes them), drawn as the triangles 0-1-2 and 0-2-3, one colour at every
     // corner, blended or (white) replacing: the pixels SDL's triangle rasterizer draws (the texel
@@ -135,8 +140,9 @@ class SoftTarget {
     // quad is drawn here: true when it will be, by the DrawQuad that follows.
     bool PrepareQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], SDL_BlendMode mode, const SDL_Rect& clip);
     void DrawQuad();
-    // Copies made here so far, and of them stretched ones and turned quads.
+    // Copies made here so far, and of them stretched ones and turned quads; fills made here.
     uint64_t Copies() const { return copies_; }
+    uint64_t Fills() const { return fills_; }
     uint64_t Stretches() const { return stretches_; }
     uint64_t Quads() const { return quads_; }
 
@@ -156,7 +162,7 @@ class SoftTarget {
         shown = cut;
         return true;
     }
-    uint64_t copies_ = 0, stretches_ = 0, quads_ = 0;
+    uint64_t copies_ = 0, stretches_ = 0, quads_ = 0, fills_ = 0;
     Stretcher stretcher_;
     std::vector<uint32_t> row_;  // a turned quad's row of texels
 

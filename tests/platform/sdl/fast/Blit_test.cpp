@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sdl/fast/SdlBlit.h"
@@ -94,12 +96,12 @@ void RowsBlendAndCopyAsSdlsBlitterDoesEither() {
 TEST(SoftBlit, RowsBlendAndCopyAsSdlsBlitterDoes) { InBothWidths(RowsBlendAndCopyAsSdlsBlitterDoesEither); }
 
 // A tinted copy (fading included) is SDL's generic blender's, whose divisions are exact.
-TEST(SoftBlit, TintedRowsBlendAsSdlsGenericBlenderDoes) {
+void TintedRowsBlendAsSdlsGenericBlenderDoesEither() {
     std::mt19937 random(11);
     for (SDL_Color tint :
          {SDL_Color{43, 35, 64, 255}, SDL_Color{255, 128, 64, 255}, SDL_Color{255, 255, 255, 77},
           SDL_Color{200, 10, 255, 1}, SDL_Color{0, 0, 0, 254}}) {
-        for (int w : {1, 4, 7, 29}) {
+        for (int w : {1, 4, 7, 8, 29, 45}) {
             SCOPED_TRACE("tint " + std::to_string(tint.r) + "," + std::to_string(tint.g) + "," +
                          std::to_string(tint.b) + "," + std::to_string(tint.a) + " width " +
                          std::to_string(w));
@@ -122,6 +124,28 @@ TEST(SoftBlit, TintedRowsBlendAsSdlsGenericBlenderDoes) {
                 ASSERT_EQ(ours[i] & 0xFFFFFF, bySdl[i] & 0xFFFFFF)
                     << "pixel " << i << " of source " << std::hex << src[i] << " over " << under[i];
         }
+    }
+}
+
+TEST(SoftBlit, TintedRowsBlendAsSdlsGenericBlenderDoes) { InBothWidths(TintedRowsBlendAsSdlsGenericBlenderDoesEither); }
+
+// White, the generic blender's arithmetic all the same (a turned picture takes it whatever its
+// tint; SDL blits an untinted copy otherwise): eight pixels at a time, whose white skips the
+// multiplication by the tint, blend as four at a time do (and those as SDL's triangles, above).
+TEST(SoftBlit, WhiteTintedRowsBlendAlikeEightAndFourAtATime) {
+    std::mt19937 random(13);
+    const SDL_Color white{255, 255, 255, 255};
+    for (int w : {1, 7, 8, 9, 16, 45}) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const int h = 3;
+        const std::vector<uint32_t> src = Picture(w, h, random), under = Picture(w, h, random);
+        std::vector<uint32_t> wide = under, narrow = under;
+        UseWideVectors(true);
+        BlendRowsTinted({src.data(), w}, {wide.data(), w}, w, h, white);
+        UseWideVectors(false);
+        BlendRowsTinted({src.data(), w}, {narrow.data(), w}, w, h, white);
+        UseWideVectors(true);
+        EXPECT_EQ(wide, narrow);
     }
 }
 
@@ -180,7 +204,7 @@ TEST(SoftBlit, StretchedRowsAreSdlsLinearStretch) { InBothWidths(StretchedRowsAr
 // angle's edges (the fill rule between the two triangles and on the window's and the clip's
 // borders), either winding (a mirrored picture), a part of a larger texture, tinted, faded or
 // replacing; a quad SDL would copy as a rectangle is left to it.
-TEST(SoftBlit, TurnedQuadsAreTheTrianglesSdlDraws) {
+void TurnedQuadsAreTheTrianglesSdlDrawsEither() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("test", 0, 0, 97, 61, SDL_WINDOW_HIDDEN);
@@ -258,4 +282,74 @@ TEST(SoftBlit, TurnedQuadsAreTheTrianglesSdlDraws) {
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
+}
+
+TEST(SoftBlit, TurnedQuadsAreTheTrianglesSdlDraws) { InBothWidths(TurnedQuadsAreTheTrianglesSdlDrawsEither); }
+
+// A fill is SDL's fill to the bit, the fourth byte included, onto a window's pixels and onto a
+// surface with alpha: cut to the clip, the target and the limit, replacing what was there.
+TEST(SoftBlit, FillsAreSdlsFills) {
+    std::mt19937 random(3);
+    const int w = 61, h = 37;
+    struct Case {
+        const char* what;
+        SDL_Rect rect, clip;
+        bool limited;
+        SDL_Rect limit;
+        SDL_Color colour;
+    };
+    const SDL_Rect whole{0, 0, w, h};
+    const Case cases[] = {
+        {"inside", {5, 4, 20, 9}, whole, false, {}, {12, 200, 99, 255}},
+        {"crossing every edge", {-7, -3, 90, 50}, whole, false, {}, {255, 255, 255, 255}},
+        {"cut by the clip", {3, 3, 50, 30}, {10, 5, 17, 40}, false, {}, {1, 2, 3, 255}},
+        {"cut by the limit", {3, 3, 50, 30}, whole, true, {20, 10, 9, 100}, {90, 0, 250, 255}},
+        {"with alpha, replacing", {0, 0, 13, 37}, whole, false, {}, {40, 50, 60, 77}},
+        {"off the clip", {40, 20, 10, 10}, {0, 0, 30, 15}, false, {}, {7, 7, 7, 255}},
+    };
+    for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+        ASSERT_NE(surface, nullptr) << SDL_GetError();
+        ASSERT_EQ(surface->pitch, w * 4);
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+        SoftTarget soft(renderer);
+        soft.SetSurface(surface);
+        const std::vector<uint32_t> under = Picture(w, h, random);
+        auto frame = [&](auto&& draw) {
+            std::memcpy(surface->pixels, under.data(), under.size() * 4);
+            draw();
+            SDL_RenderFlush(renderer);
+            const auto* p = static_cast<const uint32_t*>(surface->pixels);
+            return std::vector<uint32_t>(p, p + under.size());
+        };
+        uint64_t fills = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(SDL_GetPixelFormatName(format)) + ", " + c.what);
+            const std::vector<uint32_t> bySdl = frame([&] {
+                SDL_Rect clip = c.clip;
+                if (c.limited) SDL_IntersectRect(&c.clip, &c.limit, &clip);
+                SDL_RenderSetClipRect(renderer, &clip);
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+                SDL_RenderFillRect(renderer, &c.rect);
+            });
+            SDL_RenderSetClipRect(renderer, nullptr);
+            const std::vector<uint32_t> ours = frame([&] {
+                ASSERT_TRUE(soft.Begin());
+                soft.SetLimit(c.limited ? &c.limit : nullptr);
+                EXPECT_TRUE(soft.Fill(c.rect, c.colour, c.clip));
+                soft.SetLimit(nullptr);
+                soft.End();
+            });
+            for (size_t i = 0; i < ours.size(); ++i)
+                ASSERT_EQ(ours[i], bySdl[i]) << "at " << i % w << "," << i / w;
+            fills += std::string_view(c.what) == "off the clip" ? 0 : 1;
+            EXPECT_EQ(soft.Fills(), fills);
+        }
+        // Not begun: the fill is SDL's.
+        EXPECT_FALSE(soft.Fill(whole, {0, 0, 0, 255}, whole));
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
 }
