@@ -158,7 +158,7 @@ target_include_directories(brindle_web PRIVATE src)
 # libc++ here has the coroutine library only under experimental/: web/compat bridges it.
 target_include_directories(brindle_web BEFORE PRIVATE web/compat)
 target_include_directories(brindle_web SYSTEM PRIVATE ${host_include} ${BRINDLE_WEB_DEPS}/include/SDL2)
-target_compile_options(brindle_web PRIVATE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+target_compile_options(brindle_web PRIVATE -fwasm-exceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 # The browser backend's headers each compile on their own, as the desktop build checks the rest.
 file(GLOB WEB_HEADERS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src src/platform/web/*.h)
 set(web_header_checks)
@@ -171,7 +171,7 @@ add_library(brindle_web_header_check OBJECT ${web_header_checks})
 target_include_directories(brindle_web_header_check PRIVATE src)
 target_include_directories(brindle_web_header_check BEFORE PRIVATE web/compat)
 target_include_directories(brindle_web_header_check SYSTEM PRIVATE ${host_include} ${BRINDLE_WEB_DEPS}/include/SDL2)
-target_compile_options(brindle_web_header_check PRIVATE -fexceptions -Wno-deprecated-experimental-coroutine)
+target_compile_options(brindle_web_header_check PRIVATE -fwasm-exceptions -Wno-deprecated-experimental-coroutine)
 # By file: emcc would take -lSDL2 for a request of its own downloaded port.
 set(web_libs)
 foreach(lib SDL2_ttf SDL2_mixer SDL2_image freetype SDL2)
@@ -197,7 +197,7 @@ foreach(font ${web_common_fonts})
 endforeach()
 add_dependencies(brindle_web brindle_fonts)
 target_link_options(brindle_web PRIVATE
-  -fexceptions -mtail-call
+  -fwasm-exceptions -mtail-call
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   # What SDL's browser drivers call in the page's JavaScript.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
