@@ -16,6 +16,9 @@ file(CREATE_LINK ${HOST_NLOHMANN}/nlohmann ${host_include}/nlohmann SYMBOLIC)
 
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/src/platform/(sdl|jni|web)/")
+# The phrase models are not compiled in: each Han language's package brings its own as a file
+# (platform/web/WebPhraseModels.cpp reads it), made from the same tables.
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/src/platform/base/PhraseModels(BuiltIn)?\\.cpp$")
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
   src/core/*.cpp src/audio/*.cpp src/camera/*.cpp src/gui/*.cpp
   src/scenes/*.cpp src/locale/*.cpp src/tv/*.cpp src/capture/*.cpp)
@@ -76,6 +79,15 @@ string(REGEX REPLACE ", $" "" BRINDLE_TAP_TO_PLAY "{${BRINDLE_TAP_TO_PLAY}}")
 find_program(FILE_PACKAGER file_packager.py PATHS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools
              NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
 find_program(HOST_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(phrase_dir ${CMAKE_BINARY_DIR}/phrases)
+set(phrase_files)
+foreach(language ${BRINDLE_HAN_LANGUAGES})
+  list(APPEND phrase_files ${phrase_dir}/phrases-${language}.bin)
+endforeach()
+add_custom_command(OUTPUT ${phrase_files}
+  COMMAND ${HOST_PYTHON} ${CMAKE_SOURCE_DIR}/tools/phrase-model-files ${phrase_dir}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/phrase-model-files ${CMAKE_SOURCE_DIR}/src/platform/base/PhraseModels.cpp
+  COMMENT "Phrase model files" VERBATIM)
 set(web_languages ${tap_languages})
 list(REMOVE_AT web_languages 0)  # the key column
 set(web_language_files)
@@ -98,6 +110,11 @@ foreach(language ${web_languages})
     get_filename_component(name ${font} NAME)
     list(APPEND preload ${font}@/assets/fonts/${name})
   endforeach()
+  set(phrases)
+  if(language IN_LIST BRINDLE_HAN_LANGUAGES)
+    set(phrases ${phrase_dir}/phrases-${language}.bin)
+    list(APPEND preload ${phrases}@/assets/text/phrases-${language}.bin)
+  endif()
   if(WEB_LANGUAGE_FONTS_${language})
     string(APPEND BRINDLE_LANGUAGE_FONTS "\"${language}\": true, ")
   endif()
@@ -107,7 +124,7 @@ foreach(language ${web_languages})
     COMMAND ${HOST_PYTHON} ${FILE_PACKAGER} ${data} --preload ${preload}
             --js-output=${CMAKE_BINARY_DIR}/lang/${language}.js --separate-metadata
     COMMAND ${CMAKE_COMMAND} -E rename ${CMAKE_BINARY_DIR}/lang/${language}.js.metadata ${index}
-    DEPENDS ${voice_files} ${WEB_LANGUAGE_FONTS_${language}} brindle_fonts
+    DEPENDS ${voice_files} ${WEB_LANGUAGE_FONTS_${language}} ${phrases} brindle_fonts
     COMMENT "Language package ${language}" VERBATIM)
   list(APPEND web_language_files ${data} ${index})
 endforeach()
