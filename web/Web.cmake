@@ -30,6 +30,19 @@ file(GLOB_RECURSE BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp src/p
 # the asset files at /assets/fonts/: the small ones that draw each language's own name for
 # everyone, brindle-LANG.otf only in the package of LANG.
 set(WEB_FONTS /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf)
+# Of the rounded font the page carries a copy with only the characters the game writes with it
+# (tools/subset-web-font: those of the locale tables, the scene files and the sources), each glyph
+# as in the system's font, at the system path.
+set(web_rounded ${CMAKE_BINARY_DIR}/web-fonts/Comfortaa-Bold.ttf)
+file(GLOB_RECURSE web_font_texts CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/assets/locales/*.tsv ${CMAKE_SOURCE_DIR}/assets/*.json
+  ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+add_custom_command(OUTPUT ${web_rounded}
+  COMMAND ${BRINDLE_FONT_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/subset-web-font --out ${web_rounded}
+          --source ${WEB_FONTS}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/subset-web-font ${WEB_FONTS} ${web_font_texts}
+  COMMENT "subset-web-font: the rounded font's characters the game writes" VERBATIM)
+add_custom_target(brindle_web_font DEPENDS ${web_rounded})
 # DejaVu Sans Bold (what the rounded font lacks) and the regular DejaVu Sans (the "sans" family,
 # which no text of the game's scenes asks for) come in a package of their own, later.data,
 # fetched once the game has started, so the first frame does not wait for them; the start
@@ -205,14 +218,12 @@ foreach(sound ${WEB_LATER_SOUNDS})
   file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${sound})
   list(APPEND web_preload "SHELL:--exclude-file */${relative}")
 endforeach()
-foreach(font ${WEB_FONTS})
-  list(APPEND web_preload "SHELL:--preload-file ${font}@${font}")
-endforeach()
+list(APPEND web_preload "SHELL:--preload-file ${web_rounded}@${WEB_FONTS}")
 foreach(font ${web_common_fonts})
   get_filename_component(name ${font} NAME)
   list(APPEND web_preload "SHELL:--preload-file ${font}@/assets/fonts/${name}")
 endforeach()
-add_dependencies(brindle_web brindle_fonts)
+add_dependencies(brindle_web brindle_fonts brindle_web_font)
 target_link_options(brindle_web PRIVATE
   -fwasm-exceptions -mtail-call
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
@@ -223,7 +234,7 @@ target_link_options(brindle_web PRIVATE
   "SHELL:--shell-file ${web_shell}"
   ${web_preload})
 set_property(TARGET brindle_web APPEND PROPERTY LINK_DEPENDS
-  ${BRINDLE_FONTS} ${web_shell} ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/sw.js
+  ${BRINDLE_FONTS} ${web_rounded} ${web_shell} ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/sw.js
   ${CMAKE_SOURCE_DIR}/web/PageFiles.cmake ${CMAKE_SOURCE_DIR}/packaging/brindle.svg)
 # The icons, the manifest and the service worker, which names this build's files by their hash.
 add_custom_command(TARGET brindle_web POST_BUILD
