@@ -145,20 +145,12 @@ set(later_preload)
 foreach(font ${WEB_LATER_FONTS})
   list(APPEND later_preload ${font}@${font})
 endforeach()
-# The sounds no frame before the start screen's tap plays come later too: the animals' voices and
-# laughs, the buttons' sounds and the music of the other scenes. Those the menu's first scene
-# loads as it is made stay in the first data: its music (the sound manager's) and the sparkle of
-# its touch area (MainMenuWorld); a clip missing there would be an error line.
-set(WEB_FIRST_SOUNDS Audio/Music/music_main.ogg Audio/Sound/touch_sparkle.wav)
+# The sounds come later too: nothing sounds before the start screen's tap, which waits for this
+# package. A source of the first scene that asks for its clip before it has come (the menu's music,
+# its touch area's sparkle) waits for it and loads it then (AudioSource, Module.brindleLaterSounds).
 file(GLOB WEB_LATER_SOUNDS LIST_DIRECTORIES false CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/Audio/Animals/* ${CMAKE_SOURCE_DIR}/assets/Audio/Sound/*
   ${CMAKE_SOURCE_DIR}/assets/Audio/Music/* ${CMAKE_SOURCE_DIR}/assets/Audio/Voices/*)
-foreach(sound ${WEB_FIRST_SOUNDS})
-  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/assets/${sound})
-    message(FATAL_ERROR "the menu's sound assets/${sound} is not there")
-  endif()
-  list(REMOVE_ITEM WEB_LATER_SOUNDS ${CMAKE_SOURCE_DIR}/assets/${sound})
-endforeach()
 set(web_later_sound_paths)
 foreach(sound ${WEB_LATER_SOUNDS})
   file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${sound})
