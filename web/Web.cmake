@@ -157,11 +157,37 @@ foreach(sound ${WEB_LATER_SOUNDS})
   list(APPEND later_preload ${sound}@/${relative})
   list(APPEND web_later_sound_paths /${relative})
 endforeach()
+# So do the other scenes and what only they draw and move (the menu's first scene reads none of
+# them: its scene file, the scene index, the templates it makes, the menu's and the world's art):
+# no scene but the menu starts before the tap, and an address naming one (?scene=) waits for it.
+file(GLOB WEB_LATER_ASSETS LIST_DIRECTORIES false CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/assets/scenes/* ${CMAKE_SOURCE_DIR}/assets/art/animals/* ${CMAKE_SOURCE_DIR}/assets/art/numbers/*
+  ${CMAKE_SOURCE_DIR}/assets/art/colors/* ${CMAKE_SOURCE_DIR}/assets/art/confetti/*
+  ${CMAKE_SOURCE_DIR}/assets/art/showcase/* ${CMAKE_SOURCE_DIR}/assets/anim/animal*.json
+  ${CMAKE_SOURCE_DIR}/assets/anim/color.json ${CMAKE_SOURCE_DIR}/assets/anim/number.json
+  ${CMAKE_SOURCE_DIR}/assets/anim/showcase.json ${CMAKE_SOURCE_DIR}/assets/templates/Animal_*
+  ${CMAKE_SOURCE_DIR}/assets/templates/ColorBalloon.json ${CMAKE_SOURCE_DIR}/assets/templates/GUI_Animals.json
+  ${CMAKE_SOURCE_DIR}/assets/templates/GUI_Colors.json ${CMAKE_SOURCE_DIR}/assets/templates/GUI_Numbers.json
+  ${CMAKE_SOURCE_DIR}/assets/templates/GUI_ToCopy.json ${CMAKE_SOURCE_DIR}/assets/templates/GameMode_Animals.json
+  ${CMAKE_SOURCE_DIR}/assets/templates/GameMode_Colors.json ${CMAKE_SOURCE_DIR}/assets/templates/GameMode_Numbers.json
+  ${CMAKE_SOURCE_DIR}/assets/templates/GameMode_ToCopy.json)
+foreach(first scenes/SCENE_MAIN.json scenes/index.json)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/assets/${first})
+    message(FATAL_ERROR "the menu's assets/${first} is not there")
+  endif()
+  list(REMOVE_ITEM WEB_LATER_ASSETS ${CMAKE_SOURCE_DIR}/assets/${first})
+endforeach()
+set(web_later_asset_paths)
+foreach(asset ${WEB_LATER_ASSETS})
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${asset})
+  list(APPEND later_preload ${asset}@/${relative})
+  list(APPEND web_later_asset_paths /${relative})
+endforeach()
 add_custom_command(OUTPUT ${BRINDLE_WEB_OUT}/later.data ${BRINDLE_WEB_OUT}/later.json
   COMMAND ${HOST_PYTHON} ${FILE_PACKAGER} ${BRINDLE_WEB_OUT}/later.data --preload ${later_preload}
           --js-output=${CMAKE_BINARY_DIR}/later.js --separate-metadata
   COMMAND ${CMAKE_COMMAND} -E rename ${CMAKE_BINARY_DIR}/later.js.metadata ${BRINDLE_WEB_OUT}/later.json
-  DEPENDS ${WEB_LATER_FONTS} ${WEB_LATER_SOUNDS}
+  DEPENDS ${WEB_LATER_FONTS} ${WEB_LATER_SOUNDS} ${WEB_LATER_ASSETS}
   COMMENT "The package fetched after the start" VERBATIM)
 list(APPEND web_language_files ${BRINDLE_WEB_OUT}/later.data ${BRINDLE_WEB_OUT}/later.json)
 add_custom_target(brindle_web_languages DEPENDS ${web_language_files})
@@ -170,6 +196,8 @@ list(JOIN WEB_LATER_FONTS "\", \"" BRINDLE_LATER_FILES)
 set(BRINDLE_LATER_FILES "[\"${BRINDLE_LATER_FILES}\"]")
 list(JOIN web_later_sound_paths "\", \"" BRINDLE_LATER_SOUNDS)
 set(BRINDLE_LATER_SOUNDS "[\"${BRINDLE_LATER_SOUNDS}\"]")
+list(JOIN web_later_asset_paths "\", \"" BRINDLE_LATER_ASSETS)
+set(BRINDLE_LATER_ASSETS "[\"${BRINDLE_LATER_ASSETS}\"]")
 set(web_shell ${CMAKE_BINARY_DIR}/shell.html)
 configure_file(web/shell.html ${web_shell} @ONLY)
 
@@ -203,11 +231,11 @@ target_link_libraries(brindle_web PRIVATE ${web_libs} idbfs.js)
 add_dependencies(brindle_web brindle_web_languages)
 # SHELL: keeps the repeated option from being merged into one. The voices of each language are in
 # its own package, not here; the few under Audio/Voices/ itself (the animals', every language's)
-# come in later.data with the other sounds the menu does not make at its start.
+# come in later.data with the other sounds and the other scenes' files.
 set(web_preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
                 "SHELL:--exclude-file */assets/Audio/Voices/*/*")
-foreach(sound ${WEB_LATER_SOUNDS})
-  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${sound})
+foreach(later ${WEB_LATER_SOUNDS} ${WEB_LATER_ASSETS})
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${later})
   list(APPEND web_preload "SHELL:--exclude-file */${relative}")
 endforeach()
 list(APPEND web_preload "SHELL:--preload-file ${web_rounded}@${WEB_FONTS}")
