@@ -26,13 +26,34 @@ void AudioSource::Fields(FieldVisitor& v) {
 
 void AudioSource::OnCreate() {
     if (clip_ || clipPath_.empty()) return;
+    LoadClip();
+}
+
+void AudioSource::LoadClip() {
     ResourceStore* store = Services::Get().resources;
+    waiting_ = false;
     if (store) clip_ = store->LoadAudioClip(clipPath_.path);
+    if (clip_) {
+        Debug::Loaded("missing-clip:" + clipPath_.path);
+        return;
+    }
+    // A file the host has not brought yet is waited for: loaded at the first frame or play after
+    // it has come.
+    if (store && ResourceStore::ClipExpected(clipPath_.path)) {
+        waiting_ = true;
+        arrivals_ = ResourceStore::ClipArrivals();
+        return;
+    }
     // A file that exists but was refused has its line already, with the reason.
-    if (clip_) Debug::Loaded("missing-clip:" + clipPath_.path);
-    if (!clip_ && !(store && store->ClipRefused(clipPath_.path)))
+    if (!(store && store->ClipRefused(clipPath_.path)))
         Debug::Refuse("missing-clip:" + clipPath_.path, LogLevel::Error,
                       "AudioSource: Can't find audio clip -> " + clipPath_.path);
+}
+
+bool AudioSource::ClipCame() {
+    if (!waiting_ || ResourceStore::ClipArrivals() == arrivals_) return false;
+    LoadClip();
+    return clip_ != nullptr;
 }
 
 void AudioSource::AppendClipsToPreload(std::vector<std::string>& paths) const {
@@ -40,7 +61,13 @@ void AudioSource::AppendClipsToPreload(std::vector<std::string>& paths) const {
 }
 
 void AudioSource::OnEnable() {
+    ClipCame();
     if (playOnAwake_ && clip_) Play();
+}
+
+// A clip that came while the source was enabled starts as it would have on becoming enabled.
+void AudioSource::OnFrame() {
+    if (ClipCame() && playOnAwake_) Play();
 }
 
 void AudioSource::OnDisable() { Stop(); }
@@ -51,9 +78,11 @@ AudioMixer* AudioSource::Mixer() const { return Services::Get().audio; }
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
     Stop();
     clip_ = std::move(clip);
+    waiting_ = false;
 }
 
 void AudioSource::Play() {
+    ClipCame();
     Stop();
     AudioMixer* mixer = Mixer();
     if (!mixer || !clip_) return;

@@ -4,7 +4,9 @@
 //
 // Scene-data fields ("type": "AudioSource"):
 //   "clip"        resource path without extension ("Audio/Music/music_main"); loaded when the
-//                 component is created; a missing clip writes an error line
+//                 component is created; a missing clip writes an error line, except one whose
+//                 file the host brings later (ResourceStore::ClipExpected): that one is loaded
+//                 once it has come (and then plays, if playOnAwake and the source is enabled)
 //   "playOnAwake" bool (default true): plays whenever the source becomes enabled and active
 //   "loop"        bool (default false)
 //   "volume"      0..1 (default 1)
@@ -28,6 +30,7 @@ public:
     void Fields(FieldVisitor& v) override;
     void OnCreate() override;
     void OnEnable() override;
+    void OnFrame() override;
     void OnDisable() override;
     void OnDestroy() override;
     // Its clip's path, when it has one.
@@ -56,6 +59,9 @@ public:
 
 private:
     AudioMixer* Mixer() const;
+    void LoadClip();
+    // Loads a clip waited for once the host says files came; true when it is here now.
+    bool ClipCame();
 
     AssetPath clipPath_;
     bool playOnAwake_ = true;
@@ -64,6 +70,8 @@ private:
     MixerGroup output_ = MixerGroup::SoundEffects;
 
     std::shared_ptr<const AudioClip> clip_;
+    bool waiting_ = false;    // for a clip the host brings later (LoadClip)
+    unsigned arrivals_ = 0;   // ResourceStore::ClipArrivals() when it began to wait
     AudioMixer* playingOn_ = nullptr;  // the mixer that holds voice_
     VoiceId voice_ = 0;
 };

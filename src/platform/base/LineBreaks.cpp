@@ -181,15 +181,19 @@ bool PhraseBoundary(const PhraseModels::Model& model, std::u32string_view text, 
     return score > 0;
 }
 
-const PhraseModels::Model& ModelOf(Phrases phrases) {
+// nullptr when the build reads its models from files and this one has not come (PhraseModels.h).
+const PhraseModels::Model* ModelOf(Phrases phrases) {
     switch (phrases) {
+        case Phrases::None:
+            return nullptr;
         case Phrases::SimplifiedChinese:
-            return PhraseModels::kSimplifiedChinese;
+            return PhraseModels::Find(PhraseModels::Language::SimplifiedChinese);
         case Phrases::TraditionalChinese:
-            return PhraseModels::kTraditionalChinese;
-        default:
-            return PhraseModels::kJapanese;
+            return PhraseModels::Find(PhraseModels::Language::TraditionalChinese);
+        case Phrases::Japanese:
+            break;
     }
+    return PhraseModels::Find(PhraseModels::Language::Japanese);
 }
 
 // The places of the pair rules, less those inside phrases when `phrases` names a language.
@@ -217,13 +221,17 @@ std::vector<size_t> Breaks(std::u32string_view text, Phrases phrases) {
         bool byModel;  // a phrase boundary inside a run of the phrase scripts
     };
     std::vector<Place> places;
+    const PhraseModels::Model* model = ModelOf(phrases);
     for (size_t i = 1; i < n; ++i) {
         const Pair pair = PairRule(raw, base, attached, i);
         if (pair == Pair::Prohibited) continue;
         if (pair == Pair::Allowed && phrases != Phrases::None && base[i - 1] != C::SP &&
             (IsPhraseScript(text[i - 1]) || IsPhraseScript(text[i])) && !EndsPhrase(text[i - 1])) {
-            if (spaced || !ModelMayBreak(phrases, text, i) || !PhraseBoundary(ModelOf(phrases), text, i))
+            if (!model && !spaced) {  // no model at hand: the pair rules alone
+                places.push_back({i, false});
                 continue;
+            }
+            if (spaced || !ModelMayBreak(phrases, text, i) || !PhraseBoundary(*model, text, i)) continue;
             places.push_back({i, true});
             continue;
         }

@@ -16,7 +16,8 @@
 //
 // Written here rather than taken from ICU, which the game does not link (its data library is some
 // 30 MB, which the browser build and the Android package would carry too); the classes and models
-// here are about 220 KB. tests/platform/base/LineBreaks_test.cpp holds every cell of the locale
+// here are about 220 KB. The browser build reads the models from its Han languages' packages
+// instead (PhraseModels::Find); until one has come, that language breaks by the pair rules. tests/platform/base/LineBreaks_test.cpp holds every cell of the locale
 // table to ICU's breaks, written down by tools/gen-break-reference.
 #include <cstddef>
 #include <string>

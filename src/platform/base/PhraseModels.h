@@ -28,4 +28,11 @@ extern const Model kJapanese;
 extern const Model kSimplifiedChinese;
 extern const Model kTraditionalChinese;
 
+enum class Language { Japanese, SimplifiedChinese, TraditionalChinese };
+
+// The model of a language: the tables above (PhraseModelsBuiltIn.cpp), or in the browser build,
+// which leaves them out of its code, the file that came in the language's package
+// (platform/web/WebPhraseModels.cpp). nullptr while that file is not there.
+const Model* Find(Language language);
+
 }  // namespace Platform::PhraseModels

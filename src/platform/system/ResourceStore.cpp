@@ -16,7 +16,28 @@ namespace Platform {
 
 namespace {
 ResourceStore::LanguageProvider languageProvider = nullptr;
+std::set<std::string> expectedClipFiles;
+unsigned clipArrivals = 0;
 }  // namespace
+
+void ResourceStore::ExpectClipFiles(std::vector<std::string> files) {
+    expectedClipFiles.insert(files.begin(), files.end());
+}
+
+bool ResourceStore::ClipExpected(const std::string& path) {
+    if (expectedClipFiles.empty()) return false;
+    for (const std::string& candidate : AudioClipCandidates(path))
+        for (const char* ext : {".wav", ".ogg", ""})
+            if (expectedClipFiles.count(candidate + ext)) return true;
+    return false;
+}
+
+void ResourceStore::ClipsArrived() {
+    expectedClipFiles.clear();
+    ++clipArrivals;
+}
+
+unsigned ResourceStore::ClipArrivals() { return clipArrivals; }
 
 void ResourceStore::SetLanguageProvider(LanguageProvider provider) { languageProvider = provider; }
 

@@ -48,6 +48,17 @@ public:
     // clip asked for again is decoded again (from the decoded-clip cache on disk, if any).
     virtual void ReleaseUnusedAudioClips() const {}
 
+    // Clips that a host brings after the start (the browser page's later package): the asset
+    // files (paths relative to the asset root, with extension) that are not there yet but will
+    // come. Until ClipsArrived, a clip asked for at one of them is expected, not missing.
+    static void ExpectClipFiles(std::vector<std::string> files);
+    // Whether LoadAudioClip(path) found nothing because its file has not come yet.
+    static bool ClipExpected(const std::string& path);
+    // The expected files have come (or will not): counted, so that a source waiting for its clip
+    // sees a new count and loads it (AudioSource).
+    static void ClipsArrived();
+    static unsigned ClipArrivals();
+
     // The code of the language the player hears ("en", "es", "pt-br"): set once by the module
     // that owns the language choice; without one only English and the plain path are tried.
     using LanguageProvider = std::string (*)();

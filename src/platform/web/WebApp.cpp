@@ -24,6 +24,7 @@
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlHostPort.h"
 #include "platform/sdl/SdlServices.h"
+#include "platform/system/ResourceStore.h"
 #include "platform/system/Services.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/Canvas.h"
@@ -327,6 +328,19 @@ int StartWebApp(const WebOptions& options) {
     hostOptions.scene = options.scene;
     app->session.emplace(hostOptions, services);
     app->port.emplace(app->window, app->renderer);  // the session has installed the services
+    // The sounds the page fetches after the start (Module.brindleLaterSounds, paths in the page's
+    // file system): a source that asks for one before it has come waits for it (AudioSource).
+    {
+        const std::string root = options.assets + "/";
+        std::vector<std::string> later;
+        const int count = EM_ASM_INT({ return (Module.brindleLaterSounds || []).length; });
+        for (int i = 0; i < count; ++i) {
+            char path[512] = {};
+            EM_ASM({ stringToUTF8(String(Module.brindleLaterSounds[$0]), $1, $2); }, i, path, sizeof path);
+            if (std::string_view(path).substr(0, root.size()) == root) later.emplace_back(path + root.size());
+        }
+        ResourceStore::ExpectClipFiles(std::move(later));
+    }
 
     const std::string language = options.language ? options.language() : std::string();
     if (!language.empty() && WebSystemServices::HasFont(language)) {
@@ -381,6 +395,8 @@ EMSCRIPTEN_KEEPALIVE void brindle_language_ready(int request, int ok) {
 // texts open the fonts again.
 EMSCRIPTEN_KEEPALIVE void brindle_fonts_arrived() {
     using Platform::Web::g_app;
+    // Its sounds too: the sources waiting for one load it at their next frame.
+    Platform::ResourceStore::ClipsArrived();
     if (!g_app || !g_app->port) return;
     if (g_app->looping)
         g_app->fontsArrived = true;

@@ -148,6 +148,61 @@ TEST(AudioSourceScene, AMissingClipIsLoggedAndPlaysNothing) {
     EXPECT_EQ(f.mixer.PlayingVoiceCount(), 0u);
 }
 
+// A host that brings some sound files after the start (the browser page) names them; a source
+// asking for one of them before it has come waits without an error line and loads it once the
+// host says they came: music on awake starts then, a source played then plays, one still missing
+// is an error line then.
+TEST(AudioSourceScene, AClipTheHostBringsLaterIsWaitedForAndPlaysOnceItCame) {
+    struct Case {
+        const char* what;
+        bool comes;        // the file is there after the arrival
+        bool deactivated;  // the music's object is inactive when the files come, then activated
+    };
+    const Case cases[] = {{"comes while playing on awake", true, false},
+                          {"comes while inactive", true, true},
+                          {"does not come", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AudioSceneFixture f;
+        auto music = f.resources.clips.extract("Audio/Music/theme");
+        auto beep = f.resources.clips.extract("Audio/Sound/beep");
+        ResourceStore::ExpectClipFiles({"Audio/Music/theme.ogg", "Audio/Sound/beep.wav"});
+        EXPECT_TRUE(ResourceStore::ClipExpected("Audio/Music/theme"));
+        EXPECT_FALSE(ResourceStore::ClipExpected("Audio/Music/other"));
+        ASSERT_TRUE(f.Load(kScene));
+        EXPECT_FALSE(f.log.Contains("Can't find audio clip")) << "waited for, not missing";
+        AudioSource* s = f.Source("/Music");
+        AudioSource* button = f.Source("/Button");
+        f.runtime.Step(1.0 / 60.0);
+        button->Play();
+        EXPECT_FALSE(s->IsPlaying());
+        EXPECT_FALSE(button->IsPlaying());
+        EXPECT_EQ(f.mixer.PlayingVoiceCount(), 0u);
+
+        if (c.deactivated) f.runtime.FindObject("/Music")->SetActive(false);
+        if (c.comes) {
+            f.resources.clips.insert(std::move(music));
+            f.resources.clips.insert(std::move(beep));
+        }
+        ResourceStore::ClipsArrived();
+        EXPECT_FALSE(ResourceStore::ClipExpected("Audio/Music/theme"));
+        button->Play();
+        EXPECT_EQ(button->IsPlaying(), c.comes) << "played after the files came";
+        f.runtime.Step(1.0 / 60.0);
+        if (c.deactivated) {
+            EXPECT_FALSE(s->IsPlaying()) << "inactive";
+            f.runtime.FindObject("/Music")->SetActive(true);
+        }
+        EXPECT_EQ(s->IsPlaying(), c.comes) << "music on awake once its file came";
+        EXPECT_EQ(f.log.Contains("AudioSource: Can't find audio clip -> Audio/Music/theme"), !c.comes);
+        EXPECT_EQ(f.log.Contains("AudioSource: Can't find audio clip -> Audio/Sound/beep"), !c.comes);
+        if (c.comes) {
+            ASSERT_TRUE(s->Clip());
+            EXPECT_EQ(s->Clip()->Name(), "theme");
+        }
+    }
+}
+
 TEST(AudioSourceScene, BadFieldValuesKeepSafeDefaults) {
     AudioSceneFixture f;
     ASSERT_TRUE(f.Load(R"({"objects": [{"name": "S", "components": [
