@@ -128,6 +128,7 @@ public:
     // or when no font is available.
     const Rendered* Render(const TextBlock& block);
     TextAtlas& Atlas() { return atlas_; }
+    const TextAtlas& Atlas() const { return atlas_; }
     // True when the atlas was cleared (everything placed in it is gone).
     bool EndFrame();
     // Closes every font family and drops the rendered texts, so the next texts open the fonts

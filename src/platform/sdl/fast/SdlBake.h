@@ -67,6 +67,8 @@ public:
     // Copies made so far, and those kept now.
     int Made() const { return made_; }
     size_t Kept() const { return copies_.size(); }
+    // Bytes of pixels of the copies kept now.
+    size_t Bytes() const { return bytes_; }
     // No new copies beyond this many bytes of pixels in all, nor one larger than maxCopyBytes.
     // Resident memory for copies of what is also kept elsewhere: a zoom held still (a
     // performance) made copies of its zoomed layers up to this bound, twice the scene's own.

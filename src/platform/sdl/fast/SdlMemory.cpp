@@ -231,6 +231,25 @@ void ReleaseKeptBlocks() {
     malloc_trim(0);
 }
 
+LargeBlockBytes LargeBlocks() {
+    LargeBlockBytes out;
+    if (!installed.load(std::memory_order_relaxed)) return out;
+    std::lock_guard<std::mutex> hold(Lock());
+    for (const auto& [block, length] : Mapped()) out.inUse += length;
+    out.kept = Freed().bytes;
+    out.warmed = Warmed().bytes;
+    return out;
+}
+
+HeapBytes HeapNow() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 m = mallinfo2();
+    return {m.uordblks + m.hblkhd, m.arena + m.hblkhd};
+#else
+    return {};
+#endif
+}
+
 void UseHugePagesForLargeBlocks() {
     mainThread = std::this_thread::get_id();
     installed = true;
@@ -249,6 +268,8 @@ void UseHugePagesForLargeBlocks() {}
 void EndHugePages() {}
 void WarmLargeBlock(size_t) {}
 void ReleaseKeptBlocks() {}
+LargeBlockBytes LargeBlocks() { return {}; }
+HeapBytes HeapNow() { return {}; }
 }  // namespace Platform::Sdl
 
 #endif

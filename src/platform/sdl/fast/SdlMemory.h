@@ -31,5 +31,17 @@ void WarmLargeBlock(size_t bytes);
 // rasters let go at rest, a scene's pictures after a scene change), so the memory they took does
 // not stay resident. Any thread; does nothing where the allocator is not installed.
 void ReleaseKeptBlocks();
+// The mapped bytes of the large blocks now: in use, freed and kept, written in ahead and kept (for
+// --stats); zeros where the allocator is not installed.
+struct LargeBlockBytes {
+    size_t inUse = 0, kept = 0, warmed = 0;
+};
+LargeBlockBytes LargeBlocks();
+// The C library's heap: bytes in use and bytes it holds from the system (for --stats); zeros where
+// it does not say.
+struct HeapBytes {
+    size_t inUse = 0, held = 0;
+};
+HeapBytes HeapNow();
 
 }  // namespace Platform::Sdl
