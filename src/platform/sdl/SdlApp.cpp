@@ -434,6 +434,7 @@ void RunFrames(HostSession& session, SdlPort& port, FramePacer& pacer, RunStats&
             run.Phase("first frame");
             EndHugePages();
         }
+        AgeKeptBlocks();
         if (lastFrame) break;
         double sleep = pacer.AfterPresent(SecondsBetween(loopStart, presented), shown);
         if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));

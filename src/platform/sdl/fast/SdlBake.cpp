@@ -139,8 +139,19 @@ void BakedCopies::Free(Copy& c) {
 }
 
 void BakedCopies::EndFrame(bool sourcesChanged) {
+    auto picture = [](Key k) {
+        k.w = k.h = 0;
+        return k;
+    };
+    latest_.clear();
+    for (const auto& [key, copy] : copies_) {
+        uint64_t& last = latest_[picture(key)];
+        last = std::max(last, copy.lastUsed);
+    }
     for (auto it = copies_.begin(); it != copies_.end();) {
-        if (sourcesChanged || it->second.lastUsed + keepFrames <= frame_) {
+        const uint64_t used = it->second.lastUsed;
+        const bool superseded = used < latest_[picture(it->first)] && used + supersededFrames <= frame_;
+        if (sourcesChanged || used + keepFrames <= frame_ || superseded) {
             Free(it->second);
             it = copies_.erase(it);
         } else {

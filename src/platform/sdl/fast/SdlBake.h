@@ -79,6 +79,12 @@ public:
     // the same sizes); it must stay below what the sources' caches keep an unused atlas picture
     // for (a texture freed sooner is announced through Forget).
     static constexpr uint64_t keepFrames = 200;
+    // A copy of a picture that has been drawn from a copy of another size since (same texture,
+    // rectangle, mirroring and tint: a button that breathes goes through a few sizes, one at a
+    // time) is freed sooner, once unused this many frames: kept for keepFrames, each size of the
+    // menu's three breathing plates held a copy, 7 MiB in all. A size that comes back is made
+    // again, at the cost of the two frames it is drawn as it comes.
+    static constexpr uint64_t supersededFrames = 2;
 
 private:
     struct KeyHash {
@@ -102,6 +108,8 @@ private:
     };
     std::unordered_map<Key, Asked, KeyHash> asked_;
     std::vector<Key> toMake_;
+    // EndFrame's scratch: the last frame each picture (a key of no size) was drawn from a copy.
+    std::unordered_map<Key, uint64_t, KeyHash> latest_;
     uint64_t frame_ = 1;
     size_t bytes_ = 0;
     int made_ = 0;
