@@ -48,8 +48,8 @@ public:
     static bool Worthwhile(const Key& key);
     // The made copy of `key` (w x h, drawn untinted and unmirrored) and its strips (what of it is
     // transparent, what opaque); no texture when it is not made yet, in which case the use is
-    // noted and a copy asked for in `frames` frames in a row (two at least) is made at the start
-    // of the next frame.
+    // noted and a copy asked for in `frames` frames in a row (two at least; one for a picture with
+    // a copy at another size, when `frames` is two) is made at the start of the next frame.
     struct MadeCopy {
         SDL_Texture* texture = nullptr;
         const std::vector<Strip>* strips = nullptr;
@@ -83,7 +83,7 @@ public:
     // rectangle, mirroring and tint: a button that breathes goes through a few sizes, one at a
     // time) is freed sooner, once unused this many frames: kept for keepFrames, each size of the
     // menu's three breathing plates held a copy, 7 MiB in all. A size that comes back is made
-    // again, at the cost of the two frames it is drawn as it comes.
+    // again, at the cost of the frame it is drawn as it comes.
     static constexpr uint64_t supersededFrames = 2;
 
 private:
@@ -108,7 +108,9 @@ private:
     };
     std::unordered_map<Key, Asked, KeyHash> asked_;
     std::vector<Key> toMake_;
-    // EndFrame's scratch: the last frame each picture (a key of no size) was drawn from a copy.
+    // A key of no size: what names a picture whatever size it is shown at.
+    static Key Picture(Key k);
+    // The pictures with copies at the last EndFrame, and the last frame each was drawn from one.
     std::unordered_map<Key, uint64_t, KeyHash> latest_;
     uint64_t frame_ = 1;
     size_t bytes_ = 0;
