@@ -63,6 +63,9 @@ public:
     // holds is mostly space nobody draws from any more.
     void ClearAtNextFrameEnd() { clearAsked_ = true; }
     size_t Pages() const { return pages_.size(); }
+    // Whether an image up to `h` pixels high fits on a page it has, on a shelf of its own, without
+    // a new page.
+    bool HasRoomFor(int h) const;
 
 private:
     struct Shelf {
