@@ -58,6 +58,11 @@ struct Kept {
 };
 // Frames counted by AgeKeptBlocks; read and written with the lock held.
 uint64_t frames = 0;
+// The C library's free heap memory when AgeKeptBlocks last gave it back (or last found less).
+size_t heapFreeTrimmed = 0;
+// The heap's free memory is looked at once in this many frames, and given back from this much more.
+constexpr uint64_t kHeapCheckFrames = 30;
+constexpr size_t kHeapTrimBytes = size_t(4) << 20;
 Kept& Freed() {
     static auto* kept = new Kept;
     return *kept;
@@ -244,9 +249,11 @@ void ReleaseKeptBlocks() {
 void AgeKeptBlocks() {
     if (!installed.load(std::memory_order_relaxed)) return;
     std::vector<std::pair<void*, size_t>> released;
+    bool checkHeap = false;
     {
         std::lock_guard<std::mutex> hold(Lock());
         ++frames;
+        checkHeap = frames % kHeapCheckFrames == 0;
         for (Kept* kept : {&Freed(), &Warmed()}) {
             size_t stay = 0;  // the blocks that stay, oldest first as before
             for (const KeptBlock& k : kept->blocks) {
@@ -260,11 +267,17 @@ void AgeKeptBlocks() {
             kept->blocks.resize(stay);
         }
     }
-    if (released.empty()) return;
     for (const auto& [b, l] : released) munmap(b, l);
     // The burst that left them is over (the start, a zoom): what the C library's heap holds free
-    // goes back too.
-    malloc_trim(0);
+    // goes back too; and so does what it holds free after pictures of less than a large block
+    // each went (a zoom's), once there are megabytes more of it than at the last look.
+    const HeapBytes heap = checkHeap ? HeapNow() : HeapBytes{};
+    const size_t heapFree = heap.held > heap.inUse ? heap.held - heap.inUse : 0;
+    if (checkHeap && heapFree < heapFreeTrimmed) heapFreeTrimmed = heapFree;
+    if (!released.empty() || (checkHeap && heapFree >= heapFreeTrimmed + kHeapTrimBytes)) {
+        malloc_trim(0);
+        if (checkHeap) heapFreeTrimmed = heapFree;
+    }
 }
 
 LargeBlockBytes LargeBlocks() {

@@ -32,10 +32,12 @@ void WarmLargeBlock(size_t bytes);
 // rasters let go at rest, a scene's pictures after a scene change), so the memory they took does
 // not stay resident. Any thread; does nothing where the allocator is not installed.
 void ReleaseKeptBlocks();
-// A frame has ended (the main loop calls it once a frame): blocks kept, freed or written in ahead,
-// that no allocation has taken for kKeptBlockFrames frames go back to the system, and the C
-// library's free memory with them. At rest nothing takes them: a temporary SDL makes every frame
-// takes its block back each frame, a zoom's rasters within a few. Any thread.
+// A frame has ended (the main loop calls it once a frame, from its thread alone): blocks kept,
+// freed or written in ahead, that no allocation has taken for kKeptBlockFrames frames go back to
+// the system, and the C library's free memory with them; so does that free memory, looked at
+// every few frames, when it has grown by megabytes since it was last given back. At rest nothing
+// takes the blocks: a temporary SDL makes every frame takes its block back each frame, a zoom's
+// rasters within a few.
 constexpr uint64_t kKeptBlockFrames = 60;
 void AgeKeptBlocks();
 // The mapped bytes of the large blocks now: in use, freed and kept, written in ahead and kept (for
