@@ -378,6 +378,20 @@ class SdlPort : public SdlHostPort {
                       s.AtlasBytes() / 1048576.0);
         return line;
     }
+    // Where the memory of large pictures and the heap is at the end, for --stats.
+    std::string MemoryFigures() const {
+        if (!drawing_) return {};
+        const LargeBlockBytes blocks = LargeBlocks();
+        const HeapBytes heap = HeapNow();
+        char line[240];
+        std::snprintf(line, sizeof line,
+                      "memory at the end: atlas %zu pages, made copies %.1f MiB; large blocks %.1f MiB in use, "
+                      "%.1f MiB kept, %.1f MiB written in ahead; heap %.1f MiB in use of %.1f MiB held",
+                      drawing_->Texts().Atlas().Pages(), drawing_->Bakes().Bytes() / 1048576.0,
+                      blocks.inUse / 1048576.0, blocks.kept / 1048576.0, blocks.warmed / 1048576.0,
+                      heap.inUse / 1048576.0, heap.held / 1048576.0);
+        return line;
+    }
 
   private:
     bool headless_;
@@ -420,6 +434,7 @@ void RunFrames(HostSession& session, SdlPort& port, FramePacer& pacer, RunStats&
             run.Phase("first frame");
             EndHugePages();
         }
+        AgeKeptBlocks();
         if (lastFrame) break;
         double sleep = pacer.AfterPresent(SecondsBetween(loopStart, presented), shown);
         if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
@@ -465,6 +480,7 @@ int RunApp(const AppOptions& options) {
     }
     run.Phase("loop ended");
     if (std::string pictures = port.PictureFigures(); !pictures.empty()) run.stats.AddFigure(pictures);
+    if (std::string memory = port.MemoryFigures(); !memory.empty()) run.stats.AddFigure(memory);
     session.End();
     run.Phase("scenes unloaded");
     return session.ExitCode();

@@ -94,6 +94,7 @@ public:
     // leaves them to SDL, the frame the same).
     void SetSoftCopies(bool on) { softCopies_ = on; }
     TextRenderer& Texts() { return texts_; }
+    const TextRenderer& Texts() const { return texts_; }
     const BakedCopies& Bakes() const { return bakes_; }
     const SoftTarget& Soft() const { return soft_; }
     SDL_Renderer* Renderer() const { return renderer_; }

@@ -70,6 +70,12 @@ bool TextAtlas::Place(Page& page, int w, int h, SDL_Rect& out) {
     return true;
 }
 
+bool TextAtlas::HasRoomFor(int h) const {
+    for (const Page& p : pages_)
+        if (p.texture && p.nextY + h + 2 <= PageSize) return true;
+    return false;
+}
+
 TextAtlas::Region TextAtlas::Add(SDL_Surface* surface) {
     Region r;
     if (!surface || surface->w > PageSize - 4 || surface->h > PageSize - 14) return r;

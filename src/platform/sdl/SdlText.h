@@ -63,6 +63,9 @@ public:
     // holds is mostly space nobody draws from any more.
     void ClearAtNextFrameEnd() { clearAsked_ = true; }
     size_t Pages() const { return pages_.size(); }
+    // Whether an image up to `h` pixels high fits on a page it has, on a shelf of its own, without
+    // a new page.
+    bool HasRoomFor(int h) const;
 
 private:
     struct Shelf {
@@ -128,6 +131,7 @@ public:
     // or when no font is available.
     const Rendered* Render(const TextBlock& block);
     TextAtlas& Atlas() { return atlas_; }
+    const TextAtlas& Atlas() const { return atlas_; }
     // True when the atlas was cleared (everything placed in it is gone).
     bool EndFrame();
     // Closes every font family and drops the rendered texts, so the next texts open the fonts

@@ -144,6 +144,7 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetRoot
 void SpriteCache::SetAtlas(TextAtlas* atlas) {
     atlas_ = atlas;
     if (!atlas_ || !textureMemory_ || !kThreads || warmer_.joinable()) return;
+    atlasRoom_ = true;  // the first page's memory is written in here
     warmer_ = std::thread([] { WarmLargeBlock(AtlasPageBytes()); });
 }
 
@@ -265,11 +266,16 @@ void SpriteCache::Run(Job& job) {
     Classify(job.surface, job.opaque, job.uniformRows);
     job.strips = FindStrips(job.surface);
     // The texture this picture becomes is allocated on the main thread: the memory it will take
-    // (a texture of its own, or a new atlas page it may need) is written in here first.
+    // (a texture of its own, or a new atlas page it may need) is written in here first. Only first
+    // sizes go into the atlas (Upload), and a page's memory is written in only when the atlas may
+    // need one: written in for every picture, an unused 4 MiB page was resident beside every start.
     if (textureMemory_) {
         const SDL_Surface* s = job.surface;
-        const bool own = s->w > atlasMaxSide || s->h > atlasMaxSide;
-        WarmLargeBlock(own ? static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h) + 128 : AtlasPageBytes());
+        const bool own = !(job.keepOnDisk || job.kind == Kind::Png) || s->w > atlasMaxSide || s->h > atlasMaxSide;
+        if (own)
+            WarmLargeBlock(static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h) + 128);
+        else if (!atlasRoom_.load(std::memory_order_relaxed))
+            WarmLargeBlock(AtlasPageBytes());
     }
 }
 
@@ -308,6 +314,7 @@ bool SpriteCache::Upload(SDL_Surface* surface, Entry& out, bool opaque, bool uni
     if (intoAtlas && atlas_ && surface->w <= atlasMaxSide && surface->h <= atlasMaxSide) {
         out.region = atlas_->Add(surface);
         out.inAtlas = out.region.page != nullptr;
+        atlasRoom_ = atlas_->HasRoomFor(atlasMaxSide);
     }
     if (!out.inAtlas) {
         SDL_Texture* t = CreatePixelTexture(renderer_, surface);
@@ -792,6 +799,7 @@ bool SpriteCache::FitsBudget(const Source& src, int height, bool countAhead) con
 }
 
 void SpriteCache::EndFrame(bool atlasCleared) {
+    atlasRoom_ = atlas_ && atlas_->HasRoomFor(atlasMaxSide);
     size_t givenBack = 0;  // bytes of textures of their own freed for good (not to make room)
     for (auto it = textures_.begin(); it != textures_.end();) {
         const uint64_t keep = it->second.inAtlas ? keepFrames : keepOwnFrames;

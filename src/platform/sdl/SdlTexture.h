@@ -270,6 +270,9 @@ private:
     uint64_t frame_ = 0;
     int rasterizations_ = 0;
     std::atomic<int> diskHits_{0};
+    // Whether the atlas has room for any picture that goes into it without a new page (set on the
+    // main thread, read by workers: they write in a page's memory ahead only when one may be needed).
+    std::atomic<bool> atlasRoom_{false};
     int blockingRasterizations_ = 0;
     int aheadUsed_ = 0;
     bool deterministic_ = false;

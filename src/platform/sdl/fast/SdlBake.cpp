@@ -39,9 +39,15 @@ BakedCopies::MadeCopy BakedCopies::Find(const Key& key, uint64_t frames) {
         it->second.lastUsed = frame_;
         return {it->second.texture, &it->second.strips};
     }
+    // A picture with a copy at another size (a breathing button at its next size) is made from the
+    // first frame it is asked for at this one: it is drawn as it comes for one frame, not two.
+    if (frames == 2 && latest_.count(Picture(key))) frames = 1;
     auto [it, added] = asked_.try_emplace(key, Asked{frame_, frame_, false});
     Asked& a = it->second;
-    if (!added && a.last != frame_) {
+    if (added && frames <= 1) {
+        toMake_.push_back(key);
+        a.queued = true;
+    } else if (!added && a.last != frame_) {
         if (a.last + 1 != frame_) a.first = frame_;  // a new run of frames
         a.last = frame_;
         if (a.last - a.first + 1 >= frames && !a.queued) {
@@ -138,9 +144,21 @@ void BakedCopies::Free(Copy& c) {
     c.texture = nullptr;
 }
 
+BakedCopies::Key BakedCopies::Picture(Key k) {
+    k.w = k.h = 0;
+    return k;
+}
+
 void BakedCopies::EndFrame(bool sourcesChanged) {
+    latest_.clear();
+    for (const auto& [key, copy] : copies_) {
+        uint64_t& last = latest_[Picture(key)];
+        last = std::max(last, copy.lastUsed);
+    }
     for (auto it = copies_.begin(); it != copies_.end();) {
-        if (sourcesChanged || it->second.lastUsed + keepFrames <= frame_) {
+        const uint64_t used = it->second.lastUsed;
+        const bool superseded = used < latest_[Picture(it->first)] && used + supersededFrames <= frame_;
+        if (sourcesChanged || used + keepFrames <= frame_ || superseded) {
             Free(it->second);
             it = copies_.erase(it);
         } else {

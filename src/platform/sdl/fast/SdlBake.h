@@ -48,8 +48,8 @@ public:
     static bool Worthwhile(const Key& key);
     // The made copy of `key` (w x h, drawn untinted and unmirrored) and its strips (what of it is
     // transparent, what opaque); no texture when it is not made yet, in which case the use is
-    // noted and a copy asked for in `frames` frames in a row (two at least) is made at the start
-    // of the next frame.
+    // noted and a copy asked for in `frames` frames in a row (two at least; one for a picture with
+    // a copy at another size, when `frames` is two) is made at the start of the next frame.
     struct MadeCopy {
         SDL_Texture* texture = nullptr;
         const std::vector<Strip>* strips = nullptr;
@@ -67,6 +67,8 @@ public:
     // Copies made so far, and those kept now.
     int Made() const { return made_; }
     size_t Kept() const { return copies_.size(); }
+    // Bytes of pixels of the copies kept now.
+    size_t Bytes() const { return bytes_; }
     // No new copies beyond this many bytes of pixels in all, nor one larger than maxCopyBytes.
     // Resident memory for copies of what is also kept elsewhere: a zoom held still (a
     // performance) made copies of its zoomed layers up to this bound, twice the scene's own.
@@ -79,6 +81,12 @@ public:
     // the same sizes); it must stay below what the sources' caches keep an unused atlas picture
     // for (a texture freed sooner is announced through Forget).
     static constexpr uint64_t keepFrames = 200;
+    // A copy of a picture that has been drawn from a copy of another size since (same texture,
+    // rectangle, mirroring and tint: a button that breathes goes through a few sizes, one at a
+    // time) is freed sooner, once unused this many frames: kept for keepFrames, each size of the
+    // menu's three breathing plates held a copy, 7 MiB in all. A size that comes back is made
+    // again, at the cost of the frame it is drawn as it comes.
+    static constexpr uint64_t supersededFrames = 2;
 
 private:
     struct KeyHash {
@@ -102,6 +110,10 @@ private:
     };
     std::unordered_map<Key, Asked, KeyHash> asked_;
     std::vector<Key> toMake_;
+    // A key of no size: what names a picture whatever size it is shown at.
+    static Key Picture(Key k);
+    // The pictures with copies at the last EndFrame, and the last frame each was drawn from one.
+    std::unordered_map<Key, uint64_t, KeyHash> latest_;
     uint64_t frame_ = 1;
     size_t bytes_ = 0;
     int made_ = 0;

@@ -30,6 +30,7 @@ constexpr size_t kKept = size_t(8) << 20;
 // Blocks workers wrote in ahead for the main thread, up to this much: a large raster of a zoom or
 // two at once (the picture cache's budget allows few more in flight).
 constexpr size_t kWarmed = size_t(8) << 20;
+constexpr size_t kPage = size_t(4) << 10;
 
 std::atomic<bool> installed{false};
 // Huge pages are asked for while the game starts only: the kernel may compact memory to find
@@ -46,10 +47,22 @@ std::unordered_map<void*, size_t>& Mapped() {
     static auto* blocks = new std::unordered_map<void*, size_t>;
     return *blocks;
 }
+struct KeptBlock {
+    void* block = nullptr;
+    size_t length = 0;
+    uint64_t frame = 0;  // the frame (AgeKeptBlocks's count) it was kept in
+};
 struct Kept {
-    std::vector<std::pair<void*, size_t>> blocks;
+    std::vector<KeptBlock> blocks;
     size_t bytes = 0;
 };
+// Frames counted by AgeKeptBlocks; read and written with the lock held.
+uint64_t frames = 0;
+// The C library's free heap memory when AgeKeptBlocks last gave it back (or last found less).
+size_t heapFreeTrimmed = 0;
+// The heap's free memory is looked at once in this many frames, and given back from this much more.
+constexpr uint64_t kHeapCheckFrames = 30;
+constexpr size_t kHeapTrimBytes = size_t(4) << 20;
 Kept& Freed() {
     static auto* kept = new Kept;
     return *kept;
@@ -62,9 +75,11 @@ Kept& Warmed() {
 }
 std::atomic<std::thread::id> mainThread{};
 
-// The mapped length of a block of `bytes`: whole huge pages (the caller keeps `bytes` well below
-// SIZE_MAX).
-size_t MappedLengthFor(size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
+// The mapped length of a block of `bytes`: whole pages (the caller keeps `bytes` well below
+// SIZE_MAX). Not whole huge pages: a block a little over a huge page's multiple (an atlas page is
+// 4 MiB and SDL's few bytes) would take a huge page more, resident once its last bytes are written.
+// The whole huge pages inside a block still get huge pages; its tail gets small ones.
+size_t MappedLengthFor(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 // Whether a kept block of mapped length `kept` serves one of `length`: at most a huge page longer.
 bool Fits(size_t kept, size_t length) { return kept >= length && kept <= length + kHuge; }
 
@@ -73,11 +88,11 @@ bool Fits(size_t kept, size_t length) { return kept >= length && kept <= length 
 void* TakeFrom(Kept& kept, size_t length) {
     size_t best = kept.blocks.size();
     for (size_t i = 0; i < kept.blocks.size(); ++i) {
-        const size_t l = kept.blocks[i].second;
-        if (Fits(l, length) && (best == kept.blocks.size() || l < kept.blocks[best].second)) best = i;
+        const size_t l = kept.blocks[i].length;
+        if (Fits(l, length) && (best == kept.blocks.size() || l < kept.blocks[best].length)) best = i;
     }
     if (best == kept.blocks.size()) return nullptr;
-    const auto [block, l] = kept.blocks[best];
+    const auto [block, l, frame] = kept.blocks[best];
     kept.blocks.erase(kept.blocks.begin() + static_cast<std::ptrdiff_t>(best));
     kept.bytes -= l;
     Mapped().emplace(block, l);
@@ -87,12 +102,12 @@ void* TakeFrom(Kept& kept, size_t length) {
 // Keeps a block in `kept`, giving the oldest ones back to the system beyond `most`. Called with
 // the lock held; returns what to unmap (after the lock is released).
 std::vector<std::pair<void*, size_t>> Keep(Kept& kept, size_t most, void* block, size_t length) {
-    kept.blocks.emplace_back(block, length);
+    kept.blocks.push_back({block, length, frames});
     kept.bytes += length;
     std::vector<std::pair<void*, size_t>> released;
     while (kept.bytes > most) {
-        released.push_back(kept.blocks.front());
-        kept.bytes -= kept.blocks.front().second;
+        released.emplace_back(kept.blocks.front().block, kept.blocks.front().length);
+        kept.bytes -= kept.blocks.front().length;
         kept.blocks.erase(kept.blocks.begin());
     }
     return released;
@@ -199,8 +214,8 @@ void WarmLargeBlock(size_t bytes) {
     static auto* warming = new std::vector<size_t>;
     {
         std::lock_guard<std::mutex> hold(Lock());
-        for (const auto& [block, l] : Warmed().blocks)
-            if (Fits(l, length)) return;
+        for (const KeptBlock& k : Warmed().blocks)
+            if (Fits(k.length, length)) return;
         for (size_t l : *warming)
             if (Fits(l, length)) return;
         warming->push_back(length);
@@ -222,13 +237,66 @@ void ReleaseKeptBlocks() {
     {
         std::lock_guard<std::mutex> hold(Lock());
         for (Kept* kept : {&Freed(), &Warmed()}) {
-            released.insert(released.end(), kept->blocks.begin(), kept->blocks.end());
+            for (const KeptBlock& k : kept->blocks) released.emplace_back(k.block, k.length);
             kept->blocks.clear();
             kept->bytes = 0;
         }
     }
     for (const auto& [b, l] : released) munmap(b, l);
     malloc_trim(0);
+}
+
+void AgeKeptBlocks() {
+    if (!installed.load(std::memory_order_relaxed)) return;
+    std::vector<std::pair<void*, size_t>> released;
+    bool checkHeap = false;
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        ++frames;
+        checkHeap = frames % kHeapCheckFrames == 0;
+        for (Kept* kept : {&Freed(), &Warmed()}) {
+            size_t stay = 0;  // the blocks that stay, oldest first as before
+            for (const KeptBlock& k : kept->blocks) {
+                if (k.frame + kKeptBlockFrames > frames) {
+                    kept->blocks[stay++] = k;
+                } else {
+                    released.emplace_back(k.block, k.length);
+                    kept->bytes -= k.length;
+                }
+            }
+            kept->blocks.resize(stay);
+        }
+    }
+    for (const auto& [b, l] : released) munmap(b, l);
+    // The burst that left them is over (the start, a zoom): what the C library's heap holds free
+    // goes back too; and so does what it holds free after pictures of less than a large block
+    // each went (a zoom's), once there are megabytes more of it than at the last look.
+    const HeapBytes heap = checkHeap ? HeapNow() : HeapBytes{};
+    const size_t heapFree = heap.held > heap.inUse ? heap.held - heap.inUse : 0;
+    if (checkHeap && heapFree < heapFreeTrimmed) heapFreeTrimmed = heapFree;
+    if (!released.empty() || (checkHeap && heapFree >= heapFreeTrimmed + kHeapTrimBytes)) {
+        malloc_trim(0);
+        if (checkHeap) heapFreeTrimmed = heapFree;
+    }
+}
+
+LargeBlockBytes LargeBlocks() {
+    LargeBlockBytes out;
+    if (!installed.load(std::memory_order_relaxed)) return out;
+    std::lock_guard<std::mutex> hold(Lock());
+    for (const auto& [block, length] : Mapped()) out.inUse += length;
+    out.kept = Freed().bytes;
+    out.warmed = Warmed().bytes;
+    return out;
+}
+
+HeapBytes HeapNow() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 m = mallinfo2();
+    return {m.uordblks + m.hblkhd, m.arena + m.hblkhd};
+#else
+    return {};
+#endif
 }
 
 void UseHugePagesForLargeBlocks() {
@@ -249,6 +317,9 @@ void UseHugePagesForLargeBlocks() {}
 void EndHugePages() {}
 void WarmLargeBlock(size_t) {}
 void ReleaseKeptBlocks() {}
+void AgeKeptBlocks() {}
+LargeBlockBytes LargeBlocks() { return {}; }
+HeapBytes HeapNow() { return {}; }
 }  // namespace Platform::Sdl
 
 #endif

@@ -12,6 +12,7 @@
 // worker can write in ahead the memory of the texture its picture will become. Everything else
 // goes to the C library.
 #include <cstddef>
+#include <cstdint>
 
 namespace Platform::Sdl {
 
@@ -31,5 +32,25 @@ void WarmLargeBlock(size_t bytes);
 // rasters let go at rest, a scene's pictures after a scene change), so the memory they took does
 // not stay resident. Any thread; does nothing where the allocator is not installed.
 void ReleaseKeptBlocks();
+// A frame has ended (the main loop calls it once a frame, from its thread alone): blocks kept,
+// freed or written in ahead, that no allocation has taken for kKeptBlockFrames frames go back to
+// the system, and the C library's free memory with them; so does that free memory, looked at
+// every few frames, when it has grown by megabytes since it was last given back. At rest nothing
+// takes the blocks: a temporary SDL makes every frame takes its block back each frame, a zoom's
+// rasters within a few.
+constexpr uint64_t kKeptBlockFrames = 60;
+void AgeKeptBlocks();
+// The mapped bytes of the large blocks now: in use, freed and kept, written in ahead and kept (for
+// --stats); zeros where the allocator is not installed.
+struct LargeBlockBytes {
+    size_t inUse = 0, kept = 0, warmed = 0;
+};
+LargeBlockBytes LargeBlocks();
+// The C library's heap: bytes in use and bytes it holds from the system (for --stats); zeros where
+// it does not say.
+struct HeapBytes {
+    size_t inUse = 0, held = 0;
+};
+HeapBytes HeapNow();
 
 }  // namespace Platform::Sdl

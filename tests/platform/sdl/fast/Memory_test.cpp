@@ -142,3 +142,59 @@ TEST(SdlMemory, KeptBlocksGoBackToTheSystemWhenReleased) {
     }
 }
 #endif
+
+#if defined(__linux__)
+// At rest nothing takes the blocks kept for the next large picture: those kept unused for
+// kKeptBlockFrames frames (freed, or written in ahead) go back to the system, while a block taken
+// again in every frame (a temporary SDL makes each frame) stays kept.
+TEST(SdlMemory, BlocksKeptUnusedForAWhileGoBackToTheSystem) {
+    using Platform::Sdl::LargeBlocks;
+    Platform::Sdl::UseHugePagesForLargeBlocks();
+    Platform::Sdl::ReleaseKeptBlocks();
+    constexpr size_t idle = 5 * kMiB, everyFrame = 2 * kMiB;  // neither serves the other; both kept
+    void* block = SDL_malloc(idle);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, idle);
+    SDL_free(block);
+    std::thread([] { Platform::Sdl::WarmLargeBlock(7 * kMiB); }).join();
+    EXPECT_EQ(LargeBlocks().kept, idle);
+    EXPECT_EQ(LargeBlocks().warmed, 7 * kMiB);
+    void* temporary = nullptr;
+    auto frame = [&] {
+        void* t = SDL_malloc(everyFrame);
+        ASSERT_NE(t, nullptr);
+        if (temporary) {
+            EXPECT_EQ(t, temporary) << "the block taken every frame was given back";
+        }
+        temporary = t;
+        std::memset(t, 2, everyFrame);
+        SDL_free(t);
+        Platform::Sdl::AgeKeptBlocks();
+    };
+    for (uint64_t i = 0; i + 1 < Platform::Sdl::kKeptBlockFrames; ++i) frame();
+    EXPECT_EQ(LargeBlocks().kept, idle + everyFrame) << "given back too soon";
+    EXPECT_EQ(LargeBlocks().warmed, 7 * kMiB);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(LargeBlocks().kept, everyFrame);
+    EXPECT_EQ(LargeBlocks().warmed, 0u);
+    Platform::Sdl::ReleaseKeptBlocks();
+}
+
+// A block is mapped in whole pages: one a few bytes over 4 MiB (an atlas page as SDL allocates
+// it) takes a page more, not a huge page more.
+TEST(SdlMemory, LargeBlocksAreMappedInWholePages) {
+    using Platform::Sdl::LargeBlocks;
+    Platform::Sdl::UseHugePagesForLargeBlocks();
+    Platform::Sdl::ReleaseKeptBlocks();
+    for (size_t bytes : {4 * kMiB + 128, 4 * kMiB, kMiB + 1, 3 * kMiB - 5}) {
+        SCOPED_TRACE(bytes);
+        const size_t before = LargeBlocks().inUse;
+        void* block = SDL_malloc(bytes);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(LargeBlocks().inUse - before, (bytes + 4095) / 4096 * 4096);
+        std::memset(block, 3, bytes);
+        SDL_free(block);
+        Platform::Sdl::ReleaseKeptBlocks();
+    }
+}
+#endif
