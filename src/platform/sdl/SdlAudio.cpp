@@ -103,8 +103,8 @@ std::vector<float> ToFloat(const Uint8* data, Uint32 bytes, SDL_AudioFormat form
 // is built in takes a fifth of that, at no lower quality.
 std::vector<float> ToRate(std::vector<float> in, int channels, int from, int to) {
     if (from == to || in.empty()) return in;
-    const size_t frames = in.size() / static_cast<size_t>(channels);
 #if BRINDLE_SOXR
+    const size_t frames = in.size() / static_cast<size_t>(channels);
     const size_t outFrames = static_cast<size_t>(static_cast<double>(frames) * to / from + 0.5);
     std::vector<float> out(outFrames * static_cast<size_t>(channels));
     size_t made = 0;

@@ -32,7 +32,7 @@ private:
     bool OpenOutput(int rate);
     static void Callback(void* device, unsigned char* stream, int bytes);
     AudioMixer& mixer_;
-    unsigned device_ = 0;  // SDL's device id, where SDL's own device plays
+    [[maybe_unused]] unsigned device_ = 0;  // SDL's device id, where SDL's own device plays (not in the browser)
     bool open_ = false;
     bool attached_ = false;  // read by the callback, changed only while it cannot run
 };
