@@ -239,17 +239,21 @@ bool CopySource(SDL_Texture* texture, const SDL_FPoint (&uv)[4], SDL_Rect& src, 
 }  // namespace
 
 void SdlRenderer::CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend,
-                             const PlacedStrip* strips, size_t count) {
+                             const PlacedStrip* strips, size_t count, bool mirrored) {
     // The part [x0, x1) x [y0, y1) of the target (y down, within dst) copied from the same part
-    // of the source.
+    // of the source (mirrored: from the part as far from its right edge).
     auto piece = [&](int x0, int x1, int y0, int y1, SDL_BlendMode mode) {
         x0 = std::max(x0, dst.x), x1 = std::min(x1, dst.x + dst.w);
         y0 = std::max(y0, dst.y), y1 = std::min(y1, dst.y + dst.h);
         if (y1 <= y0 || x1 <= x0) return;
-        const SDL_Rect from{src.x + (x0 - dst.x), src.y + (y0 - dst.y), x1 - x0, y1 - y0}, to{x0, y0, x1 - x0, y1 - y0};
-        if (soft_.Copy(texture, from, to, mode, softClip_)) return;
+        const int fromX = mirrored ? src.x + (dst.x + dst.w - x1) : src.x + (x0 - dst.x);
+        const SDL_Rect from{fromX, src.y + (y0 - dst.y), x1 - x0, y1 - y0}, to{x0, y0, x1 - x0, y1 - y0};
+        if (soft_.Copy(texture, from, to, mode, softClip_, mirrored)) return;
         SDL_SetTextureBlendMode(texture, mode);
-        SDL_RenderCopy(renderer_, texture, &from, &to);
+        if (mirrored)
+            SDL_RenderCopyEx(renderer_, texture, &from, &to, 0, nullptr, SDL_FLIP_HORIZONTAL);
+        else
+            SDL_RenderCopy(renderer_, texture, &from, &to);
     };
     if (!strips) return piece(dst.x, dst.x + dst.w, dst.y, dst.y + dst.h, blend);
     const bool copyOpaque = blend == SDL_BLENDMODE_BLEND;
@@ -296,6 +300,9 @@ BakedCopies::MadeCopy SdlRenderer::FindBaked(SDL_Texture* texture, const Vector2
     // (Each side within a pixel and a half of the other's proportion: the shown size is truncated.)
     const bool proportional = 2 * std::abs(shown.w * src.h - shown.h * src.w) <= 3 * (src.w + src.h);
     const bool resized = shown.w != src.w || shown.h != src.h;
+    // Mirrored left to right at its own size, untinted: copied mirrored as it is (DirectCopy),
+    // without a copy of its own (the landscape's mirrored hills held 4 MiB each at 1080p).
+    if (directCopy_ && MirroredAsItIs(key)) return {};
     if (proportional && resized && sprite && sprites_.Coming(*sprite)) return {};
     const uint64_t frames = proportional && resized ? SpriteCache::restFrames + SpriteCache::resultLatency + 2 : 2;
     return bakes_.Find(key, frames);
@@ -345,8 +352,9 @@ bool SdlRenderer::DirectCopy(SDL_Texture* texture, SDL_BlendMode blend, const Ve
         const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
         const bool exact = whole.x == dst.x && whole.y == dst.y && whole.w == src.w && whole.h == src.h && whole.w == dst.w &&
                            whole.h == dst.h;
-        if (flip == SDL_FLIP_NONE && exact)
-            CopyStrips(texture, src, whole, blend, cover_ ? strips_.data() + cover_->first : nullptr, cover_ ? cover_->count : 0);
+        if ((flip == SDL_FLIP_NONE || MirroredAsItIs({texture, src, whole.w, whole.h, flip, k})) && exact)
+            CopyStrips(texture, src, whole, blend, cover_ ? strips_.data() + cover_->first : nullptr, cover_ ? cover_->count : 0,
+                       flip != SDL_FLIP_NONE);
         else if (flip == SDL_FLIP_NONE) {
             if (!StretchShown(texture, src, dst, blend)) {
                 CheckInsideLimit(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
@@ -446,11 +454,21 @@ bool SdlRenderer::DrawTurned(SDL_Texture* texture, SDL_BlendMode blend, const Ve
 }
 
 void SdlRenderer::Emit(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&inCorners)[4],
-                       const SDL_FPoint (&inUv)[4], const Color& color, int targetH, RenderStats& stats) {
+                       const SDL_FPoint (&inUv)[4], const Color& color, int targetH, RenderStats& stats,
+                       bool onWholePixels) {
     Vector2 corners[4] = {inCorners[0], inCorners[1], inCorners[2], inCorners[3]};
     SDL_FPoint uv[4] = {inUv[0], inUv[1], inUv[2], inUv[3]};
     // Blended or added at zero alpha, a quad changes no pixel (a faded-out overlay).
     if (color.a <= 0.0f && blend != SDL_BLENDMODE_NONE) return;
+    if (onWholePixels && directCopy_) {
+        // Copied whole and cut by the clip alone, a picture crossing the area's edge keeps its
+        // pixels wherever it stands (cut first, it would be sampled by where the edge falls).
+        if (corners[1].x <= clip_.x || corners[0].x >= clip_.xMax() || corners[0].y <= clip_.y ||
+            corners[3].y >= clip_.yMax())
+            return;
+        if (DrawBaked(texture, blend, inCorners, inUv, color, targetH, stats)) return;
+        if (DirectCopy(texture, blend, corners, uv, color, targetH, stats)) return;
+    }
     if (!ClipToArea(corners, uv, clip_)) return;  // entirely outside what is drawn
     if (directCopy_ && DrawBaked(texture, blend, inCorners, inUv, color, targetH, stats)) return;
     if (directCopy_ && DirectCopy(texture, blend, corners, uv, color, targetH, stats)) return;
@@ -660,7 +678,7 @@ void SdlRenderer::DrawSpriteQuad(const DrawQuad& q, size_t index, int targetH, R
     if (plan.fillRows && FillRows(region, q, targetH, stats)) return;
     SDL_FPoint uv[4];
     SpriteUv(q, region, uv);
-    Emit(texture, plan.blend, plan.snapped ? plan.corners : q.corners, uv, q.color, targetH, stats);
+    Emit(texture, plan.blend, plan.snapped ? plan.corners : q.corners, uv, q.color, targetH, stats, plan.snapped);
 }
 
 void SdlRenderer::DrawFlatQuad(const DrawQuad& q, SDL_BlendMode blend, int targetH, RenderStats& stats) {
@@ -850,6 +868,9 @@ void SdlRenderer::Describe(Pass& pass, int targetH) {
             AddCorners(key, q.corners);
             box = BoxOf(q.corners, targetH);
         }
+        // Blended at zero alpha it changes no pixel (Emit draws nothing): a clear touch area over
+        // the screen must not make every part under it drawn again.
+        if (q.color.a <= 0.0f) box = {};
         pass.boxes[i] = box;
         damage_.Add(key.Value(), box);
         // What later pictures hide of it, strip by strip: the parts left out are drawn around,

@@ -166,9 +166,11 @@ private:
     // A textured quad: nothing when it changes no pixel or lies outside the drawn area; else, on
     // the software renderer, a made copy (DrawBaked), a copy (DirectCopy) or a turned quad
     // (DrawTurned) where one applies; else added to the batch (Batch, or BatchStrips for an
-    // upright picture whose strips may be left out).
+    // upright picture whose strips may be left out). `onWholePixels`: drawn 1:1 on whole pixels
+    // (snapped), copied whole and cut by the clip alone, also where it crosses the area's edge.
     void Emit(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4],
-              const SDL_FPoint (&uv)[4], const Color& color, int targetH, RenderStats& stats);
+              const SDL_FPoint (&uv)[4], const Color& color, int targetH, RenderStats& stats,
+              bool onWholePixels = false);
     // Software renderer: a quad off the pixel grid's axes drawn by SoftTarget; false, with nothing
     // drawn, when it is SDL's to draw.
     bool DrawTurned(SDL_Texture* texture, SDL_BlendMode blend, const Vector2 (&corners)[4],
@@ -204,8 +206,15 @@ private:
     // Software renderer: a 1:1 copy (src and dst of one size), strip by strip: hidden strips and
     // transparent columns left out, opaque runs copied without blending; a plain copy when
     // `strips` is null.
+    // `mirrored`: left to right (strips placed mirrored), untinted.
     void CopyStrips(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend,
-                    const PlacedStrip* strips, size_t count);
+                    const PlacedStrip* strips, size_t count, bool mirrored = false);
+    // A copy mirrored left to right alone, at its own size and untinted: SoftTarget copies it
+    // mirrored row by row, with no made copy.
+    static bool MirroredAsItIs(const BakedCopies::Key& k) {
+        return k.flip == SDL_FLIP_HORIZONTAL && (k.tint.r & k.tint.g & k.tint.b & k.tint.a) == 255 &&
+               k.w == k.src.w && k.h == k.src.h;
+    }
     SDL_Texture* EnsureTarget(RenderTexture& target);
     // A move of a screen camera announced (Camera::AnnounceView): the pictures it will show on
     // its way and where it comes to rest, at their sizes, asked for ahead (SpriteCache::AskAhead).

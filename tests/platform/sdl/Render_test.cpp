@@ -435,7 +435,8 @@ int Mismatches(const Image& a, const Image& b, int tolerance) {
 // A tinted, mirrored picture drawn out of its proportions and a tinted label cost SDL's slowest
 // blitters every frame; once drawn the same way two frames in a row they are made once and copied
 // 1:1, and the frame looks as it did. The label, drawn in its proportions a little larger than
-// rasterized, waits as long as a picture waits for its exact raster at rest.
+// rasterized, waits as long as a picture waits for its exact raster at rest. A picture mirrored
+// alone at its own size (the hill) needs no copy: it is copied mirrored.
 TEST_F(RenderTest, TintedMirroredOrResizedCopiesAreMadeOnceAndLookTheSame) {
     ASSERT_TRUE(Load(R"(
         {"name": "Star", "position": [-3, 1], "components": [{"type": "SpriteRenderer", "sprite": "art/showcase/star.svg",
@@ -449,16 +450,16 @@ TEST_F(RenderTest, TintedMirroredOrResizedCopiesAreMadeOnceAndLookTheSame) {
     EXPECT_EQ(drawing->Bakes().Made(), 0);
     DrawScreen(640, 360);
     DrawScreen(640, 360);
-    EXPECT_EQ(drawing->Bakes().Made(), 2);  // the star, the mirrored hill
+    EXPECT_EQ(drawing->Bakes().Made(), 1);  // the star; the mirrored hill is copied mirrored
     for (uint64_t i = 0; i < SpriteCache::restFrames + SpriteCache::resultLatency; ++i) DrawScreen(640, 360);
     const Image made = DrawScreen(640, 360);
-    EXPECT_EQ(drawing->Bakes().Made(), 3);  // and the label
+    EXPECT_EQ(drawing->Bakes().Made(), 2);  // and the label
     EXPECT_EQ(Mismatches(first, made, 2), 0);
     // Nothing new is made while nothing changes; copies no longer drawn are freed in time.
     const int made3 = drawing->Bakes().Made();
     for (int i = 0; i < 5; ++i) DrawScreen(640, 360);
     EXPECT_EQ(drawing->Bakes().Made(), made3);
-    EXPECT_GE(drawing->Bakes().Kept(), 3u);
+    EXPECT_GE(drawing->Bakes().Kept(), 2u);
     for (const char* name : {"/Star", "/Hill", "/Canvas"}) f.Find(name)->SetActive(false);
     for (uint64_t i = 0; i <= Platform::Sdl::BakedCopies::keepFrames; ++i) DrawScreen(64, 36);
     EXPECT_EQ(drawing->Bakes().Kept(), 0u);
@@ -606,4 +607,44 @@ TEST_F(RenderTest, CopiesOntoTheWindowDrawTheFrameThatSdlDraws) {
 #else
     EXPECT_EQ(Mismatches(own, sdl, 1), 0);
 #endif
+}
+
+// A picture drawn 1:1 on whole pixels that crosses an edge of the window keeps, in what shows of
+// it, the pixels it has inside: it is copied whole and cut by the edge, not cut first and
+// resampled by where the edge falls. The same star inside and across each edge, by whole pixels.
+TEST_F(RenderTest, APictureOnWholePixelsAcrossTheWindowsEdgeKeepsItsPixels) {
+    ASSERT_TRUE(Load(R"({"name": "Star", "position": [0.013, -0.021], "components": [{"type": "SpriteRenderer",
+        "sprite": "art/showcase/star.svg", "size": [3, 3]}]})"));
+    drawing->Sprites().SetDeterministic(true);
+    constexpr int w = 640, h = 360, unit = 36;  // 36 pixels a world unit; the star 108 pixels
+    SceneObject* star = f.Find("/Star");
+    const Vector3 home = star->Position();
+    auto drawAt = [&](int dx, int dyDown) {
+        star->SetLocalPosition({home.x + static_cast<float>(dx) / unit, home.y - static_cast<float>(dyDown) / unit, home.z});
+        for (uint64_t i = 0; i < SpriteCache::restFrames + SpriteCache::resultLatency + 3; ++i) DrawWindow(w, h);
+        return DrawWindow(w, h);
+    };
+    const Image inside = drawAt(0, 0);
+    struct Case {
+        const char* edge;
+        int dx, dyDown;  // the move from the middle, pixels (y down)
+    };
+    const Case cases[] = {{"bottom", 7, 203}, {"top", -11, -197}, {"left", -331, 5}, {"right", 313, -3},
+                          {"bottom right corner", 301, 171}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        const Image moved = drawAt(c.dx, c.dyDown);
+        int compared = 0, mismatches = 0, lit = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int fromX = x - c.dx, fromY = y - c.dyDown;
+                if (fromX < 0 || fromY < 0 || fromX >= w || fromY >= h) continue;
+                const uint32_t want = inside.GetPixelARGB(fromX, fromY) & 0xFFFFFF;
+                ++compared;
+                lit += want != 0;
+                if ((moved.GetPixelARGB(x, y) & 0xFFFFFF) != want) ++mismatches;
+            }
+        EXPECT_GT(lit, 200) << "part of the star shows";
+        EXPECT_EQ(mismatches, 0) << "of " << compared;
+    }
 }

@@ -528,26 +528,44 @@ void SoftTarget::Put(PixelRows src, const SDL_Rect& shown, SDL_BlendMode mode, S
 }
 
 bool SoftTarget::Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode mode,
-                      const SDL_Rect& clip) {
+                      const SDL_Rect& clip, bool mirrored) {
     PixelRows pixels;
     int tw = 0, th = 0;
     SDL_Color tint;
     if (!Readable(texture, mode, pixels, tw, th, tint)) return false;
-    // What of it lands inside the clip and the target, and the source pixels under that.
+    // Mirrored, only untinted: a tinted mirrored copy is SDL's (its arithmetic differs).
+    if (mirrored && (tint.r & tint.g & tint.b & tint.a) != 255) return false;
+    // What of it lands inside the clip and the target, and the source pixels under that (the
+    // target's column x shows the source's column from.x + x - to.x, or mirrored the one as far
+    // from the right edge).
     const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
     SDL_Rect inside, shown;
     if (!SDL_IntersectRect(&clip, &bounds, &inside) || !SDL_IntersectRect(&to, &inside, &shown)) return true;
+    auto sourceOf = [&](const SDL_Rect& at) {
+        const int x = mirrored ? from.x + (to.x + to.w - (at.x + at.w)) : from.x + (at.x - to.x);
+        return SDL_Rect{x, from.y + (at.y - to.y), at.w, at.h};
+    };
     {
         // Whether SDL would copy it is decided on the whole copy, as drawn without a limit.
-        const SDL_Rect source{from.x + (shown.x - to.x), from.y + (shown.y - to.y), shown.w, shown.h};
+        const SDL_Rect source = sourceOf(shown);
         if (source.x < 0 || source.y < 0 || source.x + source.w > tw || source.y + source.h > th)
             return false;
     }
     if (!Limit(shown)) return true;
-    const SDL_Rect source{from.x + (shown.x - to.x), from.y + (shown.y - to.y), shown.w, shown.h};
+    const SDL_Rect source = sourceOf(shown);
     SDL_RenderFlush(renderer_);
-    Put({pixels.pixels + static_cast<ptrdiff_t>(source.y) * pixels.pitch + source.x, pixels.pitch}, shown,
-        mode, tint);
+    const uint32_t* first = pixels.pixels + static_cast<ptrdiff_t>(source.y) * pixels.pitch + source.x;
+    if (!mirrored) {
+        Put({first, pixels.pitch}, shown, mode, tint);
+    } else {
+        // Row by row, each reversed first.
+        row_.resize(static_cast<size_t>(shown.w));
+        for (int y = 0; y < shown.h; ++y) {
+            const uint32_t* in = first + static_cast<ptrdiff_t>(y) * pixels.pitch;
+            std::reverse_copy(in, in + shown.w, row_.begin());
+            Put({row_.data(), shown.w}, {shown.x, shown.y + y, shown.w, 1}, mode, tint);
+        }
+    }
     ++copies_;
     return true;
 }

@@ -113,8 +113,9 @@ class SoftTarget {
     // Copies `from` of the texture to `to` (same size) within `clip`, blended or replacing as the
     // mode says; false, with nothing done, when the copy is SDL's to make (see above). Commands
     // SDL has queued are run first, so what was asked to be drawn before comes before.
+    // `mirrored`: left to right (an untinted copy only), the pixels a mirrored made copy of it holds.
     bool Copy(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode mode,
-              const SDL_Rect& clip);
+              const SDL_Rect& clip, bool mirrored = false);
     // A copy of `from` stretched to `to` (truncated to whole pixels, as SDL's software renderer
     // does) by a Stretcher, row by row straight into the blend, and only where it shows: the
     // pixels SDL would draw, without the surfaces SDL makes and frees on every such copy and its
