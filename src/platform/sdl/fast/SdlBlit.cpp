@@ -707,24 +707,8 @@ void GatherRow(PixelRows texture, const Stepper& u, const Stepper& v, int n, uin
         for (int x = 0; x < n; x += 16)
             __builtin_prefetch(reinterpret_cast<const void*>(ahead + static_cast<uintptr_t>(x) * 4));
     }
-    int i = 0;
-    if (Wide() && n >= 16) {
-        // The first eight pixels one by one, each the start of a lane that then steps eight at a time.
-        int64_t lanes[3][8];
-        for (; i < 8; ++i) {
-            lanes[0][i] = at, lanes[1][i] = ur, lanes[2][i] = vr;
-            out[i] = texture.pixels[at];
-            ur += udr;
-            vr += vdr;
-            const int64_t carryU = -static_cast<int64_t>(ur >= d), carryV = -static_cast<int64_t>(vr >= d);
-            ur -= d & carryU;
-            vr -= d & carryV;
-            at += step + (1 & carryU) + (pitch & carryV);
-        }
-        i = GatherWide(texture.pixels, lanes, u, v, pitch, n, out);
-        at = lanes[0][0], ur = lanes[1][0], vr = lanes[2][0];
-    }
-    for (; i < n; ++i) {
+    // One texel, then a step to the next: the remainders carry into the next column or row.
+    auto gather = [&](int i) {
         out[i] = texture.pixels[at];
         ur += udr;
         vr += vdr;
@@ -732,7 +716,19 @@ void GatherRow(PixelRows texture, const Stepper& u, const Stepper& v, int n, uin
         ur -= d & carryU;
         vr -= d & carryV;
         at += step + (1 & carryU) + (pitch & carryV);
+    };
+    int i = 0;
+    if (Wide() && n >= 16) {
+        // The first eight pixels one by one, each the start of a lane that then steps eight at a time.
+        int64_t lanes[3][8];
+        for (; i < 8; ++i) {
+            lanes[0][i] = at, lanes[1][i] = ur, lanes[2][i] = vr;
+            gather(i);
+        }
+        i = GatherWide(texture.pixels, lanes, u, v, pitch, n, out);
+        at = lanes[0][0], ur = lanes[1][0], vr = lanes[2][0];
     }
+    for (; i < n; ++i) gather(i);
 }
 
 }  // namespace
