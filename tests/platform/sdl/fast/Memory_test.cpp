@@ -27,6 +27,17 @@ bool Filled(const void* block, size_t bytes, unsigned char value) {
     return bytes == 0 || p[bytes - 1] == value;
 }
 
+#if defined(__linux__)
+// The share of the block's pages that are in memory.
+double Resident(void* block, size_t size) {
+    std::vector<unsigned char> pages((size + 4095) / 4096);
+    EXPECT_EQ(mincore(block, size, pages.data()), 0);
+    size_t in = 0;
+    for (unsigned char p : pages) in += p & 1;
+    return static_cast<double>(in) / static_cast<double>(pages.size());
+}
+#endif
+
 }  // namespace
 
 TEST(SdlMemory, BlocksKeepTheirContentsThroughEveryResizeAndLargeOnesAreAligned) {
@@ -88,25 +99,18 @@ TEST(SdlMemory, BlocksKeepTheirContentsThroughEveryResizeAndLargeOnesAreAligned)
 TEST(SdlMemory, ABlockWrittenInAheadServesTheMainThreadAlone) {
     Platform::Sdl::UseHugePagesForLargeBlocks();  // from this thread: the main one
     constexpr size_t bytes = 6 * kMiB;  // larger than a block of the C library, within what is kept warmed
-    auto resident = [](void* block, size_t size) {
-        std::vector<unsigned char> pages((size + 4095) / 4096);
-        EXPECT_EQ(mincore(block, size, pages.data()), 0);
-        size_t in = 0;
-        for (unsigned char p : pages) in += p & 1;
-        return static_cast<double>(in) / static_cast<double>(pages.size());
-    };
     std::thread([] { Platform::Sdl::WarmLargeBlock(bytes + kMiB / 2); }).join();
     double workers = 1;
     std::thread([&] {
         void* own = SDL_malloc(bytes);
         ASSERT_NE(own, nullptr);
-        workers = resident(own, bytes);
+        workers = Resident(own, bytes);
         SDL_free(own);
     }).join();
     EXPECT_LT(workers, 0.5) << "another worker took the block written in for the main thread";
     void* mine = SDL_malloc(bytes);
     ASSERT_NE(mine, nullptr);
-    EXPECT_EQ(resident(mine, bytes), 1.0);
+    EXPECT_EQ(Resident(mine, bytes), 1.0);
     SDL_free(mine);
 }
 
@@ -115,13 +119,6 @@ TEST(SdlMemory, ABlockWrittenInAheadServesTheMainThreadAlone) {
 TEST(SdlMemory, KeptBlocksGoBackToTheSystemWhenReleased) {
     Platform::Sdl::UseHugePagesForLargeBlocks();
     constexpr size_t bytes = 6 * kMiB;
-    auto resident = [](void* block, size_t size) {
-        std::vector<unsigned char> pages((size + 4095) / 4096);
-        EXPECT_EQ(mincore(block, size, pages.data()), 0);
-        size_t in = 0;
-        for (unsigned char p : pages) in += p & 1;
-        return static_cast<double>(in) / static_cast<double>(pages.size());
-    };
     void* freed = SDL_malloc(bytes);
     ASSERT_NE(freed, nullptr);
     std::memset(freed, 1, bytes);
@@ -129,13 +126,13 @@ TEST(SdlMemory, KeptBlocksGoBackToTheSystemWhenReleased) {
     std::thread([] { Platform::Sdl::WarmLargeBlock(bytes); }).join();
     void* kept = SDL_malloc(bytes);  // the warmed block, or the freed one: written in either way
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(resident(kept, bytes), 1.0);
+    EXPECT_EQ(Resident(kept, bytes), 1.0);
     SDL_free(kept);
     Platform::Sdl::ReleaseKeptBlocks();
     for (int i = 0; i < 2; ++i) {
         void* fresh = SDL_malloc(bytes);
         ASSERT_NE(fresh, nullptr);
-        EXPECT_LT(resident(fresh, bytes), 0.5) << "a kept block was still resident, block " << i;
+        EXPECT_LT(Resident(fresh, bytes), 0.5) << "a kept block was still resident, block " << i;
         std::memset(fresh, 2, bytes);
         SDL_free(fresh);
         Platform::Sdl::ReleaseKeptBlocks();
